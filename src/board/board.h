@@ -1,0 +1,204 @@
+// board/board.h — the one global position, move records, geometry tables and the move generators.
+#pragma once
+#include <cstdint>
+#include <initializer_list>
+
+// ---------------------------------------------------------------------------
+// Squares: 16 columns by 12 rows, square = 16 * (rank + 1) + file, file 1..8 = a..h.
+//
+//   row 11  . . . . . . . . . . . . . . . .     rows 0, 1, 10, 11 and columns
+//   row  9  . a8 ...                h8 . . .    0 and 9..15 are off the board,
+//   ...                                         so every knight jump and slider
+//   row  2  . a1 b1 c1 d1 e1 f1 g1 h1 . . .     step from a real square lands
+//   row  0  . . . . . . . . . . . . . . . .     inside the 192-entry board.
+// ---------------------------------------------------------------------------
+constexpr int BoardSize = 192;
+constexpr int SquareCount = 153;  // tables indexed by square: 0..152
+constexpr int NoSquare = 1;       // "no en-passant square"
+
+constexpr int SquareOf(int file, int rank) { return 16 * (rank + 1) + file; }
+constexpr int FileOf(int square) { return square & 15; }
+constexpr int RankOf(int square) { return (square >> 4) - 1; }
+
+constexpr int a1 = SquareOf(1, 1), b1 = SquareOf(2, 1), c1 = SquareOf(3, 1), d1 = SquareOf(4, 1);
+constexpr int e1 = SquareOf(5, 1), f1 = SquareOf(6, 1), g1 = SquareOf(7, 1), h1 = SquareOf(8, 1);
+constexpr int a8 = SquareOf(1, 8), b8 = SquareOf(2, 8), c8 = SquareOf(3, 8), d8 = SquareOf(4, 8);
+constexpr int e8 = SquareOf(5, 8), f8 = SquareOf(6, 8), g8 = SquareOf(7, 8), h8 = SquareOf(8, 8);
+static_assert(a1 == 33 && h1 == 40 && e8 == 149 && h8 == 152, "square numbering");
+
+// ---------------------------------------------------------------------------
+// Piece byte: bit 0 colour (1 White, 0 Black), one type bit of 1..6, bit 7 off board.
+// ---------------------------------------------------------------------------
+constexpr int Black = 0, White = 1;
+constexpr uint8_t Empty = 0, Pawn = 2, Knight = 4, Bishop = 8, Rook = 16, Queen = 32, King = 64,
+                  OffBoard = 128;
+
+// Move flags; the generators produce only 0, 1, 2, 4, 16, 24, 32 and 48.
+constexpr uint8_t MoveDoublePush = 1, MoveCastleShort = 2, MoveCastleLong = 4, MoveEnPassant = 8,
+                  MoveCapture = 16, MovePromotion = 32;
+
+// Castling rights, one bit per rook corner.
+constexpr uint8_t CastleWhiteShort = 1, CastleWhiteLong = 2, CastleBlackShort = 4, CastleBlackLong = 8;
+
+constexpr int MaxPlies = 1000;
+// Generators write into blocks of this many moves. With at most 16 pieces a side no position has
+// more: fifteen queens and a king make at most 15 * 27 + 8 + 2 moves.
+constexpr int MaxMoves = 512;
+
+struct Move {
+  uint16_t from;      // origin; the king's square for castling
+  uint16_t to;        // destination; the square passed over for en passant
+  uint8_t captured;   // captured piece code, 0 for none
+  uint8_t promotion;  // promoted-to piece with the mover's colour, 0 for none
+  uint8_t flags;
+};
+
+inline bool SameMove(const Move& a, const Move& b) {
+  return a.from == b.from && a.to == b.to && a.captured == b.captured && a.promotion == b.promotion &&
+         a.flags == b.flags;
+}
+
+struct PieceEntry {
+  uint16_t square;
+  uint8_t piece;
+};
+
+struct CheckInfo {
+  uint16_t square;    // the checking piece
+  int16_t direction;  // step from the king toward a checking slider, 0 for knight or pawn
+};
+
+// ---------------------------------------------------------------------------
+// The global position.
+// ---------------------------------------------------------------------------
+extern uint8_t board[BoardSize];
+extern uint8_t sideToMove;
+extern PieceEntry pieceList[2][16];
+extern uint8_t pieceCount[2];
+extern uint8_t pieceIndex[BoardSize];
+extern uint16_t kingSquare[2];
+extern int32_t material[2];
+extern int16_t positionalSum[2];
+extern uint16_t ply;
+extern uint16_t cachedPlies;
+extern uint16_t lastToSquare;
+// Half-move clock of a position set up from a FEN; counts toward the fifty-move rule
+// until the first pawn move or capture.
+extern int setupHalfmoveClock;
+
+// Per-ply history: entry p describes the position after p moves.
+extern uint8_t castlingRights[MaxPlies];
+extern uint16_t enPassantSquare[MaxPlies];
+extern uint64_t hashKey[MaxPlies];
+extern uint16_t lastIrreversible[MaxPlies];
+extern Move moveHistory[MaxPlies];
+extern char moveText[MaxPlies][8];
+
+// Live heap blocks, printed at exit as a leak check.
+extern uint16_t liveMoveLists;
+extern uint16_t livePathMoves;
+
+void ClearBoard();
+void PlacePiece(uint8_t piece, int square);
+void InitBoard();
+void ResetAllocationCounters();
+
+// Move lists come from a free list of fixed blocks; a failed allocation is fatal.
+Move* AllocateMoveBlock();
+void ReturnMoveBlock(Move* block);
+// Releases a list handed out by a generator and counts it off liveMoveLists.
+void ReleaseMoveList(Move* list);
+[[noreturn]] void FatalOutOfMemory();
+
+// Recomputes key, material, sums and lists from the board and compares (tests and debug checks).
+bool PositionIsConsistent();
+uint64_t ComputeKeyFromScratch();
+
+// ---------------------------------------------------------------------------
+// Geometry tables.
+// ---------------------------------------------------------------------------
+struct PawnPush {
+  uint16_t single;
+  uint16_t dbl;
+};
+
+extern const int16_t knightOffsets[8];
+extern const int16_t bishopDirections[4];
+extern const int16_t rookDirections[4];
+extern const int16_t pawnCaptureDirections[2][2];
+
+extern uint16_t knightTargets[SquareCount][8];
+extern uint16_t diagonalRays[SquareCount][4][13];
+extern uint16_t straightRays[SquareCount][4][14];
+extern PawnPush pawnPushes[2][SquareCount];
+extern uint16_t pawnCaptures[2][SquareCount][2];
+
+extern uint8_t squareIndex[SquareCount];
+extern uint16_t indexSquare[64];
+extern uint8_t promotionPieces[4];
+extern uint8_t promotionIndex[128];
+extern uint8_t moveKinds[8];
+extern uint8_t moveKindIndex[64];
+extern char pieceChar[256];
+
+void InitMoveTables();
+void InitSquareTables();
+void InitPieceChars();
+
+// ---------------------------------------------------------------------------
+// Make and unmake.
+// ---------------------------------------------------------------------------
+void MakeMove(const Move& m);
+void UnmakeMove();
+
+// ---------------------------------------------------------------------------
+// Move generation.
+// ---------------------------------------------------------------------------
+extern uint8_t checkCount;
+extern CheckInfo checkers[2];
+extern int16_t pinDirection[SquareCount];
+extern uint32_t generatorCalls;
+extern uint32_t movesGenerated;
+
+void GenerateMoves(Move*& list, int& count);
+void GenerateCaptures(Move*& list, int& count);
+void FindChecksAndPins();
+bool IsAttacked(int square, int colour);
+bool FirstPieceOnRay(const uint16_t* ray, int maxCount, int& square, uint8_t& code);
+
+// ---------------------------------------------------------------------------
+// Positions from FEN text (setboard, perft, tests).
+// ---------------------------------------------------------------------------
+// Sets up the position; returns false and leaves the board cleared when the text is malformed.
+bool SetupFen(const char* fen);
+// A position the search can play from: one king each, the side not to move not in check,
+// at most two checkers.
+bool PositionIsPlayable(const char** reason);
+// Piece counts a game can reach: no pawn on the first or last rank, extra pieces from promotions.
+bool PieceCountsPossible(const char** reason);
+// Gives each king and rook on its home square its castling right.
+void GrantHomeCastlingRights();
+// Sets the side to move, keeping the key's side toggle in step with it.
+void SetSideToMove(int colour);
+
+// A copy of the whole position, to put back when a new one turns out unusable.
+struct PositionSnapshot {
+  uint8_t board[BoardSize];
+  uint8_t sideToMove;
+  PieceEntry pieceList[2][16];
+  uint8_t pieceCount[2];
+  uint8_t pieceIndex[BoardSize];
+  uint16_t kingSquare[2];
+  int32_t material[2];
+  int16_t positionalSum[2];
+  uint16_t ply, cachedPlies, lastToSquare;
+  int setupHalfmoveClock;
+  uint8_t castlingRights[MaxPlies];
+  uint16_t enPassantSquare[MaxPlies];
+  uint64_t hashKey[MaxPlies];
+  uint16_t lastIrreversible[MaxPlies];
+  Move moveHistory[MaxPlies];
+  char moveText[MaxPlies][8];
+};
+void SavePosition(PositionSnapshot& snapshot);
+void RestorePosition(const PositionSnapshot& snapshot);

@@ -1,0 +1,214 @@
+// board/fen.cpp — positions from FEN text, the check that a position can be played from, snapshots.
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include "board/board.h"
+#include "hash/hash.h"
+
+namespace {
+uint8_t PieceFromLetter(char c) {
+  const int colour = isupper(static_cast<unsigned char>(c)) ? White : Black;
+  switch (tolower(static_cast<unsigned char>(c))) {
+    case 'p': return uint8_t(Pawn | colour);
+    case 'n': return uint8_t(Knight | colour);
+    case 'b': return uint8_t(Bishop | colour);
+    case 'r': return uint8_t(Rook | colour);
+    case 'q': return uint8_t(Queen | colour);
+    case 'k': return uint8_t(King | colour);
+    default: return 0;
+  }
+}
+
+const char* NextField(const char* p) {
+  while (*p && !isspace(static_cast<unsigned char>(*p))) p++;
+  while (isspace(static_cast<unsigned char>(*p))) p++;
+  return p;
+}
+
+bool ParsePlacement(const char* p, uint8_t placed[64]) {
+  int rank = 8, file = 1;
+  for (; *p && !isspace(static_cast<unsigned char>(*p)); p++) {
+    if (*p == '/') {
+      if (file != 9 || rank == 1) return false;
+      rank--;
+      file = 1;
+    } else if (*p >= '1' && *p <= '8') {
+      file += *p - '0';
+      if (file > 9) return false;
+    } else {
+      uint8_t piece = PieceFromLetter(*p);
+      if (!piece || file > 8) return false;
+      placed[(rank - 1) * 8 + file - 1] = piece;
+      file++;
+    }
+  }
+  return rank == 1 && file == 9;
+}
+
+// The en-passant square must lie behind a pawn that has just made a double step.
+bool EnPassantFits(int square) {
+  const int s = sideToMove, o = 1 - s;
+  if (RankOf(square) != (s == White ? 6 : 3)) return false;
+  const int pawn = square + (s == White ? -16 : 16), origin = square + (s == White ? 16 : -16);
+  return board[pawn] == (o | Pawn) && board[square] == Empty && board[origin] == Empty;
+}
+
+void XorCastlingKeys(uint8_t rights) {
+  if (rights & CastleWhiteShort) hashKey[0] ^= castlingHashTable[White][0];
+  if (rights & CastleWhiteLong) hashKey[0] ^= castlingHashTable[White][1];
+  if (rights & CastleBlackShort) hashKey[0] ^= castlingHashTable[Black][0];
+  if (rights & CastleBlackLong) hashKey[0] ^= castlingHashTable[Black][1];
+}
+}  // namespace
+
+bool SetupFen(const char* fen) {
+  while (isspace(static_cast<unsigned char>(*fen))) fen++;
+  uint8_t placed[64] = {};
+  if (!ParsePlacement(fen, placed)) return false;
+  int counts[2] = {0, 0};
+  for (uint8_t piece : placed)
+    if (piece) counts[piece & 1]++;
+  if (counts[White] > 16 || counts[Black] > 16) return false;
+
+  const char* side = NextField(fen);
+  if ((side[0] != 'w' && side[0] != 'b') || (side[1] && !isspace(static_cast<unsigned char>(side[1]))))
+    return false;
+  const char* castling = NextField(side);
+  const char* passant = *castling ? NextField(castling) : castling;
+  const char* halfmove = *passant ? NextField(passant) : passant;
+
+  ClearBoard();
+  for (int rank = 1; rank <= 8; rank++)
+    for (int file = 1; file <= 8; file++)
+      if (uint8_t piece = placed[(rank - 1) * 8 + file - 1]) PlacePiece(piece, SquareOf(file, rank));
+  if (side[0] == 'b') SetSideToMove(Black);
+
+  // Castling rights, kept only where king and rook stand at home.
+  uint8_t rights = 0;
+  if (*castling && *castling != '-') {
+    for (const char* c = castling; *c && !isspace(static_cast<unsigned char>(*c)); c++) {
+      switch (*c) {
+        case 'K': if (board[e1] == (White | King) && board[h1] == (White | Rook)) rights |= CastleWhiteShort; break;
+        case 'Q': if (board[e1] == (White | King) && board[a1] == (White | Rook)) rights |= CastleWhiteLong; break;
+        case 'k': if (board[e8] == (Black | King) && board[h8] == (Black | Rook)) rights |= CastleBlackShort; break;
+        case 'q': if (board[e8] == (Black | King) && board[a8] == (Black | Rook)) rights |= CastleBlackLong; break;
+        default: ClearBoard(); return false;
+      }
+    }
+  }
+  castlingRights[0] = rights;
+  XorCastlingKeys(rights);
+
+  if (*passant && *passant != '-') {
+    if (passant[0] < 'a' || passant[0] > 'h' || passant[1] < '1' || passant[1] > '8') {
+      ClearBoard();
+      return false;
+    }
+    const int square = SquareOf(passant[0] - 'a' + 1, passant[1] - '0');
+    // A square no double step can have left is ignored rather than trusted.
+    if (EnPassantFits(square)) {
+      enPassantSquare[0] = uint16_t(square);
+      hashKey[0] ^= enPassantHashTable[FileOf(square)];
+    }
+  }
+  if (*halfmove && isdigit(static_cast<unsigned char>(*halfmove))) {
+    long clock = strtol(halfmove, nullptr, 10);
+    setupHalfmoveClock = int(clock > 1000 ? 1000 : clock);
+  }
+  return true;
+}
+
+bool PositionIsPlayable(const char** reason) {
+  int kings[2] = {0, 0};
+  for (int c = 0; c < 2; c++)
+    for (int i = 0; i < pieceCount[c]; i++)
+      if (pieceList[c][i].piece & King) kings[c]++;
+  if (kings[White] != 1 || kings[Black] != 1) {
+    *reason = "each side needs exactly one king";
+    return false;
+  }
+  if (IsAttacked(kingSquare[1 - sideToMove], sideToMove)) {
+    *reason = "the side not to move is in check";
+    return false;
+  }
+  const uint8_t savedCount = checkCount;
+  const CheckInfo savedCheckers[2] = {checkers[0], checkers[1]};
+  FindChecksAndPins();
+  const bool tooManyCheckers = checkCount > 2;
+  checkCount = savedCount;
+  checkers[0] = savedCheckers[0];
+  checkers[1] = savedCheckers[1];
+  if (tooManyCheckers) {
+    *reason = "more than two checking pieces";
+    return false;
+  }
+  return true;
+}
+
+bool PieceCountsPossible(const char** reason) {
+  for (int c = 0; c < 2; c++) {
+    int perType[7] = {};
+    for (int i = 0; i < pieceCount[c]; i++) {
+      const uint8_t piece = pieceList[c][i].piece;
+      const int rank = RankOf(pieceList[c][i].square);
+      if ((piece & Pawn) && (rank == 1 || rank == 8)) {
+        *reason = "pawn on the first or last rank";
+        return false;
+      }
+      for (int t = 1; t < 7; t++)
+        if (piece & (1 << t)) perType[t]++;
+    }
+    // Pieces beyond the initial set must have come from promoted pawns.
+    static const int initial[7] = {0, 8, 2, 2, 2, 1, 1};
+    int extra = 0;
+    for (int t = 2; t < 6; t++)
+      if (perType[t] > initial[t]) extra += perType[t] - initial[t];
+    if (perType[1] + extra > 8) {
+      *reason = "more pieces than promotions allow";
+      return false;
+    }
+  }
+  return true;
+}
+
+void SavePosition(PositionSnapshot& s) {
+  memcpy(s.board, board, sizeof(board));
+  s.sideToMove = sideToMove;
+  memcpy(s.pieceList, pieceList, sizeof(pieceList));
+  memcpy(s.pieceCount, pieceCount, sizeof(pieceCount));
+  memcpy(s.pieceIndex, pieceIndex, sizeof(pieceIndex));
+  memcpy(s.kingSquare, kingSquare, sizeof(kingSquare));
+  memcpy(s.material, material, sizeof(material));
+  memcpy(s.positionalSum, positionalSum, sizeof(positionalSum));
+  s.ply = ply;
+  s.cachedPlies = cachedPlies;
+  s.lastToSquare = lastToSquare;
+  s.setupHalfmoveClock = setupHalfmoveClock;
+  memcpy(s.castlingRights, castlingRights, sizeof(castlingRights));
+  memcpy(s.enPassantSquare, enPassantSquare, sizeof(enPassantSquare));
+  memcpy(s.hashKey, hashKey, sizeof(hashKey));
+  memcpy(s.lastIrreversible, lastIrreversible, sizeof(lastIrreversible));
+  memcpy(s.moveHistory, moveHistory, sizeof(moveHistory));
+  memcpy(s.moveText, moveText, sizeof(moveText));
+}
+
+void RestorePosition(const PositionSnapshot& s) {
+  memcpy(board, s.board, sizeof(board));
+  sideToMove = s.sideToMove;
+  memcpy(pieceList, s.pieceList, sizeof(pieceList));
+  memcpy(pieceCount, s.pieceCount, sizeof(pieceCount));
+  memcpy(pieceIndex, s.pieceIndex, sizeof(pieceIndex));
+  memcpy(kingSquare, s.kingSquare, sizeof(kingSquare));
+  memcpy(material, s.material, sizeof(material));
+  memcpy(positionalSum, s.positionalSum, sizeof(positionalSum));
+  ply = s.ply;
+  cachedPlies = s.cachedPlies;
+  lastToSquare = s.lastToSquare;
+  setupHalfmoveClock = s.setupHalfmoveClock;
+  memcpy(castlingRights, s.castlingRights, sizeof(castlingRights));
+  memcpy(enPassantSquare, s.enPassantSquare, sizeof(enPassantSquare));
+  memcpy(hashKey, s.hashKey, sizeof(hashKey));
+  memcpy(lastIrreversible, s.lastIrreversible, sizeof(lastIrreversible));
+  memcpy(moveHistory, s.moveHistory, sizeof(moveHistory));
+  memcpy(moveText, s.moveText, sizeof(moveText));
+}

@@ -1,0 +1,201 @@
+// board/make_move.cpp — MakeMove and UnmakeMove with incremental key, material and positional sums.
+#include <cstring>
+#include "board/board.h"
+#include "config/config.h"
+#include "eval/eval.h"
+#include "hash/hash.h"
+#include "shell/shell.h"
+
+namespace {
+inline void RemoveFromList(int c, int square) {
+  int last = --pieceCount[c];
+  int slot = pieceIndex[square];
+  pieceList[c][slot] = pieceList[c][last];
+  pieceIndex[pieceList[c][slot].square] = uint8_t(slot);
+}
+
+inline void AppendToList(int c, int square, uint8_t code) {
+  pieceIndex[square] = pieceCount[c];
+  pieceList[c][pieceCount[c]] = {uint16_t(square), code};
+  pieceCount[c]++;
+}
+
+inline void XorPiece(uint64_t& key, uint8_t code, int square) {
+  const uint64_t* keys = GetHashTable(code);
+  if (keys) key ^= keys[square];
+}
+
+inline void MoveRook(int s, int from, int to) {
+  board[to] = board[from];
+  board[from] = Empty;
+  pieceIndex[to] = pieceIndex[from];
+  pieceIndex[from] = 0;
+  pieceList[s][pieceIndex[to]].square = uint16_t(to);
+}
+
+struct RookCorner { uint16_t square; uint8_t right; int colour, side; };
+constexpr RookCorner rookCorners[4] = {{h1, CastleWhiteShort, White, 0}, {a1, CastleWhiteLong, White, 1},
+                                       {h8, CastleBlackShort, Black, 0}, {a8, CastleBlackLong, Black, 1}};
+}  // namespace
+
+void MakeMove(const Move& m) {
+  const int n = ply, p = n + 1, s = sideToMove, o = 1 - s;
+  const uint8_t piece = board[m.from];
+
+  // 1.-3. destination, text (re-used when the same move was made at this ply before), ply
+  lastToSquare = m.to;
+  if (!(n < cachedPlies && SameMove(moveHistory[n], m))) {
+    MoveToText(m, moveText[n]);
+    moveHistory[n] = m;
+    cachedPlies = uint16_t(p);
+  }
+  ply = uint16_t(p);
+
+  // 4.-5. per-ply state carried over
+  castlingRights[p] = castlingRights[n];
+  uint64_t key = hashKey[n];
+  lastIrreversible[p] = ((piece & Pawn) || m.captured) ? uint16_t(p) : lastIrreversible[n];
+
+  // 6.-7. the mover leaves one square and reaches another
+  const int16_t* table = GetEvalTable(piece);
+  positionalSum[s] = int16_t(positionalSum[s] + table[m.to] - table[m.from]);
+  XorPiece(key, piece, m.from);
+  XorPiece(key, piece, m.to);
+
+  // 8. a rook corner left or entered loses its right
+  if (castlingRights[p]) {
+    for (const RookCorner& corner : rookCorners)
+      if ((m.from == corner.square || m.to == corner.square) && (castlingRights[p] & corner.right)) {
+        castlingRights[p] &= uint8_t(~corner.right);
+        key ^= castlingHashTable[corner.colour][corner.side];
+      }
+    // 9. a king move loses both rights of its side
+    if (piece & King) {
+      uint8_t rights = s == White ? (CastleWhiteShort | CastleWhiteLong) : (CastleBlackShort | CastleBlackLong);
+      if (castlingRights[p] & rights & (CastleWhiteShort | CastleBlackShort)) key ^= castlingHashTable[s][0];
+      if (castlingRights[p] & rights & (CastleWhiteLong | CastleBlackLong)) key ^= castlingHashTable[s][1];
+      castlingRights[p] &= uint8_t(~rights);
+    }
+  }
+  if (piece & King) kingSquare[s] = m.to;
+
+  // 10. capture
+  if (m.flags & MoveEnPassant) {
+    int q = pawnPushes[o][m.to].single;
+    material[o] -= pieceValue[board[q]];
+    board[q] = Empty;
+    RemoveFromList(o, q);
+    key ^= pawnHashTable[o][q];
+    positionalSum[o] = int16_t(positionalSum[o] - pawnEvalTable[o][q]);
+  } else if (m.flags & MoveCapture) {
+    uint8_t x = board[m.to];
+    material[o] -= pieceValue[x];
+    RemoveFromList(o, m.to);
+    positionalSum[o] = int16_t(positionalSum[o] - (GetEvalTable(x)[m.to] + exchangeBonus));
+    XorPiece(key, x, m.to);
+  }
+
+  // 11. the castling rook
+  if (m.flags & MoveCastleShort) {
+    int r = s == White ? h1 : h8, t = s == White ? f1 : f8;
+    MoveRook(s, r, t);
+    key ^= rookHashTable[s][t] ^ rookHashTable[s][r];
+    positionalSum[s] = int16_t(positionalSum[s] + castlingIncentive - rookEvalTable[s][r] + rookEvalTable[s][t]);
+  } else if (m.flags & MoveCastleLong) {
+    int r = s == White ? a1 : a8, t = s == White ? d1 : d8;
+    MoveRook(s, r, t);
+    key ^= rookHashTable[s][t] ^ rookHashTable[s][r];
+    positionalSum[s] =
+        int16_t(positionalSum[s] + castlingIncentive / 2 - rookEvalTable[s][r] + rookEvalTable[s][t]);
+  }
+
+  // 12. promotion: the pawn becomes the new piece
+  if (m.flags & MovePromotion) {
+    uint8_t np = m.promotion;
+    material[s] += pieceValue[np] - pieceValue[piece];
+    board[m.from] = np;
+    pieceList[s][pieceIndex[m.from]].piece = np;
+    positionalSum[s] = int16_t(positionalSum[s] + GetEvalTable(np)[m.to] - pawnEvalTable[s][m.to]);
+    XorPiece(key, np, m.to);
+    key ^= pawnHashTable[s][m.to];
+  }
+
+  // 13. move the piece
+  board[m.to] = board[m.from];
+  board[m.from] = Empty;
+  pieceIndex[m.to] = pieceIndex[m.from];
+  pieceList[s][pieceIndex[m.to]].square = m.to;
+  pieceIndex[m.from] = 0;
+
+  // 14. en-passant square
+  if (m.flags & MoveDoublePush) {
+    key ^= enPassantHashTable[m.from & 15];
+    enPassantSquare[p] = pawnPushes[s][m.from].single;
+  } else {
+    enPassantSquare[p] = NoSquare;
+  }
+  if (enPassantSquare[n] != NoSquare) key ^= enPassantHashTable[enPassantSquare[n] & 15];
+
+  // 15. side key and turn
+  hashKey[p] = key ^ movedHash;
+  sideToMove = uint8_t(o);
+}
+
+void UnmakeMove() {
+  const int n = --ply;
+  const Move& m = moveHistory[n];
+  lastToSquare = n == 0 ? 0 : moveHistory[n - 1].to;
+  const int s = sideToMove = uint8_t(1 - sideToMove), o = 1 - s;
+
+  // 4.-5. move back
+  int i = pieceIndex[m.to];
+  pieceList[s][i].square = m.from;
+  pieceIndex[m.from] = uint8_t(i);
+  pieceIndex[m.to] = 0;
+  board[m.from] = board[m.to];
+  board[m.to] = Empty;
+  uint8_t piece = board[m.from];
+  if (piece & King) kingSquare[s] = m.from;
+
+  // 6. promotion: the piece becomes a pawn again
+  if (m.flags & MovePromotion) {
+    uint8_t pawn = uint8_t(s | Pawn);
+    material[s] += pieceValue[pawn] - pieceValue[piece];
+    board[m.from] = pawn;
+    pieceList[s][i].piece = pawn;
+    positionalSum[s] = int16_t(positionalSum[s] - (GetEvalTable(piece)[m.to] - pawnEvalTable[s][m.to]));
+    piece = pawn;
+  }
+
+  // 7. the castling rook
+  if (m.flags & MoveCastleShort) {
+    int r = s == White ? h1 : h8, t = s == White ? f1 : f8;
+    MoveRook(s, t, r);
+    positionalSum[s] = int16_t(positionalSum[s] - (castlingIncentive - rookEvalTable[s][r] + rookEvalTable[s][t]));
+  } else if (m.flags & MoveCastleLong) {
+    int r = s == White ? a1 : a8, t = s == White ? d1 : d8;
+    MoveRook(s, t, r);
+    positionalSum[s] =
+        int16_t(positionalSum[s] - (castlingIncentive / 2 - rookEvalTable[s][r] + rookEvalTable[s][t]));
+  }
+
+  // 8. the captured piece comes back at the end of its list
+  if (m.flags & MoveEnPassant) {
+    uint8_t x = m.captured;
+    int q = pawnPushes[o][m.to].single;
+    material[o] += pieceValue[x];
+    AppendToList(o, q, x);
+    board[q] = x;
+    positionalSum[o] = int16_t(positionalSum[o] + pawnEvalTable[o][q]);
+  } else if (m.flags & MoveCapture) {
+    uint8_t x = m.captured;
+    board[m.to] = x;
+    material[o] += pieceValue[x];
+    AppendToList(o, m.to, x);
+    positionalSum[o] = int16_t(positionalSum[o] + exchangeBonus + GetEvalTable(x)[m.to]);
+  }
+
+  // 9. the mover's table values
+  const int16_t* table = GetEvalTable(piece);
+  positionalSum[s] = int16_t(positionalSum[s] - (table[m.to] - table[m.from]));
+}

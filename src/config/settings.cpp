@@ -1,0 +1,193 @@
+// config/settings.cpp — reading mirvane.ini: '*'-records of a key and a value, applied in file order.
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include "config/config.h"
+#include "hash/hash.h"
+
+int32_t pawnValue = 140, knightValue = 400, bishopValue = 400, rookValue = 600, queenValue = 1200,
+        kingValue = 3200;
+int32_t pawnValueEndgame = 160, knightValueEndgame = 440, bishopValueEndgame = 460, rookValueEndgame = 640,
+        queenValueEndgame = 1200, kingValueEndgame = 3200;
+int32_t castlingIncentive = 80;
+int32_t useResign = 1, resignThreshold = 900, resignCount = 3;
+int32_t timeAdjust = 60;
+int32_t settingsTimeAdjust = 60;
+int32_t useNew = 1, useBig1 = 0, useBigAll = 0, useDeep = 0, useOld = 0;
+int32_t showHashStats = 0;
+int32_t bookthinkerMode = 0, resignEnabled = 0, drawOffersEnabled = 0, insufDrawEnabled = 0;
+
+char SettingsKeyTable[200][150] = {
+    "use_bookthinker", "use_resign",         "pawn_value",           "knight_value",        "bishop_value",
+    "rook_value",      "queen_value",        "king_value",           "Use_New",             "Use_Big1",
+    "Use_BigAll",      "Use_Deep",           "Use_Old",              "show_hash_stats",     "castling_incentive",
+    "use_draw_offer",  "use_hashsize",       "time_adjust",          "resign_count",        "resign_score",
+    "pawn_value_endgame", "knight_value_endgame", "bishop_value_endgame", "rook_value_endgame",
+    "queen_value_endgame", "king_value_endgame", "use_insuf_draw"};
+
+namespace {
+constexpr size_t MaxKeyLength = 119, MaxValueLength = 3999;
+
+// The next run of non-blank characters, truncated to maxLength; the rest of the run is consumed.
+bool ReadWord(FILE* file, char* word, size_t maxLength) {
+  int ch;
+  do ch = fgetc(file);
+  while (ch != EOF && isspace(ch));
+  if (ch == EOF) return false;
+  size_t n = 0;
+  while (ch != EOF && !isspace(ch)) {
+    if (n < maxLength) word[n++] = char(ch);
+    ch = fgetc(file);
+  }
+  word[n] = 0;
+  return true;
+}
+
+bool KeyInTable(const char* key) {
+  for (int i = 0; i < SettingsKeyCount; i++)
+    if (strcmp(SettingsKeyTable[i], key) == 0) return true;
+  return false;
+}
+
+void PrintDefaultMark(int32_t v, int32_t defaultValue) { printf(v == defaultValue ? " (default)\n" : "\n"); }
+
+// A value that would make the piece-square scaling meaningless is refused.
+void SetPawnSetting(int32_t& setting, int32_t v, const char* message) {
+  if (v <= 0) {
+    printf("\n[mirvane] pawn values must be positive: %d ignored, keeping %d\n", v, setting);
+    return;
+  }
+  setting = v;
+  printf(message, v);
+}
+
+struct ValueKey {
+  const char* key;
+  int32_t* variable;
+  const char* message;
+};
+const ValueKey valueKeys[] = {
+    {"knight_value", &knightValue, "\n[mirvane] knight value = %d\n"},
+    {"bishop_value", &bishopValue, "\n[mirvane] bishop value = %d\n"},
+    {"rook_value", &rookValue, "\n[mirvane] rook value   = %d\n"},
+    {"queen_value", &queenValue, "\n[mirvane] queen value  = %d\n"},
+    {"king_value", &kingValue, "\n[mirvane] king value   = %d\n"},
+    {"knight_value_endgame", &knightValueEndgame, "\n[mirvane] end knight val = %d\n"},
+    {"bishop_value_endgame", &bishopValueEndgame, "\n[mirvane] end bishop val = %d\n"},
+    {"rook_value_endgame", &rookValueEndgame, "\n[mirvane] end rook val   = %d\n"},
+    {"queen_value_endgame", &queenValueEndgame, "\n[mirvane] end queen val  = %d\n"},
+    {"king_value_endgame", &kingValueEndgame, "\n[mirvane] end king val   = %d\n"},
+    {"castling_incentive", &castlingIncentive, "\n[mirvane] castle bonus = %d\n"},
+    {"Use_New", &useNew, "\n[mirvane] hashtable keep method = new\n"},
+    {"Use_Big1", &useBig1, "\n[mirvane] hashtable keep method = big1\n"},
+    {"Use_BigAll", &useBigAll, "\n[mirvane] hashtable keep method = bigall\n"},
+    {"Use_Deep", &useDeep, "\n[mirvane] hashtable keep method = deep\n"},
+    {"Use_Old", &useOld, "\n[mirvane] hashtable keep method = old\n"},
+    {"show_hash_stats", &showHashStats, "\n[mirvane] show hash stats       = yes\n"},
+};
+
+void ApplyHashSize(int32_t v) {
+  printf("\n[mirvane] using hashsize %dmb selected\n", v);
+  static const int sizes[7][2] = {{3, 16}, {6, 17}, {12, 18}, {22, 20}, {32, 19}, {82, 22}, {164, 23}};
+  for (const auto& size : sizes)
+    if (size[0] == v) {
+      memoryCommandAllowed = false;
+      nrTtBits = size[1];
+      return;
+    }
+  printf("[mirvane] hash size selected not supported\n");
+  printf("[mirvane] using default 32mb hash size\n");
+}
+}  // namespace
+
+int32_t SettingValue(const char* text) {
+  while (isspace(static_cast<unsigned char>(*text))) text++;
+  bool negative = *text == '-';
+  if (*text == '-' || *text == '+') text++;
+  long long v = 0;
+  while (isdigit(static_cast<unsigned char>(*text))) {
+    if (v < 10000000000LL) v = v * 10 + (*text - '0');
+    text++;
+  }
+  if (negative) v = -v;
+  if (v > INT32_MAX) v = INT32_MAX;
+  if (v < INT32_MIN) v = INT32_MIN;
+  return int32_t(v);
+}
+
+void ApplySetting(const char* key, const char* valueText) {
+  const int32_t v = SettingValue(valueText);
+  if (strcmp(key, "pawn_value") == 0) {
+    SetPawnSetting(pawnValue, v, "\n[mirvane] pawn value   = %d\n");
+    return;
+  }
+  if (strcmp(key, "pawn_value_endgame") == 0) {
+    SetPawnSetting(pawnValueEndgame, v, "\n[mirvane] end pawn val   = %d\n");
+    return;
+  }
+  for (const ValueKey& entry : valueKeys)
+    if (strcmp(key, entry.key) == 0) {
+      *entry.variable = v;
+      if (v != 0) printf(entry.message, v);
+      return;
+    }
+  if (strcmp(key, "use_bookthinker") == 0) {
+    if (v == 0) return;
+    bookthinkerMode = 1;
+    printf("\n[mirvane] using bookthinker selected\n");
+  } else if (strcmp(key, "use_resign") == 0) {
+    useResign = v;
+    if (v == 0) return;
+    resignEnabled = 1;
+    printf("\n[mirvane] using resign selected\n");
+  } else if (strcmp(key, "resign_score") == 0) {
+    if (v == 0 || useResign == 0) return;
+    const int64_t threshold = int64_t(v) * 10;
+    resignThreshold = int32_t(threshold > INT32_MAX ? INT32_MAX : threshold < INT32_MIN ? INT32_MIN : threshold);
+    printf("\n[mirvane] resign score = -%d", v);
+    PrintDefaultMark(v, 900);
+  } else if (strcmp(key, "resign_count") == 0) {
+    resignCount = v;
+    if (v == 0 || useResign == 0) return;
+    printf("\n[mirvane] resign count = %d", v);
+    PrintDefaultMark(v, 3);
+  } else if (strcmp(key, "time_adjust") == 0) {
+    if (v == 0) return;
+    timeAdjust = v;
+    settingsTimeAdjust = v;
+    printf("\n[mirvane] time adjust  = %d", v);
+    PrintDefaultMark(v, 70);
+  } else if (strcmp(key, "use_draw_offer") == 0) {
+    if (v == 0) return;
+    drawOffersEnabled = 1;
+    printf("\n[mirvane] using offer-drw selected\n");
+  } else if (strcmp(key, "use_insuf_draw") == 0) {
+    if (v == 0) return;
+    insufDrawEnabled = 1;
+    printf("\n[mirvane] using insuf-drw selected\n");
+  } else if (strcmp(key, "use_hashsize") == 0) {
+    if (v != 0) ApplyHashSize(v);
+  }
+}
+
+void LoadSettings(const char* fileName) {
+  FILE* file = fopen(fileName, "r");
+  if (!file) {
+    printf("\nNo %s file found - setting internal default values.\n\n", fileName);
+    return;
+  }
+  printf("\n%s found. Loading values....   \n\n", fileName);
+  static char key[MaxKeyLength + 1], value[MaxValueLength + 1];
+  for (;;) {
+    int ch;
+    do ch = fgetc(file);
+    while (ch != EOF && ch != '*');
+    if (ch == EOF) break;
+    if (!ReadWord(file, key, MaxKeyLength)) break;
+    if (!ReadWord(file, value, MaxValueLength)) break;
+    if (KeyInTable(key)) ApplySetting(key, value);
+  }
+  printf("\ndone. \n\n");
+  fclose(file);
+}

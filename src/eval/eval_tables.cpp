@@ -1,0 +1,220 @@
+// eval/eval_tables.cpp — piece values, material census, piece-square tables and positional sums.
+#include <cstdio>
+#include <cstring>
+#include "board/board.h"
+#include "config/config.h"
+#include "eval/eval.h"
+#include "shell/shell.h"
+
+int16_t pieceValue[256];
+int32_t bishopBonus = 1, bishopDoubleBonus = 0, rookBonus = 0, pawnValuesDoubled = 0;
+int32_t exchangeBonus = 30;
+// The pawn settings as they were before the census doubled them.
+static int32_t undoubledPawnValue, undoubledPawnValueEndgame;
+
+int16_t pawnTableMiddle[153], knightTable[153], bishopTableMiddle[153], rookTableMiddle[153],
+    queenTableMiddle[153], kingTableMiddle[153];
+int16_t pawnTableEnd[153], bishopTableEnd[153], rookTableEnd[153], queenTableEnd[153], kingTableEnd[153];
+
+int16_t pawnEvalTable[2][153], knightEvalTable[2][153], bishopEvalTable[2][153], rookEvalTable[2][153],
+    queenEvalTable[2][153], kingEvalTable[2][153];
+
+namespace {
+// The tables as they stand in the engine's design, rank 8 first, files a..h.
+using Printed = int16_t[8][8];
+constexpr Printed pawnPrinted = {{0, 0, 0, 0, 0, 0, 0, 0},         {16, 16, 16, 6, 6, 16, 16, 16},
+                                 {0, 0, 0, 16, 12, -10, -10, -10}, {0, 0, 0, 16, 12, -5, -5, -5},
+                                 {0, 1, 6, 16, 12, 6, 1, 0},       {0, 1, 5, 8, 8, 5, 1, 0},
+                                 {0, 0, 0, 16, 12, -5, -5, -5},    {0, 0, 0, 16, 12, -10, -10, -10}};
+constexpr Printed pawnEndPrinted = {{0, 0, 0, 0, 0, 0, 0, 0},         {16, 16, 16, 6, 6, 16, 16, 16},
+                                    {0, 0, 0, 16, 12, -10, -10, -10}, {0, 0, 0, 16, 12, -5, -5, -5},
+                                    {0, 1, 6, 16, 12, 6, 1, 0},       {0, 1, 5, 8, 8, 5, 1, 0},
+                                    {2, 3, 4, 6, 6, 4, 3, 2},         {8, 8, 8, 8, 8, 8, 8, 8}};
+constexpr Printed knightPrinted = {{-16, -16, -16, -16, -16, -16, -16, -16}, {-16, -10, -8, -8, -8, -8, -10, -16},
+                                   {-10, 0, 3, 4, 4, 3, 0, -10},             {-8, 4, 16, 16, 16, 7, 4, -8},
+                                   {-8, 4, 16, 16, 16, 6, 4, -8},            {-8, 2, 16, 16, 16, 5, 2, -8},
+                                   {-8, 1, 5, 5, 5, 5, 1, -8},               {-10, -3, 1, 3, 3, 1, -3, -10}};
+constexpr Printed bishopPrinted = {{0, -16, 0, 0, -16, 0, 0, 0},      {13, 10, 10, 10, 10, 10, 10, 13},
+                                   {11, 14, 12, 12, 12, 12, 14, 11},  {13, 14, 16, 16, 16, 16, 14, 13},
+                                   {12, 13, 15, 17, 17, 15, 14, 12},  {11, 12, 13, 14, 14, 13, 12, 11},
+                                   {10, 10, 11, 11, 11, 11, 10, 10},  {8, 12, 8, 9, 9, 8, 12, 8}};
+constexpr Printed rookPrinted = {{0, 0, 0, 0, 0, 0, 0, 0},       {10, 11, 12, 13, 13, 12, 11, 10},
+                                 {10, 11, 12, 13, 13, 12, 11, 10}, {7, 8, 9, 10, 10, 9, 8, 7},
+                                 {0, 1, 2, 3, 3, 2, 1, 0},       {0, 1, 2, 3, 3, 2, 1, 0},
+                                 {0, 1, 2, 3, 3, 2, 1, 0},       {8, 8, 8, 8, 8, 8, 8, 8}};
+constexpr Printed queenPrinted = {{-16, 0, 0, 0, 0, 0, 0, 0},   {7, 8, 8, 7, 6, 5, 0, 0},
+                                  {7, 8, 8, 7, 6, 5, 0, 0},     {16, 16, 16, 7, 6, 5, 0, 0},
+                                  {16, 16, 16, 8, 7, 6, 0, 0},  {8, 9, 9, 8, 7, 6, 0, 0},
+                                  {7, 8, 8, 7, 6, 5, 0, 0},     {8, 8, 8, 8, 8, 8, 0, 0}};
+constexpr Printed kingPrinted = {{0, 10, 20, 40, 40, 20, 10, 0},        {10, 30, 50, 70, 70, 50, 30, 10},
+                                 {20, 50, 80, 110, 110, 80, 50, 20},    {40, 70, 110, 160, 160, 110, 70, 40},
+                                 {40, 70, 110, 160, 160, 110, 70, 40},  {20, 50, 80, 110, 110, 80, 50, 20},
+                                 {10, 30, 50, 70, 70, 50, 30, 10},      {0, 10, 20, 40, 40, 20, 10, 0}};
+
+// Divides the printed values, never what an array already holds, so repeated runs agree.
+void ScaleInto(int16_t* table, const Printed& printed, int divisor) {
+  memset(table, 0, sizeof(int16_t) * 153);
+  for (int rank = 1; rank <= 8; rank++)
+    for (int file = 1; file <= 8; file++)
+      table[SquareOf(file, rank)] = int16_t(printed[8 - rank][file - 1] / divisor);
+}
+
+int Divisor(int32_t pawn) {
+  int s = pawn > 0 ? 1000 / pawn : 1;
+  return s < 1 ? 1 : s;
+}
+
+
+const int16_t zeroTable[153] = {};
+}  // namespace
+
+const int16_t* evalTableOf[256];
+
+namespace {
+struct EvalTableIndex {
+  EvalTableIndex() {
+    for (int code = 0; code < 256; code++) {
+      int c = code & 1;
+      const int16_t* t = nullptr;
+      if (code & Pawn) t = pawnEvalTable[c];
+      else if (code & Knight) t = knightEvalTable[c];
+      else if (code & Bishop) t = bishopEvalTable[c];
+      else if (code & Rook) t = rookEvalTable[c];
+      else if (code & Queen) t = queenEvalTable[c];
+      else if (code & King) t = kingEvalTable[c];
+      evalTableOf[code] = t;
+    }
+  }
+} evalTableIndex;
+}  // namespace
+
+const int16_t* BadEvalTable(uint8_t code) {
+  printf("ERROR: wrong piece %d in GetEvalTable\n", code);
+  return zeroTable;
+}
+
+void SetPieceValues() {
+  const int32_t half = pawnValue / 2;
+  const int32_t bonus = !bishopBonus ? 0 : bishopDoubleBonus ? 2 * half : half;
+  const bool end = endgameActive;
+  const int32_t values[6] = {end ? pawnValueEndgame : pawnValue,
+                             end ? knightValueEndgame : knightValue,
+                             (end ? bishopValueEndgame : bishopValue) + bonus,
+                             (end ? rookValueEndgame : rookValue) + (rookBonus ? half : 0),
+                             end ? queenValueEndgame : queenValue,
+                             end ? kingValueEndgame : kingValue};
+  static const uint8_t types[6] = {Pawn, Knight, Bishop, Rook, Queen, King};
+  memset(pieceValue, 0, sizeof(pieceValue));
+  for (int i = 0; i < 6; i++) {
+    pieceValue[types[i] | White] = int16_t(values[i]);
+    pieceValue[types[i] | Black] = int16_t(values[i]);
+  }
+}
+
+void ScaleEvalTables() {
+  const int middle = Divisor(pawnValue), end = Divisor(pawnValueEndgame);
+  ScaleInto(pawnTableMiddle, pawnPrinted, middle);
+  ScaleInto(bishopTableMiddle, bishopPrinted, middle);
+  ScaleInto(rookTableMiddle, rookPrinted, middle);
+  ScaleInto(queenTableMiddle, queenPrinted, middle);
+  ScaleInto(kingTableMiddle, kingPrinted, middle);
+  ScaleInto(pawnTableEnd, pawnEndPrinted, end);
+  ScaleInto(bishopTableEnd, bishopPrinted, end);
+  ScaleInto(rookTableEnd, rookPrinted, end);
+  ScaleInto(queenTableEnd, queenPrinted, end);
+  ScaleInto(kingTableEnd, kingPrinted, end);
+  // The knight array serves both phases: it follows the phase being played.
+  ScaleInto(knightTable, knightPrinted, endgameActive ? end : middle);
+}
+
+void MaterialCensus() {
+  // 1. count the pieces of each kind and colour (kings are not counted)
+  int count[2][5] = {};
+  static const uint8_t types[5] = {Pawn, Knight, Bishop, Rook, Queen};
+  for (int rank = 1; rank <= 8; rank++)
+    for (int file = 1; file <= 8; file++) {
+      uint8_t code = board[SquareOf(file, rank)];
+      for (int t = 0; t < 5; t++)
+        if (code & types[t]) count[code & 1][t]++;
+    }
+  enum { P, N, B, R, Q };
+  // 2. the last pawn on the board is worth twice as much
+  if (!pawnValuesDoubled && count[White][P] + count[Black][P] == 1) {
+    pawnValuesDoubled = 1;
+    undoubledPawnValue = pawnValue;
+    undoubledPawnValueEndgame = pawnValueEndgame;
+    pawnValue = int32_t(uint32_t(pawnValue) * 2u);
+    pawnValueEndgame = int32_t(uint32_t(pawnValueEndgame) * 2u);
+  }
+  // 3. value adjustments seen from the engine's side
+  const int own = engineSide, other = 1 - engineSide;
+  if (count[own][Q] < count[other][Q]) {
+    if (count[own][R] == 2) rookBonus = 1;
+    if (count[own][B] == 2) bishopDoubleBonus = 1;
+  }
+  if (count[own][B] < count[other][B] && count[own][R] == 2) rookBonus = 1;
+  if (count[own][R] < count[other][R] && count[own][B] == 2) bishopBonus = 1;
+  if (count[own][N] < count[other][N] && count[own][B] == 2) bishopBonus = 1;
+  // 4. bonuses the engine no longer has the pieces for
+  if (bishopBonus && count[own][B] < 2) bishopBonus = bishopDoubleBonus = 0;
+  if (rookBonus && count[own][R] < 2) rookBonus = 0;
+  // 5.-8.
+  exchangeBonus = 80;
+  CensusDrawFlags(count);
+  SetPieceValues();
+  ScaleEvalTables();
+}
+
+void BuildEvalTables() {
+  memset(pawnEvalTable, 0, sizeof(pawnEvalTable));
+  memset(knightEvalTable, 0, sizeof(knightEvalTable));
+  memset(bishopEvalTable, 0, sizeof(bishopEvalTable));
+  memset(rookEvalTable, 0, sizeof(rookEvalTable));
+  memset(queenEvalTable, 0, sizeof(queenEvalTable));
+  memset(kingEvalTable, 0, sizeof(kingEvalTable));
+  const bool end = endgameActive;
+  const int16_t* pawnT = end ? pawnTableEnd : pawnTableMiddle;
+  const int16_t* bishopT = end ? bishopTableEnd : bishopTableMiddle;
+  const int16_t* rookT = end ? rookTableEnd : rookTableMiddle;
+  const int16_t* queenT = end ? queenTableEnd : queenTableMiddle;
+  const int16_t* kingT = end ? kingTableEnd : kingTableMiddle;
+  for (int rank = 1; rank <= 8; rank++)
+    for (int file = 1; file <= 8; file++) {
+      int s = SquareOf(file, rank);
+      for (int c = 0; c < 2; c++) {
+        knightEvalTable[c][s] = knightTable[s];
+        bishopEvalTable[c][s] = bishopT[s];
+        rookEvalTable[c][s] = rookT[s];
+        queenEvalTable[c][s] = queenT[s];
+        kingEvalTable[c][s] = kingT[s];
+      }
+      // Pawns are pushed on in the endgame and held back in the middle game.
+      pawnEvalTable[White][s] = int16_t(pawnT[s] + 6 * (end ? rank : 9 - rank));
+      pawnEvalTable[Black][s] = int16_t(pawnT[s] + 6 * (end ? 9 - rank : rank));
+    }
+  ComputePositionalSums();
+}
+
+bool printPositionalSumsLine = true;
+
+void ComputePositionalSums() {
+  for (int c : {White, Black}) {
+    int16_t sum = 0;
+    for (int i = 0; i < pieceCount[c]; i++)
+      sum = int16_t(sum + GetEvalTable(pieceList[c][i].piece)[pieceList[c][i].square]);
+    positionalSum[c] = sum;
+    if (c == White && printPositionalSumsLine) printf("\n");
+  }
+}
+
+void ResetEvalState() {
+  bishopBonus = 1;
+  bishopDoubleBonus = 0;
+  rookBonus = 0;
+  exchangeBonus = 30;
+  if (pawnValuesDoubled) {
+    pawnValue = undoubledPawnValue;
+    pawnValueEndgame = undoubledPawnValueEndgame;
+    pawnValuesDoubled = 0;
+  }
+}

@@ -1,0 +1,219 @@
+// eval/evaluate.cpp — static evaluation with exact mate and stalemate recognition.
+#include <cstdio>
+#include "board/generator.h"
+#include "eval/eval.h"
+#include "hash/hash.h"
+#include "search/search.h"
+
+using gen::IsEnemy;
+using gen::MayMoveAlong;
+
+namespace {
+inline bool FreeOrEnemy(int t, int s) { return t && (board[t] == Empty || IsEnemy(board[t], s)); }
+
+// First occupied square along a ray, 0 if the ray ends first.
+inline int FirstOccupied(const uint16_t* ray) {
+  for (; *ray; ++ray)
+    if (board[*ray]) return *ray;
+  return 0;
+}
+
+// En passant onto t by the pawn on q, unless it uncovers a rook or queen along the king's rank.
+bool EnPassantIsLegal(int q, int t) {
+  const int s = sideToMove, o = 1 - s, k = kingSquare[s];
+  const int victim = s == White ? t - 16 : t + 16;
+  const uint8_t own = board[q], other = board[victim];
+  board[q] = Empty;
+  board[victim] = Empty;
+  bool legal = true;
+  for (int dir = 2; dir < 4 && legal; dir++) {
+    int a = FirstOccupied(straightRays[k][dir]);
+    if (a && (board[a] == (o | Rook) || board[a] == (o | Queen))) legal = false;
+  }
+  board[q] = own;
+  board[victim] = other;
+  return legal;
+}
+
+bool PawnCanMove(int q, int s) {
+  const int pin = pinDirection[q];
+  if ((pin == 0 || pin == 16 || pin == -16) && board[pawnPushes[s][q].single] == Empty) return true;
+  for (int c = 0; c < 2; c++) {
+    int t = pawnCaptures[s][q][c];
+    if (!t || !MayMoveAlong(pin, pawnCaptureDirections[s][c])) continue;
+    if (IsEnemy(board[t], s)) return true;
+    if (t == enPassantSquare[ply] && EnPassantIsLegal(q, t)) return true;
+  }
+  return false;
+}
+
+bool SliderCanMove(int q, int s, bool diagonal) {
+  const int pin = pinDirection[q];
+  for (int k = 0; k < 4; k++) {
+    int step = diagonal ? bishopDirections[k] : rookDirections[k];
+    if (MayMoveAlong(pin, step) && FreeOrEnemy(diagonal ? diagonalRays[q][k][0] : straightRays[q][k][0], s))
+      return true;
+  }
+  return false;
+}
+
+// Not in check: stops at the first piece, in list order, that has a legal move.
+bool AnyMoveWithoutCheck() {
+  const int s = sideToMove;
+  for (int i = 0; i < pieceCount[s]; i++) {
+    const int q = pieceList[s][i].square;
+    const uint8_t code = pieceList[s][i].piece;
+    if (code & Pawn) {
+      if (PawnCanMove(q, s)) return true;
+    } else if (code & Knight) {
+      if (pinDirection[q]) continue;
+      for (int j = 0; j < 8 && knightTargets[q][j]; j++)
+        if (FreeOrEnemy(knightTargets[q][j], s)) return true;
+    } else if (code & King) {
+      if (KingCanMove(q)) return true;
+    } else {
+      if ((code & (Bishop | Queen)) && SliderCanMove(q, s, true)) return true;
+      if ((code & (Rook | Queen)) && SliderCanMove(q, s, false)) return true;
+    }
+  }
+  return false;
+}
+
+// A slider of the side to move met first along some ray from c, free to move along it.
+bool SliderReaches(int c, int s) {
+  const uint8_t bishop = uint8_t(s | Bishop), rook = uint8_t(s | Rook), queen = uint8_t(s | Queen);
+  for (int k = 0; k < 4; k++) {
+    int t = FirstOccupied(diagonalRays[c][k]);
+    if (t && (board[t] == bishop || board[t] == queen) && MayMoveAlong(pinDirection[t], bishopDirections[k]))
+      return true;
+  }
+  for (int k = 0; k < 4; k++) {
+    int t = FirstOccupied(straightRays[c][k]);
+    if (t && (board[t] == rook || board[t] == queen) && MayMoveAlong(pinDirection[t], rookDirections[k]))
+      return true;
+  }
+  return false;
+}
+
+bool KnightReaches(int c, int s) {
+  const uint8_t knight = uint8_t(s | Knight);
+  for (int i = 0; i < 8 && knightTargets[c][i]; i++)
+    if (board[knightTargets[c][i]] == knight && pinDirection[knightTargets[c][i]] == 0) return true;
+  return false;
+}
+
+// One checker: capture it, take it en passant, block its line, or step aside.
+bool AnyEvasion() {
+  const int s = sideToMove, o = 1 - s, k = kingSquare[s];
+  const int c = checkers[0].square, d = checkers[0].direction;
+  const uint8_t ownPawn = uint8_t(s | Pawn);
+  for (int i = 0; i < 2; i++) {
+    int t = pawnCaptures[o][c][i];
+    if (t && board[t] == ownPawn && MayMoveAlong(pinDirection[t], pawnCaptureDirections[o][i])) return true;
+  }
+  if (enPassantSquare[ply] == c + (s == White ? 16 : -16))
+    for (int side : {c + 1, c - 1})
+      if (board[side] == ownPawn && pinDirection[side] == 0) return true;
+  if (KnightReaches(c, s)) return true;
+  if (SliderReaches(c, s)) return true;
+  if (d != 0 && k + d != c && CanInterpose()) return true;
+  return KingCanMove(k);
+}
+}  // namespace
+
+int KingCanMove(int k) {
+  const int s = sideToMove, o = 1 - s;
+  const uint8_t king = board[k];
+  board[k] = Empty;  // attacks through the king's square must be seen
+  int result = 0;
+  for (int pass = 0; pass < 2 && !result; pass++)
+    for (int j = 0; j < 4; j++) {
+      int t = pass == 0 ? straightRays[k][j][0] : diagonalRays[k][j][0];
+      if (FreeOrEnemy(t, s) && !IsAttacked(t, o)) {
+        result = 1;
+        break;
+      }
+    }
+  if (!result && checkCount == 0) {
+    const uint8_t rights = castlingRights[ply];
+    const int base = s == White ? 0 : 112;
+    if ((rights & (s == White ? CastleWhiteShort : CastleBlackShort)) && board[f1 + base] == Empty &&
+        board[g1 + base] == Empty && !IsAttacked(f1 + base, o) && !IsAttacked(g1 + base, o))
+      result = 1;
+    else if ((rights & (s == White ? CastleWhiteLong : CastleBlackLong)) && board[d1 + base] == Empty &&
+             board[c1 + base] == Empty && board[b1 + base] == Empty && !IsAttacked(d1 + base, o) &&
+             !IsAttacked(c1 + base, o))
+      result = 1;
+  }
+  board[k] = king;
+  return result;
+}
+
+int CanInterpose() {
+  const int s = sideToMove, k = kingSquare[s], c = checkers[0].square, d = checkers[0].direction;
+  const uint8_t ownPawn = uint8_t(s | Pawn);
+  const int back = s == White ? -16 : 16, thirdRank = s == White ? 3 : 6;
+  for (int sq = k + d; sq != c; sq += d) {
+    int behind = sq + back;
+    if (board[behind] == ownPawn) {
+      int pin = pinDirection[behind];
+      if (pin == 0 || pin == 16 || pin == -16) return 1;
+    } else if (board[behind] == Empty && RankOf(behind) == thirdRank && board[behind + back] == ownPawn) {
+      int pin = pinDirection[behind + back];
+      if (pin == 0 || pin == 16 || pin == -16) return 1;
+    }
+    if (KnightReaches(sq, s)) return 1;
+    if (SliderReaches(sq, s)) return 1;
+  }
+  return 0;
+}
+
+int16_t StaticBalance() {
+  const int s = sideToMove, o = 1 - s;
+  return int16_t(positionalSum[s] + material[s] - positionalSum[o] - material[o]);
+}
+
+int16_t Evaluate(int ttDepth, int16_t ttValueArg, uint8_t ttFlag, uint32_t ttSize) {
+  // 1. look the position up unless the caller already did
+  if (ttDepth == NotProbed) {
+    ttDepth = -1;
+    TtProbe probe;
+    if (transpo && ProbeTransTable(probe)) {
+      ttDepth = probe.depth;
+      ttValueArg = probe.value;
+      ttFlag = probe.flag;
+      ttSize = probe.size;
+    }
+  }
+  // 2.-3. does the side to move have a legal move at all?
+  FindChecksAndPins();
+  bool canMove;
+  if (checkCount == 0) {
+    canMove = AnyMoveWithoutCheck();
+  } else if (checkCount == 1) {
+    canMove = AnyEvasion();
+  } else if (checkCount == 2) {
+    canMove = KingCanMove(kingSquare[sideToMove]);
+  } else {
+    printf("Error (times in check): %d\n", checkCount);
+    canMove = false;
+  }
+  // 4.-5. mate, stalemate, or a check the caller must answer by search
+  if (!canMove) return checkCount ? int16_t(int(ply) - int(startPly) - MateScore) : int16_t(0);
+  if (checkCount) return int16_t(-ScoreInfinity);
+  // 6.-7. material and position, narrowed by a stored bound
+  int16_t score = StaticBalance();
+  if (ttValue && ttDepth != -1) {
+    if (keepMethod == KeepBigAll) {
+      nodeCount += ttSize;
+      creditedNodes += ttSize;
+    }
+    if (ttFlag == 1)
+      score = ttValueArg;
+    else if (ttFlag == 2 && ttValueArg < score)
+      score = ttValueArg;
+    else if (ttFlag == 3 && ttValueArg > score)
+      score = ttValueArg;
+  }
+  return score;
+}

@@ -1,0 +1,226 @@
+// hash/trans_table.cpp — the two-level transposition table with its five keep methods.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include "config/config.h"
+#include "hash/hash.h"
+#include "search/search.h"
+
+int nrTtBits = 0;
+bool memoryCommandAllowed = true;
+bool transpo, ref, twoLevelTable, ttValue, ttMove, useFlag, timeStamp;
+int keepMethod = KeepNew;
+int ageLimit = 720;
+uint32_t ttReads, ttHits, ttWrites, ttCollisions;
+TtEntry* transTable = nullptr;
+int ttIndexBits = 0;
+
+// Word 0: bound flag in bits 0-1, depth in bits 2-6, the key's low word above the index bits.
+// Word 2: value + 16000 in bits 0-14, move kind 15-17, promotion 18-19, to 20-25, from 26-31.
+namespace {
+const char* const keepNames[5] = {"New", "Old", "Deep", "Big1", "BigAll"};
+const char* YesNo(bool on) { return on ? "true" : "false"; }
+
+inline uint32_t LowWord(uint64_t key) { return uint32_t(key); }
+inline uint32_t HighWord(uint64_t key) { return uint32_t(key >> 32); }
+inline uint32_t IndexMask() { return (1u << ttIndexBits) - 1; }
+inline int Flag(const TtEntry& e) { return e.word[0] & 3; }
+inline int Depth(const TtEntry& e) { return (e.word[0] >> 2) & 31; }
+
+inline bool Matches(const TtEntry& e, uint64_t key) {
+  return Flag(e) != 0 && e.word[1] == HighWord(key) && (e.word[0] >> ttIndexBits) == (LowWord(key) >> ttIndexBits);
+}
+
+inline bool IsOld(const TtEntry& e) { return int(e.word[4] & 0xFF) + ageLimit < int(startPly); }
+
+inline int Distance() { return int(ply) - int(startPly); }
+
+// Mate scores are kept counted from the node that stores them.
+inline int ToStored(int v) { return v >= 9900 ? v + Distance() : v <= -9900 ? v - Distance() : v; }
+inline int FromStored(int s) { return s >= 9900 ? s - Distance() : s <= -9900 ? s + Distance() : s; }
+
+void Write(TtEntry& e, uint64_t key, int depth, int flag, const Move& m, int16_t value, uint32_t size) {
+  if (depth > 31) depth = 31;
+  if (depth < 0) depth = 0;
+  e.word[1] = HighWord(key);
+  e.word[0] = (LowWord(key) & ~IndexMask()) | uint32_t(depth) << 2 | uint32_t(flag & 3);
+  uint32_t packedValue = uint32_t(ToStored(value) + 16000) & 0x7FFF;
+  e.word[2] = packedValue | uint32_t(moveKindIndex[m.flags & 63]) << 15 |
+              uint32_t(m.promotion ? promotionIndex[m.promotion & 127] : 0) << 18 |
+              uint32_t(squareIndex[m.to < SquareCount ? m.to : 0]) << 20 |
+              uint32_t(squareIndex[m.from < SquareCount ? m.from : 0]) << 26;
+  e.word[3] = size;
+  e.word[4] = startPly & 0xFF;
+}
+
+void Decode(const TtEntry& e, TtProbe& r) {
+  r.depth = Depth(e);
+  r.flag = uint8_t(Flag(e));
+  r.value = int16_t(FromStored(int(e.word[2] & 0x7FFF) - 16000));
+  r.size = e.word[3];
+  const uint32_t w = e.word[2];
+  Move& m = r.move;
+  m.from = indexSquare[(w >> 26) & 63];
+  m.to = indexSquare[(w >> 20) & 63];
+  m.flags = moveKinds[(w >> 15) & 7];
+  m.promotion = (m.flags & MovePromotion) ? uint8_t(promotionPieces[(w >> 18) & 3] | sideToMove) : 0;
+  if (m.flags & MoveCapture)
+    m.captured = (m.flags & MoveEnPassant) ? uint8_t((1 - sideToMove) | Pawn) : board[m.to];
+  else
+    m.captured = 0;
+}
+
+void ChooseKeepMethod() {
+  if (useNew) keepMethod = KeepNew;
+  else if (useBig1) keepMethod = KeepBig1;
+  else if (useBigAll) keepMethod = KeepBigAll;
+  else if (useDeep) keepMethod = KeepDeep;
+  else if (useOld) keepMethod = KeepOld;
+}
+}  // namespace
+
+void ReleaseTransTable() {
+  free(transTable);
+  transTable = nullptr;
+}
+
+void SetTableOptions() {
+  transpo = ref = twoLevelTable = ttValue = ttMove = useFlag = timeStamp = true;
+  ageLimit = 720;
+  ChooseKeepMethod();
+}
+
+void AllocateTransTable(int n) {
+  ReleaseTransTable();
+  transTable = static_cast<TtEntry*>(calloc(size_t(1) << n, sizeof(TtEntry)));
+  if (!transTable) FatalOutOfMemory();
+  ttIndexBits = n - 1;
+}
+
+void InitTransTable() {
+  // 1. options
+  SetTableOptions();
+  const int n = nrTtBits ? nrTtBits : 19;
+  // 2.-3. the listing
+  printf("Choosing default transpo %d\n", 1);
+  printf("Choosing default ref %d\n", 1);
+  printf("Choosing default nrTtBits %d\n", n);
+  printf("Choosing default twoLevelTable %d\n", 1);
+  printf("Choosing default ttValue %d\n", 1);
+  printf("Choosing default ttMove %d\n", 1);
+  printf("Choosing default timeStamp %d\n", 1);
+  printf("Choosing default useFlag %d\n", 1);
+  printf("\nSettings\n");
+  printf("--------\n");
+  printf("Refutation table   : %s\n", YesNo(ref));
+  printf("Transposition table: %s\n", YesNo(transpo));
+  if (transpo) {
+    printf("\nClearing entries with age %d ply\n", ageLimit + 1);
+    printf("Keepmethod   : %s\n", keepNames[keepMethod]);
+    printf("TwoLevelTable: %s\n", YesNo(twoLevelTable));
+    printf("UseTtValue   : %s\n", YesNo(ttValue));
+    printf("UseTtMove    : %s\n", YesNo(ttMove));
+    printf("useFlag      : %s\n", YesNo(useFlag));
+    printf("timeStamp    : %s\n", YesNo(timeStamp));
+  }
+  // 4.-5. the table itself, empty
+  const unsigned long entries = 1ul << n;
+  printf("Initializing transposition table (%lu entries * %d)", entries, 20);
+  printf(" --> %lu bytes", entries * 20);
+  fflush(stdout);
+  AllocateTransTable(n);
+  // 6.
+  printf("\n");
+  if (ttIndexBits < 7) {
+    printf("\nERROR: nrTtBits must be at least %d.\n", 7);
+    exit(0);
+  }
+}
+
+bool ProbeTransTable(TtProbe& r) {
+  const uint64_t key = hashKey[ply];
+  const uint32_t i = LowWord(key) & IndexMask();
+  ttReads++;
+  const TtEntry* e = &transTable[i];
+  if (Flag(*e) == 0) return false;
+  if (!Matches(*e, key)) {
+    if (!twoLevelTable) return false;
+    ttReads++;
+    e = &transTable[i + (1u << ttIndexBits)];
+    if (!Matches(*e, key)) return false;
+  }
+  ttHits++;
+  Decode(*e, r);
+  return true;
+}
+
+void StoreTransTable(int depth, int flag, const Move& m, int16_t value, uint32_t size) {
+  const uint64_t key = hashKey[ply];
+  const uint32_t i = LowWord(key) & IndexMask();
+  TtEntry& first = transTable[i];
+  ttWrites++;
+  if (Flag(first) == 0 || Matches(first, key)) {
+    Write(first, key, depth, flag, m, value, size);
+    return;
+  }
+  if (twoLevelTable) {
+    TtEntry& second = transTable[i + (1u << ttIndexBits)];
+    if (timeStamp && IsOld(first)) {
+      second = first;
+      Write(first, key, depth, flag, m, value, size);
+      return;
+    }
+    ttCollisions++;
+    bool replaceFirst = false;
+    if (keepMethod == KeepDeep) replaceFirst = depth >= Depth(first);
+    else if (keepMethod == KeepBig1 || keepMethod == KeepBigAll) replaceFirst = size >= first.word[3];
+    if (replaceFirst) {
+      second = first;
+      Write(first, key, depth, flag, m, value, size);
+    } else {
+      Write(second, key, depth, flag, m, value, size);
+    }
+    return;
+  }
+  if (timeStamp && IsOld(first)) {
+    Write(first, key, depth, flag, m, value, size);
+    return;
+  }
+  ttCollisions++;
+  if (useFlag && flag == 1 && Flag(first) != 1) {
+    Write(first, key, depth, flag, m, value, size);
+    return;
+  }
+  bool write = false;
+  switch (keepMethod) {
+    case KeepNew: write = true; break;
+    case KeepDeep: write = depth >= Depth(first); break;
+    case KeepBig1:
+    case KeepBigAll: write = size >= first.word[3]; break;
+    default: break;
+  }
+  if (write) Write(first, key, depth, flag, m, value, size);
+}
+
+void AgeTransTable() {
+  const uint32_t count = twoLevelTable ? 2u << ttIndexBits : 1u << ttIndexBits;
+  for (uint32_t i = 0; i < count; i++)
+    if (Flag(transTable[i]) != 0 && IsOld(transTable[i])) transTable[i].word[0] = 0;
+}
+
+namespace {
+uint32_t Capacity() { return twoLevelTable ? 2u << ttIndexBits : 1u << ttIndexBits; }
+}  // namespace
+
+uint32_t CountUsedEntries() {
+  uint32_t used = 0;
+  for (uint32_t i = 0, c = Capacity(); i < c; i++) used += Flag(transTable[i]) != 0;
+  return used;
+}
+
+double FillPercentage() { return CountUsedEntries() * 100.0 / Capacity(); }
+
+uint32_t ExpectedCollisions(uint32_t keys) {
+  const double c = Capacity(), k = keys;
+  return uint32_t(k - c * (1.0 - std::exp(-k / c)));
+}

@@ -1,0 +1,284 @@
+// search/alpha_beta.cpp — principal-variation alpha-beta search and its principal lines.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include "eval/eval.h"
+#include "hash/hash.h"
+#include "search/search.h"
+#include "search/search_internal.h"
+#include "shell/shell.h"
+
+// --- line elements ---------------------------------------------------------------
+// Elements are recycled through a free list; livePathMoves counts those handed out.
+namespace {
+PathMove* freeElements = nullptr;
+
+PathMove* AllocateElement() {
+  PathMove* e = freeElements;
+  if (e) {
+    freeElements = e->next;
+  } else {
+    e = static_cast<PathMove*>(malloc(sizeof(PathMove)));
+    if (!e) FatalOutOfMemory();
+  }
+  livePathMoves++;
+  return e;
+}
+
+inline int Distance() { return int(ply) - int(startPly); }
+
+// A line element made by the quiescence search directly below a depth-0 node starts with ".".
+void AddQuiescenceMarker(PathMove* e) {
+  if (e->text[0] == '.') return;
+  memmove(e->text + 1, e->text, 6);
+  e->text[0] = '.';
+  e->text[7] = 0;
+}
+
+void RemoveQuiescenceMarker(PathMove* e) {
+  if (e->text[0] != '.') return;
+  memmove(e->text, e->text + 1, 6);
+  e->text[6] = ' ';
+  e->text[7] = 0;
+}
+
+void WriteMoveInto(PathMove* e, const Move& m) {
+  MoveToText(m, e->text);
+  e->move = m;
+}
+
+// Two moves are worth separating only when the position repeats: walk back over
+// this side's earlier positions since the last pawn move or capture.
+bool IsDrawn() {
+  const int p = ply, last = lastIrreversible[p];
+  const int reversible = p - last + (last == 0 ? setupHalfmoveClock : 0);
+  if (reversible >= 100) return true;
+  const uint64_t key = hashKey[p];
+  for (int q = p - 2; q >= last; q -= 2)
+    if (hashKey[q] == key) return true;
+  return false;
+}
+
+inline void AddHistory(const Move& m, int depth) {
+  if (!(m.flags & MoveCapture) && depth < 16)
+    historyTable[sideToMove][m.from][m.to] = uint16_t(historyTable[sideToMove][m.from][m.to] + (1u << depth));
+}
+}  // namespace
+
+PathMove* NewPathMove(const char* text, const Move& move, PathMove* next) {
+  PathMove* e = AllocateElement();
+  memcpy(e->text, text, 8);
+  e->move = move;
+  e->next = next;
+  return e;
+}
+
+void FreePath(PathMove* e) {
+  while (e) {
+    PathMove* next = e->next;
+    e->next = freeElements;
+    freeElements = e;
+    livePathMoves--;
+    e = next;
+  }
+}
+
+void NewPathElement(PathMove** slot, const Move& move) {
+  FreePath(*slot);
+  char text[8];
+  MoveToText(move, text);
+  *slot = NewPathMove(text, move, nullptr);
+}
+
+bool TtMovePlausible(const Move& m) {
+  const int s = sideToMove;
+  if (m.from >= SquareCount || m.to >= SquareCount) return false;
+  const uint8_t piece = board[m.from];
+  if (piece == Empty || (piece & OffBoard) || (piece & 1) != s) return false;
+  const uint8_t target = board[m.to];
+  if (m.captured) return (target && !(target & OffBoard) && (target & 1) != s) ||
+                         (target == Empty && (m.flags & MoveEnPassant));
+  return target == Empty;
+}
+
+int16_t AlphaBeta(int depth, int16_t alpha, int16_t beta, PathMove** slot) {
+  if (--pollCountdown <= 0) PollDuringSearch();
+  const int16_t entryAlpha = alpha;
+  int16_t best = 0;
+  Move bestMove{};
+  const uint32_t startNodes = nodeCount;
+
+  // 1. repetition and fifty-move draws
+  if (IsDrawn()) {
+    leafNodes++;
+    nodeCount++;
+    return 0;
+  }
+  // The position arrays end here: the line goes no deeper.
+  if (ply >= MaxPlies - 2) return StaticBalance();
+
+  // 2. table probe
+  TtProbe probe{-1, 0, 0, 0, {}};
+  if (transpo && ProbeTransTable(probe) && !TtMovePlausible(probe.move)) {
+    char text[8];
+    MoveToText(probe.move, text);
+    printf("# Illegal move: %s\n", text);
+    printf("# Error (Illegal move): %s\n", text);
+    illegalTtMoves++;
+    probe.depth = -1;
+  }
+
+  // 3. table cut-off
+  if (ttValue && probe.depth >= depth) {
+    if (keepMethod == KeepBigAll) {
+      nodeCount += probe.size;
+      creditedNodes += probe.size;
+    }
+    bool cut = probe.flag == 1;
+    if (probe.flag == 3) {
+      if (probe.value > alpha) alpha = probe.value;
+    } else if (probe.flag != 1) {
+      if (probe.value < beta) beta = probe.value;
+    }
+    if (cut || alpha >= beta) {
+      leafNodes++;
+      nodeCount++;
+      NewPathElement(slot, probe.move);
+      return probe.value;
+    }
+  }
+
+  // 4. the horizon
+  if (depth == 0) {
+    int16_t v = Quiesce(alpha, beta, slot, probe.depth, probe.value, probe.flag, probe.size);
+    if (*slot) AddQuiescenceMarker(*slot);
+    return v;
+  }
+
+  // 5.
+  nodeCount++;
+  interiorNodes++;
+  bool firstMove = true;
+  Move* list = nullptr;
+  int n = 0;
+
+  // 6. the line move: what the previous iteration found best here
+  Move lineMove{};
+  bool haveLine = false;
+  if (ref && *slot) {
+    RemoveQuiescenceMarker(*slot);
+    lineMove = (*slot)->move;
+    haveLine = true;
+    MakeMove(lineMove);
+    int16_t v = int16_t(-AlphaBeta(depth - 1, int16_t(-beta), int16_t(-alpha), &(*slot)->next));
+    UnmakeMove();
+    best = v;
+    bestMove = lineMove;
+    if (stopSearch) return int16_t(-ScoreInfinity);
+    if (v >= beta) goto endOfNode;
+    firstMove = false;
+    if (v > alpha) alpha = v;
+  } else {
+    FreePath(*slot);
+    *slot = nullptr;
+  }
+
+  // 7. the table move
+  if (ttMove && probe.depth >= 0 && !(haveLine && SameMove(probe.move, lineMove))) {
+    const Move t = probe.move;
+    if (firstMove) {
+      NewPathElement(slot, t);
+      MakeMove(t);
+      best = int16_t(-AlphaBeta(depth - 1, int16_t(-beta), int16_t(-alpha), &(*slot)->next));
+      UnmakeMove();
+      bestMove = t;
+      WriteMoveInto(*slot, t);
+      if (stopSearch) return int16_t(-ScoreInfinity);
+      if (best >= beta) goto endOfNode;
+      firstMove = false;
+      if (best > alpha) alpha = best;
+    } else {
+      MakeMove(t);
+      PathMove* temp = nullptr;
+      int16_t v = int16_t(-AlphaBeta(depth - 1, int16_t(-alpha - 1), int16_t(-alpha), &temp));
+      bool better = v > best && !stopSearch;
+      if (better) {
+        FreePath((*slot)->next);
+        (*slot)->next = temp;
+        temp = nullptr;
+        if (v < beta) v = int16_t(-AlphaBeta(depth - 1, int16_t(-ScoreInfinity), int16_t(-v), &(*slot)->next));
+      }
+      UnmakeMove();
+      FreePath(temp);
+      // A re-search cut short by a stop has no score: leave before it reaches the table.
+      if (stopSearch) return int16_t(-ScoreInfinity);
+      if (better) {
+        best = v;
+        bestMove = t;
+        WriteMoveInto(*slot, t);
+        if (best >= beta) goto endOfNode;
+        if (best > alpha) alpha = best;
+      }
+    }
+  }
+
+  // 8. the remaining moves
+  GenerateMoves(list, n);
+  if (n == 0) {
+    leafNodes++;
+    interiorNodes--;
+    return IsAttacked(kingSquare[sideToMove], 1 - sideToMove) ? int16_t(Distance() - MateScore) : int16_t(0);
+  }
+
+  // 9.-10. best first
+  BuildSelectionHeap(list, n);
+  for (int i = n - 1; i >= 0; i--) {
+    if (i > 0) SiftDownBest(list, 0, i);
+    const Move m = list[0];
+    if (i > 0) list[0] = list[i];
+    if ((haveLine && SameMove(m, lineMove)) || (ttMove && probe.depth >= 0 && SameMove(m, probe.move))) continue;
+    bool better;
+    PathMove* temp = nullptr;
+    int16_t v;
+    if (firstMove) {
+      NewPathElement(slot, m);
+      MakeMove(m);
+      v = int16_t(-AlphaBeta(depth - 1, int16_t(-beta), int16_t(-alpha), &(*slot)->next));
+      firstMove = false;
+      better = true;
+    } else {
+      MakeMove(m);
+      v = int16_t(-AlphaBeta(depth - 1, int16_t(-alpha - 1), int16_t(-alpha), &temp));
+      better = v > best && !stopSearch;
+      if (better) {
+        FreePath((*slot)->next);
+        (*slot)->next = temp;
+        temp = nullptr;
+        if (v < beta) v = int16_t(-AlphaBeta(depth - 1, int16_t(-ScoreInfinity), int16_t(-v), &(*slot)->next));
+      }
+    }
+    UnmakeMove();
+    FreePath(temp);
+    if (stopSearch) {
+      ReleaseMoveList(list);
+      return int16_t(-ScoreInfinity);
+    }
+    if (better) {
+      best = v;
+      bestMove = m;
+      WriteMoveInto(*slot, m);
+      if (best >= beta) break;
+      if (best > alpha) alpha = best;
+    }
+  }
+
+endOfNode:
+  // 11. history, bound, table
+  if (list) ReleaseMoveList(list);
+  AddHistory(bestMove, depth);
+  {
+    const int bound = entryAlpha >= best ? 2 : best >= beta ? 3 : 1;
+    if (transpo) StoreTransTable(depth > 31 ? 31 : depth, bound, bestMove, best, nodeCount - startNodes);
+  }
+  return best;
+}

@@ -1,0 +1,418 @@
+// shell/command_loop.cpp — the protocol command loop, engine initialisation and the engine's turn.
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include "config/config.h"
+#include "eval/eval.h"
+#include "hash/hash.h"
+#include "search/search.h"
+#include "shell/shell.h"
+
+uint8_t engineSide = Black;
+int32_t forceMode = 1, movesPlayed = 0, analyzeMode = 0, xboardMode = 0, icsMode = 0, engineInitialised = 0;
+int32_t blackToMoveAfterEdit = 0, positionEdited = 0, moveNowPending = 0, showThinking = 1;
+int8_t maxDepth = 80;
+int16_t lastScore = 0;
+int32_t suppressEmptyMoveError = 0;
+
+namespace {
+const char* const Version = "1.20wb QT";
+// Set while analysing: the position is to be analysed afresh at the top of the loop.
+bool analysisPending = false;
+// The game ended by resignation or a draw claim: the loop returns.
+bool gameOver = false;
+
+// A decimal number after optional blanks and a sign; false when there are no digits.
+bool ParseNumber(const char* text, int32_t& value) {
+  while (*text == ' ' || *text == '\t') text++;
+  bool negative = *text == '-';
+  if (*text == '-' || *text == '+') text++;
+  if (!isdigit(static_cast<unsigned char>(*text))) return false;
+  long long v = 0;
+  for (; isdigit(static_cast<unsigned char>(*text)); text++)
+    if (v < 100000000000LL) v = v * 10 + (*text - '0');
+  if (negative) v = -v;
+  value = int32_t(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
+  return true;
+}
+
+// Seconds with an optional fraction, as milliseconds.
+bool ParseSeconds(const char* text, int32_t& milliseconds) {
+  while (*text == ' ' || *text == '\t') text++;
+  bool negative = *text == '-';
+  if (*text == '-' || *text == '+') text++;
+  if (!isdigit(static_cast<unsigned char>(*text)) && !(*text == '.' && isdigit(static_cast<unsigned char>(text[1]))))
+    return false;
+  double v = 0;
+  for (; isdigit(static_cast<unsigned char>(*text)); text++)
+    if (v < 1e12) v = v * 10 + (*text - '0');
+  if (*text == '.')
+    for (double scale = 0.1; isdigit(static_cast<unsigned char>(*++text)); scale /= 10) v += (*text - '0') * scale;
+  v *= 1000;
+  if (negative) v = -v;
+  milliseconds = int32_t(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v + (v >= 0 ? 0.5 : -0.5));
+  return true;
+}
+
+// The argument text after the command word.
+const char* Argument(const char* line) {
+  while (*line == ' ' || *line == '\t') line++;
+  while (*line && !isspace(static_cast<unsigned char>(*line))) line++;
+  while (*line == ' ' || *line == '\t') line++;
+  return line;
+}
+
+void FirstWord(const char* text, char* word, size_t size) {
+  while (isspace(static_cast<unsigned char>(*text))) text++;
+  size_t n = 0;
+  while (*text && !isspace(static_cast<unsigned char>(*text)) && n + 1 < size) word[n++] = *text++;
+  word[n] = 0;
+}
+
+int MemoryBits(int32_t megabytes, int current) {
+  switch (megabytes) {
+    case 3: return 16;
+    case 6: return 17;
+    case 17: return 18;
+    case 22: return 20;
+    case 32: return 19;
+    case 84: return 22;
+    case 164: return 23;
+    default: break;
+  }
+  if (megabytes < 5) return 16;
+  if (megabytes <= 9) return 17;
+  if (megabytes <= 16) return 18;
+  if (megabytes <= 25) return 20;
+  if (megabytes <= 49) return 19;
+  if (megabytes <= 99) return 22;
+  if (megabytes <= 199) return 23;
+  return current;
+}
+
+void PrintFeatures() {
+  printf("feature colors=1\n");
+  printf("feature myname=\"MirVane %s by T.Kolsted\"\n", Version);
+  printf("feature time=1\n");
+  printf("feature pause=0\n");
+  printf("feature sigint=0\n");
+  printf("feature sigterm=0\n");
+  printf("feature reuse=0\n");
+  printf("feature draw=1\n");
+  printf("feature random=0\n");
+  printf("feature variants=\"normal\"\n");
+  printf("feature setboard=1\n");
+  printf("feature ping=1\n");
+  printf("feature ics=1\n");
+  printf("feature memory=1\n");
+  printf("feature name=1\n");
+  printf("feature analyze=1\n");
+  printf("feature done=1\n");
+}
+
+// Positions the search cannot play from get an error instead of a search.
+bool RefuseUnplayablePosition() {
+  const char* reason = nullptr;
+  if (ply >= MaxGamePlies) {
+    printf("tellusererror Game too long: the engine stops here\n");
+    return true;
+  }
+  if (PositionIsPlayable(&reason)) return false;
+  printf("tellusererror Illegal position: %s\n", reason);
+  return true;
+}
+
+void MakeEngineMove() {
+  if (RefuseUnplayablePosition()) {
+    forceMode = 1;
+    return;
+  }
+  // 1.-3.
+  EndgameSwitch();
+  if (movesPlayed > 0) MaterialCensus();
+  Move best{};
+  Think(maxDepth, best, lastScore);
+  // 4. no move, or the search was stopped by a command that the loop now handles
+  if (searchAborted) return;
+  if (best.from == 0) {
+    forceMode = 1;  // never leave the loop asking the engine to move again
+    return;
+  }
+  // 5. game-end decisions
+  if (ResignRule() || InsufficientMaterialClaim()) {
+    gameOver = true;
+    return;
+  }
+  DrawOfferRule();
+  // 6.-7.
+  char coordinates[8], text[8];
+  MoveToCoordinates(best, coordinates);
+  printf("move %s\n", coordinates);
+  if (icsMode) {
+    MoveToText(best, text);
+    printf("tellics whisper kibitz %s\n", text);
+  }
+  movesPlayed++;
+  MakeMove(best);
+}
+
+void RunAnalysis() {
+  SetNoTimeLimit();
+  maxDepth = 80;
+  analyzeMode = 1;
+  forceMode = 1;
+  if (RefuseUnplayablePosition()) return;
+  MaterialCensus();
+  SetPieceValues();
+  ScaleEvalTables();
+  Move best{};
+  Think(80, best, lastScore);
+}
+
+void StartAnalysis() {
+  // Black to move after "a2a3" only for a position no move has been played from.
+  if (blackToMoveAfterEdit && ply == 0) SetSideToMove(Black);
+  analyzeMode = 1;
+  forceMode = 1;
+  analysisPending = true;
+}
+
+void NewGame() {
+  engineInitialised = 1;
+  InitEngine();
+  // Analysis goes on through "new": the engine keeps out of the game.
+  forceMode = analyzeMode ? 1 : 0;
+  engineSide = Black;
+  movesPlayed = 0;
+  if (icsMode) printf("tellics say Thanks for playing me!\n");
+}
+
+void SetColour(int colour) {
+  const bool literal = bookthinkerMode || positionEdited;
+  if (colour == White)
+    engineSide = literal ? White : Black;
+  else
+    engineSide = literal ? Black : White;
+  SetSideToMove(colour);
+}
+
+// Words that are no command: a move when the line holds none of these characters.
+void ClassifyWord(const char* line, char* word) {
+  if (!strpbrk(line, "ijklmopstuvwxyz90")) {
+    ParseMove(word);
+    return;
+  }
+  if (movesPlayed == 0 || strcmp(word, "go") == 0) return;
+  printf("Error (unknown command): %s\n", word);
+}
+
+// The command table, tested in this order; the order is behaviour.
+//   quit exit go sd protover variant memory ics told whispered heardkibitz heardshout
+//   heardsshout rating new edit white black a2a3 force draw result st undo ping name
+//   analyze time level easy hard accepted ? computer otim post nopost rejected random
+//   xboard, then setboard and remove.
+void HandleCommand(char* line, char* word) {
+  int32_t n;
+  const char* arg = Argument(line);
+  if (strcmp(word, "quit") == 0 && !analyzeMode) {
+    Terminate();
+  } else if (strcmp(word, "exit") == 0 && !analyzeMode) {
+    Terminate();
+  } else if (strcmp(word, "go") == 0) {
+    if (!engineInitialised) {
+      InitEngine();
+      engineInitialised = 1;
+    }
+    forceMode = 0;
+    engineSide = sideToMove;
+    ClassifyWord(line, word);
+  } else if (strcmp(word, "sd") == 0) {
+    if (ParseNumber(arg, n)) {
+      // A depth of 0 would never end in a move; 80 is the deepest iteration.
+      int depth = n < 1 ? 1 : n > MaxSearchDepth ? MaxSearchDepth : n;
+      SetFixedDepth(depth);
+      printf("\ndepth set to %d\n", depth);
+    }
+  } else if (strcmp(word, "protover") == 0) {
+    PrintFeatures();
+  } else if (strcmp(word, "variant") == 0) {
+    char name[256];
+    FirstWord(arg, name, sizeof(name));
+    if (strcmp(name, "normal") != 0) printf("Error (unsupported variant):%s\n", name);
+  } else if (strcmp(word, "memory") == 0) {
+    if (memoryCommandAllowed && ParseNumber(arg, n)) nrTtBits = MemoryBits(n, nrTtBits);
+  } else if (strcmp(word, "ics") == 0) {
+    icsMode = strlen(line) > 4 && line[4] == '-' ? 0 : 1;
+  } else if (strcmp(word, "told") == 0) {
+    printf("tellics kibitz %s\n", strlen(line) > 5 ? line + 5 : "");
+    printf("tellics draw\n");
+  } else if (strcmp(word, "whispered") == 0 || strcmp(word, "heardkibitz") == 0 ||
+             strcmp(word, "heardshout") == 0 || strcmp(word, "heardsshout") == 0 || strcmp(word, "rating") == 0) {
+  } else if (strcmp(word, "new") == 0) {
+    NewGame();
+  } else if (strcmp(word, "edit") == 0) {
+    EditPosition();
+  } else if (strcmp(word, "white") == 0) {
+    SetColour(White);
+  } else if (strcmp(word, "black") == 0) {
+    SetColour(Black);
+  } else if (strcmp(word, "a2a3") == 0 && movesPlayed == 0) {
+    blackToMoveAfterEdit = 1;
+  } else if (strcmp(word, "force") == 0) {
+    forceMode = 1;
+    engineSide = Black;
+  } else if (strcmp(word, "draw") == 0) {
+    AnswerDrawOffer();
+  } else if (strcmp(word, "result") == 0) {
+    forceMode = 1;
+    engineSide = Black;
+  } else if (strcmp(word, "st") == 0) {
+    if (ParseSeconds(arg, n)) SetFixedTime(n);
+  } else if (strcmp(word, "undo") == 0) {
+    char count[256];
+    FirstWord(arg, count, sizeof(count));
+    UndoMoves(count);
+  } else if (strcmp(word, "ping") == 0) {
+    char token[256];
+    FirstWord(arg, token, sizeof(token));
+    if (ParseNumber(arg, n))
+      printf("pong %d\n", n);
+    else
+      printf("pong %s\n", token);
+  } else if (strcmp(word, "name") == 0) {
+    char name[256];
+    FirstWord(arg, name, sizeof(name));
+    printf("opponent's name is %s\n", name);
+    if (icsMode) printf("tellics say Mirvane is playing %s\n", name);
+  } else if (strcmp(word, "analyze") == 0) {
+    StartAnalysis();
+  } else if (strcmp(word, "time") == 0) {
+    if (ParseNumber(arg, n)) AllotTime(n);
+  } else if (strcmp(word, "level") == 0) {
+    int32_t moves, base;
+    if (ParseNumber(arg, moves)) {
+      // The base is read up to its first non-digit: "0:30" counts as 0 minutes.
+      SetLevel(moves, ParseNumber(Argument(arg), base) ? base : levelBase);
+    }
+  } else if (strcmp(word, "easy") == 0 || strcmp(word, "hard") == 0 || strcmp(word, "accepted") == 0) {
+  } else if (strcmp(word, "?") == 0) {
+    moveNowPending = 1;
+  } else if (strcmp(word, "computer") == 0) {
+  } else if (strcmp(word, "otim") == 0) {
+    if (ParseNumber(arg, n)) SetOpponentTime(n);
+  } else if (strcmp(word, "post") == 0) {
+    showThinking = 1;
+  } else if (strcmp(word, "nopost") == 0) {
+    showThinking = 0;
+  } else if (strcmp(word, "rejected") == 0 || strcmp(word, "random") == 0) {
+  } else if (strcmp(word, "xboard") == 0) {
+    xboardMode = 1;
+    printf("feature done=0\n");
+  } else if (strcmp(word, "setboard") == 0) {
+    SetBoardFromFen(arg);
+  } else if (strcmp(word, "remove") == 0) {
+    UndoMoves("2");
+  } else {
+    ClassifyWord(line, word);
+  }
+}
+}  // namespace
+
+void Terminate() {
+  printf("\nmirvane terminating!\n");
+  if (icsMode) printf("tellics say mirvane terminating!\n");
+  fflush(stdout);
+  exit(0);
+}
+
+void ResetGameState() {
+  endgameActive = 0;
+  resignStreak = 0;
+  insufficientMaterial = 0;
+  drawOfferPending = 0;
+  blackToMoveAfterEdit = 0;
+  positionEdited = 0;
+  moveNowPending = 0;
+  lastScore = 0;
+  ResetEvalState();
+  ResetClockForNewGame();
+}
+
+void InitEngine() {
+  ResetGameState();
+  settingsTimeAdjust = 60;
+  // 1.-2.
+  LoadSettings("mirvane.ini");
+  InitHashKeys();
+  CheckHashKeys();
+  // 3.-6.
+  ClearBoard();
+  InitMoveTables();
+  InitPieceChars();
+  SetPieceValues();
+  ResetAllocationCounters();
+  InitBoard();
+  InitSquareTables();
+  ScaleEvalTables();
+  // 7.-8.
+  InitTransTable();
+  suppressEmptyMoveError = 1;
+  forceMode = 0;
+  maxDepth = 80;
+  movesPlayed = 0;
+  timeAdjust = settingsTimeAdjust;
+  timeBudget = 0;
+  controlExtra = 0;
+}
+
+void InitEngineTables(uint32_t seed, int tableBits) {
+  printPositionalSumsLine = false;
+  ResetGameState();
+  InitHashKeysWithSeed(seed);
+  ClearBoard();
+  InitMoveTables();
+  InitPieceChars();
+  SetPieceValues();
+  ResetAllocationCounters();
+  InitBoard();
+  InitSquareTables();
+  ScaleEvalTables();
+  SetTableOptions();
+  AllocateTransTable(tableBits);
+  forceMode = 0;
+  engineSide = Black;
+  movesPlayed = 0;
+}
+
+int RunCommandLoop() {
+  static char line[256];
+  char word[256];
+  forceMode = 1;
+  for (;;) {
+    if (analyzeMode && analysisPending) {
+      analysisPending = false;
+      RunAnalysis();
+      continue;
+    }
+    if (engineSide == sideToMove && !forceMode) {
+      MakeEngineMove();
+      if (gameOver) return 0;
+      continue;
+    }
+    if (!ReadLine(line)) return 0;
+    if (line[0] == '\n') continue;
+    if (!xboardMode) printf("\n> ");
+    FirstWord(line, word, sizeof(word));
+    if (analyzeMode && strcmp(word, "exit") == 0) {
+      analyzeMode = 0;
+      analysisPending = false;
+      continue;
+    }
+    HandleCommand(line, word);
+    // While analysing, whatever changed is analysed afresh.
+    if (analyzeMode && !gameOver) analysisPending = true;
+    if (gameOver) return 0;
+  }
+}

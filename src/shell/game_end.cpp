@@ -1,0 +1,87 @@
+// shell/game_end.cpp — the endgame switch, resignation, draw claims, draw offers and answers.
+#include <cstdio>
+#include "config/config.h"
+#include "shell/shell.h"
+
+int32_t endgameActive = 0, resignStreak = 0, insufficientMaterial = 0, drawOfferPending = 0;
+
+void EndgameSwitch() {
+  if (endgameActive || (material[White] > 5000 && material[Black] > 5000)) return;
+  printf("_______________________________________\n");
+  printf("\n[mirVane] endgame reached\n");
+  printf("[mirvane] activating endgame evaluation\n");
+  printf("_______________________________________\n");
+  endgameActive = 1;
+}
+
+// From the census counts (pawn, knight, bishop, rook, queen per colour).
+void CensusDrawFlags(const int count[2][5]) {
+  enum { P, N, B, R, Q };
+  int total = 0;
+  for (int c = 0; c < 2; c++)
+    for (int t = 0; t < 5; t++) total += count[c][t];
+  const int bishops = count[White][B] + count[Black][B], knights = count[White][N] + count[Black][N],
+            rooks = count[White][R] + count[Black][R];
+  if (insufDrawEnabled && endgameActive) {
+    if (total == 0) insufficientMaterial = 1;
+    if (total == 1 && (bishops == 1 || knights == 1)) insufficientMaterial = 1;
+  }
+  // Heuristics: the mirror case of a White bishop against a Black rook does not count.
+  if (total == 2 && (rooks == 2 || count[White][B] + count[Black][R] == 2 || knights == 2)) drawOfferPending = 1;
+}
+
+bool ResignRule() {
+  if (!resignEnabled) return false;
+  if (lastScore < -resignThreshold && resignStreak < resignCount) {
+    printf("[mirvane] score is %d | concede score is -%d\n", lastScore, resignThreshold);
+    if (icsMode) printf("tellics whisper [mirvane] score is %d | concede score is -%d\n", lastScore, resignThreshold);
+    resignStreak++;
+    if (resignStreak == resignCount) {
+      printf("resign\n");
+      if (icsMode) printf("tellics say I resign\n");
+      engineSide = Black;
+      forceMode = 1;
+      return true;
+    }
+  } else {
+    resignStreak = 0;
+  }
+  return false;
+}
+
+bool InsufficientMaterialClaim() {
+  if (!insufficientMaterial) return false;
+  printf("[Mirvane] claiming draw (insufficiant material)\n");
+  printf("game is a draw\n");
+  engineSide = Black;
+  forceMode = 1;
+  return true;
+}
+
+void DrawOfferRule() {
+  if (!drawOffersEnabled) return;
+  const int n = movesPlayed;
+  const bool offer = drawOfferPending || (n >= 240 && lastScore <= 0);
+  if (offer) {
+    printf("\noffer draw\n");
+    if (icsMode) printf("tellics say offer draw\n");
+  }
+  const bool pause = n == 300 || n == 320 || n == 340 || n == 360 || n == 380;
+  drawOfferPending = offer && !pause;
+}
+
+// A GUI reads any line with the words offer and draw as an offer, so a refusal is a comment.
+void AnswerDrawOffer() {
+  if (drawOfferPending || lastScore <= -300) {
+    printf("\noffer draw\n");
+    if (icsMode) printf("tellics say offer draw\n");
+    return;
+  }
+  printf("\n# draw declined!\n");
+  printf("# MirVane is still optimistic about it's chances\n");
+  printf("# to win!\n");
+  if (icsMode) {
+    printf("tellics say draw offer declined!\n");
+    printf("tellics say still optimistic about my chances\n");
+  }
+}

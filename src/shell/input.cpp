@@ -1,0 +1,78 @@
+// shell/input.cpp — the protocol's input: lines of at most 255 characters, read whole or as they arrive.
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <poll.h>
+#include <string>
+#include <unistd.h>
+#include "shell/shell.h"
+
+namespace {
+constexpr size_t LinePiece = 255;
+
+std::deque<std::string> pendingLines;
+std::string partial;
+bool inputEnded = false;
+
+// Splits what has arrived as a 256-byte line reader would: a piece ends after a newline
+// or after 255 characters, whichever comes first.
+void SplitPartial() {
+  for (;;) {
+    size_t newline = partial.find('\n');
+    size_t length;
+    if (newline != std::string::npos && newline < LinePiece)
+      length = newline + 1;
+    else if (partial.size() >= LinePiece)
+      length = LinePiece;
+    else
+      return;
+    pendingLines.push_back(partial.substr(0, length));
+    partial.erase(0, length);
+  }
+}
+
+void ReadChunk() {
+  char buffer[4096];
+  ssize_t n;
+  do n = read(STDIN_FILENO, buffer, sizeof(buffer));
+  while (n < 0 && errno == EINTR);
+  if (n <= 0) {
+    inputEnded = true;
+    if (!partial.empty()) {
+      pendingLines.push_back(partial);
+      partial.clear();
+    }
+    return;
+  }
+  partial.append(buffer, size_t(n));
+  SplitPartial();
+}
+}  // namespace
+
+void PollInput() {
+  while (!inputEnded) {
+    pollfd fd{STDIN_FILENO, POLLIN, 0};
+    int ready = poll(&fd, 1, 0);
+    if (ready <= 0 || !(fd.revents & (POLLIN | POLLHUP | POLLERR))) return;
+    ReadChunk();
+  }
+}
+
+bool ReadLine(char* line) {
+  while (pendingLines.empty()) {
+    if (inputEnded) return false;
+    ReadChunk();
+  }
+  const std::string& next = pendingLines.front();
+  // A NUL byte ends the line as the rest of the engine sees it.
+  size_t n = next.size() < LinePiece ? next.size() : LinePiece;
+  memcpy(line, next.data(), n);
+  line[n] = 0;
+  pendingLines.pop_front();
+  return true;
+}
+
+bool HasPendingLine() { return !pendingLines.empty(); }
+size_t PendingLineCount() { return pendingLines.size(); }
+const std::string& PeekLine(size_t i) { return pendingLines[i]; }
+void DropPendingLine(size_t i) { pendingLines.erase(pendingLines.begin() + long(i)); }

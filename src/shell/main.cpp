@@ -1,0 +1,49 @@
+// shell/main.cpp — start-up: streams, the interrupt signal, the hash option, banner and the loop.
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include "hash/hash.h"
+#include "shell/shell.h"
+
+namespace {
+// The GUI may send the interrupt signal; it must change nothing.
+void IgnoreInterrupt(int) { signal(SIGINT, IgnoreInterrupt); }
+
+void ReadHashOption(int argc, char** argv) {
+  static const struct { const char* option; int bits; } options[] = {
+      {"-hash-3", 16}, {"-hash-6", 17}, {"-hash-12", 18}, {"-hash-22", 20},
+      {"-hash-32", 19}, {"-hash-82", 22}, {"-hash-164", 23}};
+  for (int i = 1; i < argc; i++)
+    for (const auto& o : options)
+      if (strcmp(argv[i], o.option) == 0) {
+        memoryCommandAllowed = false;
+        nrTtBits = o.bits;
+        i++;  // the argument after an option is skipped
+        break;
+      }
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  engineSide = Black;
+  setvbuf(stdout, nullptr, _IONBF, 0);
+  setvbuf(stdin, nullptr, _IONBF, 0);
+  signal(SIGINT, IgnoreInterrupt);
+  // A GUI that closes the pipe first must not turn the engine's last lines into a crash.
+  signal(SIGPIPE, SIG_IGN);
+  ReadHashOption(argc, argv);
+  printf("\nMirVane chess engine v%s\n", "1.20wb QT");
+  printf("------------------------------\n");
+  printf("A chess engine for xboard/WinBoard compatible interfaces\n");
+  printf("by the MirVane developers\n");
+  printf("\n--------\n");
+  printf("\nThis version of MirVane is Winboard only!.\n");
+  printf("\nIt must be loaded into a Winboard compatible\n");
+  printf("\nchess gui interface.\n\n");
+  printf("Type 'quit' or 'exit' to terminate\n\n");
+  printf("\n> ");
+  RunCommandLoop();
+  printf("Allocated move lists: %d\n", liveMoveLists);
+  printf("Allocated path moves: %d\n", livePathMoves);
+  return 0;
+}

@@ -1,0 +1,50 @@
+// shell/move_text.cpp — the engine's 7-character move text and the coordinate form of "move" lines.
+#include <cstring>
+#include "shell/shell.h"
+
+namespace {
+char PromotionLetter(uint8_t promotion) {
+  if (promotion & Queen) return 'q';
+  if (promotion & Rook) return 'r';
+  if (promotion & Bishop) return 'b';
+  if (promotion & Knight) return 'n';
+  return ' ';
+}
+}  // namespace
+
+// The position must still show the move unmade: the piece is read from the origin square,
+// and the capture mark and castling form depend on whose turn it is.
+void MoveToText(const Move& m, char* text) {
+  if (m.flags & (MoveCastleShort | MoveCastleLong)) {
+    bool shortSide = m.flags & MoveCastleShort;
+    const char* fixed;
+    if (engineSide == sideToMove)
+      fixed = shortSide ? "  0-0  " : " 0-0-0 ";
+    else if (engineSide == Black)
+      fixed = shortSide ? " e1-g1 " : " e1-c1 ";
+    else
+      fixed = shortSide ? " e8-g8 " : " e8-c8 ";
+    memcpy(text, fixed, 8);
+    return;
+  }
+  uint8_t piece = board[m.from];
+  text[0] = (piece & Pawn) ? ' ' : pieceChar[piece | 1];
+  text[1] = char((m.from & 15) + 96);
+  text[2] = char('0' + (m.from >> 4) - 1);
+  text[3] = m.captured ? ((engineSide == sideToMove && !forceMode) ? 'x' : '-') : '-';
+  text[4] = char((m.to & 15) + 96);
+  text[5] = char('0' + (m.to >> 4) - 1);
+  // The promotion column names the piece, so that under-promotions reach the GUI intact.
+  text[6] = m.promotion ? PromotionLetter(m.promotion) : ' ';
+  text[7] = 0;
+}
+
+void MoveToCoordinates(const Move& m, char* text) {
+  text[0] = char((m.from & 15) + 96);
+  text[1] = char('0' + (m.from >> 4) - 1);
+  text[2] = char((m.to & 15) + 96);
+  text[3] = char('0' + (m.to >> 4) - 1);
+  int n = 4;
+  if (m.promotion) text[n++] = PromotionLetter(m.promotion);
+  text[n] = 0;
+}

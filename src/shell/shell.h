@@ -1,0 +1,55 @@
+// shell/shell.h — start-up, the protocol loop, game-end rules, move text, input, editing and undo.
+#pragma once
+#include <cstdint>
+#include <string>
+#include "board/board.h"
+
+// --- game-control state ---
+extern uint8_t engineSide;
+extern int32_t forceMode, movesPlayed, analyzeMode, xboardMode, icsMode, engineInitialised;
+extern int32_t blackToMoveAfterEdit, positionEdited, moveNowPending, showThinking;
+extern int8_t maxDepth;
+extern int16_t lastScore;
+extern int32_t suppressEmptyMoveError;
+// The game goes on no further than this many plies, so that the search always has room.
+constexpr int MaxGamePlies = MaxPlies - 100;
+
+int RunCommandLoop();
+void InitEngine();
+void ResetGameState();
+// What InitEngine sets up, silently and from a fixed key seed: for tools and tests.
+void InitEngineTables(uint32_t seed, int tableBits);
+
+// --- game end ---
+extern int32_t endgameActive, resignStreak, insufficientMaterial, drawOfferPending;
+void EndgameSwitch();
+void CensusDrawFlags(const int count[2][5]);
+bool ResignRule();
+bool InsufficientMaterialClaim();
+void DrawOfferRule();
+void AnswerDrawOffer();
+
+// --- move text ---
+void MoveToText(const Move& m, char* text);
+// Coordinate form for "move" lines: e2e4, e1g1, e7e8q.
+void MoveToCoordinates(const Move& m, char* text);
+
+// --- move input ---
+void ParseMove(char* word);
+
+// --- editing and undo ---
+void EditPosition();
+void PlacePieceWord(const char* word);
+void UndoMoves(const char* argument);
+void SetBoardFromFen(const char* fen);
+
+// --- input ---
+// Reads one line of at most 255 characters (longer lines come in pieces); false at end of input.
+bool ReadLine(char* line);
+// Reads whatever input has arrived, without waiting; complete lines are queued.
+void PollInput();
+bool HasPendingLine();
+const std::string& PeekLine(size_t i);
+size_t PendingLineCount();
+void DropPendingLine(size_t i);
+[[noreturn]] void Terminate();

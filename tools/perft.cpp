@@ -1,0 +1,76 @@
+// tools/perft.cpp — counts the leaves of the legal move tree of a FEN position, for move-generator checks.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include "board/board.h"
+#include "shell/shell.h"
+
+namespace {
+uint64_t Perft(int depth) {
+  Move* list = nullptr;
+  int n = 0;
+  GenerateMoves(list, n);
+  if (n == 0) return 0;
+  uint64_t nodes = 0;
+  if (depth == 1) {
+    nodes = uint64_t(n);
+  } else {
+    for (int i = 0; i < n; i++) {
+      MakeMove(list[i]);
+      nodes += Perft(depth - 1);
+      UnmakeMove();
+    }
+  }
+  ReleaseMoveList(list);
+  return nodes;
+}
+
+int Usage() {
+  fprintf(stderr, "usage: perft \"<FEN>\" <depth> [--divide]\n");
+  return 2;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return Usage();
+  char* end = nullptr;
+  long depth = strtol(argv[2], &end, 10);
+  if (*end || depth < 1 || depth > 20) return Usage();
+  bool divide = argc > 3 && strcmp(argv[3], "--divide") == 0;
+
+  InitEngineTables(1, 16);
+  forceMode = 1;  // every text with '-' separators, as the GUI's moves read
+  if (!SetupFen(argv[1])) {
+    fprintf(stderr, "perft: malformed FEN: %s\n", argv[1]);
+    return 2;
+  }
+  const char* reason = nullptr;
+  if (!PositionIsPlayable(&reason)) {
+    fprintf(stderr, "perft: position cannot be played: %s\n", reason);
+    return 2;
+  }
+  auto start = std::chrono::steady_clock::now();
+  uint64_t total = 0;
+  if (divide) {
+    Move* list = nullptr;
+    int n = 0;
+    GenerateMoves(list, n);
+    for (int i = 0; i < n; i++) {
+      char move[8];
+      MoveToCoordinates(list[i], move);
+      MakeMove(list[i]);
+      uint64_t nodes = depth == 1 ? 1 : Perft(int(depth) - 1);
+      UnmakeMove();
+      printf("%s %llu\n", move, (unsigned long long)nodes);
+      total += nodes;
+    }
+    if (n) ReleaseMoveList(list);
+  } else {
+    total = Perft(int(depth));
+  }
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  fprintf(stderr, "time %.3f s, %.0f leaves/s\n", seconds, seconds > 0 ? total / seconds : 0.0);
+  printf("Nodes: %llu\n", (unsigned long long)total);
+  return 0;
+}
