@@ -45,12 +45,16 @@ const char* const positions[] = {
 };
 
 int Usage() {
-  fprintf(stderr, "usage: bench [depth] [seed]\n");
+  fprintf(stderr, "usage: bench [depth] [seed] | bench --fens\n");
   return 2;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && strcmp(argv[1], "--fens") == 0) {
+    for (const char* fen : positions) printf("%s\n", fen);
+    return 0;
+  }
   int depth = 6;
   uint32_t seed = 20261221;
   if (argc > 1 && (depth = atoi(argv[1])) < 1) return Usage();

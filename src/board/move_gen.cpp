@@ -23,20 +23,6 @@ inline int FirstOccupied(const uint16_t* ray) {
   return 0;
 }
 
-// Checks and pins along one ray from the king; enemySlider is the enemy's bishop or rook code.
-inline void ScanRay(const uint16_t* ray, int k, int direction, uint8_t enemySlider, uint8_t enemyQueen, int s,
-                    bool diagonal) {
-  int a = FirstOccupied(ray);
-  if (!a) return;
-  uint8_t code = board[a];
-  if (code == enemySlider || code == enemyQueen) {
-    RecordChecker(a, direction);
-  } else if ((code & 1) == s && !(code & OffBoard)) {
-    int b = FirstOccupied(diagonal ? diagonalRays[a][k] : straightRays[a][k]);
-    if (b && (board[b] == enemySlider || board[b] == enemyQueen)) pinDirection[a] = int16_t(direction);
-  }
-}
-
 void SliderMoves(Move* buf, int& n, int q, int s, int pin, bool diagonal) {
   for (int k = 0; k < 4; k++) {
     int step = diagonal ? bishopDirections[k] : rookDirections[k];
@@ -70,15 +56,48 @@ void GeneratePawnMoves(Move* buf, int& n, int q) {
 }
 }  // namespace
 
+// Unit step from one square to another on the same rank, file or diagonal, else 0;
+// indexed by the difference of the squares plus 119.
+namespace {
+struct LineSteps {
+  int8_t step[239];
+  LineSteps() : step{} {
+    for (int df = -7; df <= 7; df++)
+      for (int dr = -7; dr <= 7; dr++) {
+        if (df == 0 && dr == 0) continue;
+        if (df != 0 && dr != 0 && df != dr && df != -dr) continue;
+        int sf = df > 0 ? 1 : df < 0 ? -1 : 0, sr = dr > 0 ? 1 : dr < 0 ? -1 : 0;
+        step[16 * dr + df + 119] = int8_t(16 * sr + sf);
+      }
+  }
+} lineSteps;
+}  // namespace
+
+// Walks only the lines from the king on which an enemy slider of the right kind stands; the
+// checks and pins found are those of a scan of all eight rays.
 void FindChecksAndPins() {
   const int s = sideToMove, o = 1 - s, k0 = kingSquare[s];
   checkCount = 0;
   checkers[0].direction = checkers[1].direction = 0;
   for (int i = 0; i < pieceCount[s]; i++) pinDirection[pieceList[s][i].square] = 0;
-  const uint8_t enemyBishop = uint8_t(o | Bishop), enemyRook = uint8_t(o | Rook), enemyQueen = uint8_t(o | Queen);
-  for (int k = 0; k < 4; k++) {
-    ScanRay(diagonalRays[k0][k], k, bishopDirections[k], enemyBishop, enemyQueen, s, true);
-    ScanRay(straightRays[k0][k], k, rookDirections[k], enemyRook, enemyQueen, s, false);
+  if (k0 == 0) return;
+  for (int i = 0; i < pieceCount[o]; i++) {
+    const uint8_t code = pieceList[o][i].piece;
+    if (!(code & (Bishop | Rook | Queen))) continue;
+    const int sq = pieceList[o][i].square;
+    const int step = lineSteps.step[sq - k0 + 119];
+    if (step == 0) continue;
+    const bool diagonal = step == 15 || step == -15 || step == 17 || step == -17;
+    if (!(code & (diagonal ? (Bishop | Queen) : (Rook | Queen)))) continue;
+    int t = k0 + step;
+    while (board[t] == Empty) t += step;
+    if (t == sq) {
+      RecordChecker(sq, step);
+    } else if ((board[t] & 1) == s) {
+      int b = t + step;
+      while (board[b] == Empty) b += step;
+      if (b == sq) pinDirection[t] = int16_t(step);
+    }
   }
   const uint8_t enemyKnight = uint8_t(o | Knight), enemyPawn = uint8_t(o | Pawn);
   for (int i = 0; i < 8 && knightTargets[k0][i]; i++)

@@ -31,7 +31,9 @@ from scripted_opponent import Position, move_text  # noqa: E402
 
 THINKING = re.compile(r"^\s*(\d+)\s+(-?\d+)\s+(\d+)\s+(\d+)(?:\s+(.*))?$")
 STAT01 = re.compile(r"^stat01:\s+(\d+)\s+(\d+)\s+(\d+)\s+(\d+)\s+(\d+)(?:\s+(\S+))?\s*$")
-COORD = re.compile(r"^[a-h][1-8][a-h][1-8][qrbnQRBN]?$")
+# coordinate moves as engines print them: e2e4, e2-e4, e4xd5, e7e8q, e7-e8=Q
+COORD = re.compile(r"^([a-h][1-8])[-x:]?([a-h][1-8])=?([qrbnQRBN]?)$")
+CASTLE = re.compile(r"^([O0])-\1(-\1)?$")
 
 
 def san(pos, move):
@@ -67,9 +69,13 @@ def first_pv_move_legal(pos, pv):
     if not words:
         return False, ""
     tok = re.sub(r"^\d+\.+", "", words[0])
-    if COORD.match(tok):
-        return pos.parse_move(tok.lower()) is not None, tok
     bare = tok.rstrip("+#!?")
+    m = COORD.match(bare)
+    if m:
+        return pos.parse_move((m.group(1) + m.group(2) + m.group(3)).lower()) is not None, tok
+    c = CASTLE.match(bare)
+    if c:
+        bare = "O-O-O" if c.group(2) else "O-O"
     return any(san(pos, m) == bare for m in pos.legal_moves()), tok
 
 
@@ -269,7 +275,8 @@ def main():
     if not os.access(engine, os.X_OK):
         print("FAIL: engine %s is not an executable file" % engine)
         return 2
-    workdir = args.workdir or tempfile.mkdtemp(prefix="analysis-")
+    workdir = os.path.abspath(args.workdir or tempfile.mkdtemp(prefix="analysis-"))
+    os.makedirs(workdir, exist_ok=True)
     session = Session(engine, workdir, args.verbose)
     try:
         session.run()

@@ -6,7 +6,8 @@ whatever the other side plays it only answers with legal moves.  Move choice,
 in order of preference:
   1. the next move of --line, while the game so far has followed that line
      from the standard start position;
-  2. castling, when --castle is given and castling is legal;
+  2. castling, when --castling prefer is given and castling is legal
+     (--castling never keeps it from ever castling);
   3. a promotion, to the piece given by --promote (default q);
   4. the most valuable capture (MVV-LVA);
   5. a seeded pseudo-random legal move.
@@ -21,6 +22,7 @@ harness can be shown to catch each kind of fault:
   stall      stop answering (loses on time)
   falseclaim claim "1/2-1/2 {Draw by repetition}" falsely
   reject     answer the opponent's last (legal) move with "Illegal move"
+  acceptdraw accept any draw offer (N is ignored)
 """
 
 import argparse
@@ -284,6 +286,10 @@ class Scripted:
 
     def choose(self):
         legal = self.pos.legal_moves()
+        castles = [m for m in legal if self.pos.board[m[0]].lower() == "k"
+                   and abs(m[1] - m[0]) == 2]
+        if self.args.castling == "never":
+            legal = [m for m in legal if m not in castles]
         if not legal:
             return None
         by_text = {move_text(m): m for m in legal}
@@ -292,11 +298,8 @@ class Scripted:
         if self.from_start and n < len(self.line) and played == self.line[:n] \
                 and self.line[n] in by_text:
             return by_text[self.line[n]]
-        if self.args.castle:
-            castles = [m for m in legal if self.pos.board[m[0]].lower() == "k"
-                       and abs(m[1] - m[0]) == 2]
-            if castles:
-                return castles[0]
+        if self.args.castling == "prefer" and castles:
+            return castles[0]
         promos = [m for m in legal if m[2] == self.args.promote]
         if promos:
             return promos[0]
@@ -399,6 +402,8 @@ class Scripted:
                 self.think_and_move()
             elif cmd == "quit":
                 return
+            elif cmd == "draw" and self.fault_kind == "acceptdraw":
+                self.out("offer draw")
             elif cmd in ("xboard", "accepted", "rejected", "level", "st", "sd", "time", "otim",
                          "post", "nopost", "hard", "easy", "random", "computer", "name",
                          "rating", "result", "draw", "memory", "cores", "variant", "nps",
@@ -413,14 +418,15 @@ def main():
     ap.add_argument("--line", default="e2e4 e7e5 g1f3 b8c6 f1c4 f8c5 c2c3 g8f6 d2d4 e5d4 "
                     "c3d4 c5b4 b1c3 f6e4 e1g1 e4c3 b2c3 b4c3 c1a3 d7d5",
                     help="opening line in coordinate moves, followed while the game does")
-    ap.add_argument("--castle", action="store_true", help="castle whenever it is legal")
+    ap.add_argument("--castling", default="normal", choices=["normal", "prefer", "never"],
+                    help="prefer: castle whenever legal; never: do not castle")
     ap.add_argument("--promote", default="q", choices="qrbn", help="piece to promote to")
     ap.add_argument("--offer-draw-at", type=int, default=0, metavar="N",
                     help="offer a draw once, before the first own move at full move >= N")
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--fault", default="", metavar="KIND@N",
                     help="misbehave at own N-th move: crash, illegal, badformat, stall, "
-                         "falseclaim, reject")
+                         "falseclaim, reject, acceptdraw")
     args = ap.parse_args()
     try:
         Scripted(args).run()

@@ -113,7 +113,8 @@ def read_debug_log(text):
             games[int(m.group(1))] = current
             pending = []
             continue
-        if "first chess program" in raw and not LOG_LINE.match(raw):
+        if not LOG_LINE.match(raw) and re.search(
+                r"(?i)error.*first chess program|first chess program.*exited", raw):
             trouble.append(raw.strip())
             continue
         m = LOG_LINE.match(raw)
@@ -187,6 +188,7 @@ def check_game(no, game, log, args):
     castles = [s for s in mine if s.startswith("O-O")]
     promos = [s for s in mine if "=" in s]
     opp_castles = [s for c, s in game["moves"] if c != me and s.startswith("O-O")]
+    opp_promos = [s for c, s in game["moves"] if c != me and "=" in s]
     if args.expect_castle and not castles:
         fails.append("engine never castled")
     if args.expect_first and game["first"] == me:
@@ -218,12 +220,14 @@ def check_game(no, game, log, args):
             warns.append("draw offer relayed to the engine; it moved %d more times"
                          % len(later_moves))
 
-    summary = "game %d: engine %s (%s) vs %s: %s {%s} %d plies; engine castled %s, " \
-              "promoted %s; opponent castled %s" % (
+    outcome = {None: "drew", me: "lost"}.get(loser, "won") if result in ("1-0", "0-1", "1/2-1/2") \
+        else "unfinished"
+    summary = "game %d: engine %s (%s) vs %s: %s {%s}, engine %s, %d plies; engine castled %s, " \
+              "promoted %s; opponent castled %s, promoted %s" % (
                   no, engine_name, "White" if me == "w" else "Black",
-                  black if me == "w" else white, result, ending, len(game["moves"]),
+                  black if me == "w" else white, result, ending, outcome, len(game["moves"]),
                   ",".join(castles) or "-", ",".join(promos) or "-",
-                  ",".join(opp_castles) or "-")
+                  ",".join(opp_castles) or "-", ",".join(opp_promos) or "-")
     return summary, fails, warns, offered
 
 

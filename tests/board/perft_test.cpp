@@ -1,0 +1,116 @@
+// tests/board/perft_test.cpp — leaf counts of the legal move tree against published and independent counts.
+#include <gtest/gtest.h>
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+#include "board/board.h"
+#include "support/engine_fixture.h"
+
+namespace {
+
+uint64_t Perft(int depth) {
+  Move* list = nullptr;
+  int n = 0;
+  GenerateMoves(list, n);
+  if (n == 0) return 0;
+  uint64_t nodes = 0;
+  if (depth == 1) {
+    nodes = uint64_t(n);
+  } else {
+    for (int i = 0; i < n; i++) {
+      MakeMove(list[i]);
+      nodes += Perft(depth - 1);
+      UnmakeMove();
+    }
+  }
+  ReleaseMoveList(list);
+  return nodes;
+}
+
+struct SuitePosition {
+  std::string fen;
+  std::map<int, uint64_t> counts;  // depth -> published leaf count
+};
+
+// perft-suite.epd: "<fen> ;D1 20 ;D2 400 ...", '#' lines are comments.
+std::vector<SuitePosition> LoadSuite() {
+  std::vector<SuitePosition> suite;
+  std::ifstream in(TEST_DATA_DIR "/perft-suite.epd");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string field;
+    SuitePosition position;
+    std::getline(fields, position.fen, ';');
+    while (position.fen.size() && position.fen.back() == ' ') position.fen.pop_back();
+    while (std::getline(fields, field, ';')) {
+      int depth = 0;
+      unsigned long long count = 0;
+      if (sscanf(field.c_str(), "D%d %llu", &depth, &count) == 2) position.counts[depth] = count;
+    }
+    suite.push_back(position);
+  }
+  return suite;
+}
+
+struct SuiteRow {
+  int position;  // line of perft-suite.epd: 0 start, 1 Kiwipete, 2..5 positions 3 to 6
+  int depth;
+};
+
+void RunSuiteRows(const std::vector<SuiteRow>& rows) {
+  const std::vector<SuitePosition> suite = LoadSuite();
+  ASSERT_EQ(suite.size(), 6u) << "perft-suite.epd should list the six standard positions";
+  for (const SuiteRow& row : rows) {
+    const SuitePosition& position = suite[row.position];
+    SCOPED_TRACE(position.fen + " depth " + std::to_string(row.depth));
+    ASSERT_TRUE(position.counts.count(row.depth));
+    SetUpFen(position.fen.c_str());
+    const uint16_t listsBefore = liveMoveLists;
+    EXPECT_EQ(Perft(row.depth), position.counts.at(row.depth));
+    EXPECT_EQ(liveMoveLists, listsBefore) << "a move list was not released";
+    EXPECT_EQ(ply, 0);
+  }
+}
+
+TEST(Perft, StandardPositions) {
+  RunSuiteRows({{0, 5}, {1, 4}, {2, 5}, {3, 4}, {4, 4}, {5, 4}});
+}
+
+// Positions chosen for rules that break easily. Counts computed with npm chess.js 1.4.0 (perft()).
+TEST(Perft, RuleEdgePositions) {
+  struct Row {
+    const char* fen;
+    int depth;
+    uint64_t nodes;
+    const char* why;
+  };
+  const Row rows[] = {
+      {"r3k2r/1b4bq/8/8/8/8/7B/R3K2R w KQkq - 0 1", 4, 1274206, "castling through attacked squares"},
+      {"1r2k2r/8/8/8/8/8/8/R3K2R w KQk - 0 1", 4, 334705, "queen side allowed with only b1 attacked"},
+      {"3rk3/8/b7/8/8/8/8/R3K2R w KQ - 0 1", 4, 155563, "f1 and d1 attacked"},
+      {"r3k2r/1b6/8/8/8/8/8/R3K2R b KQkq - 0 1", 4, 535627, "rights lost when a corner rook is captured"},
+      {"8/8/8/8/k2Pp2Q/8/8/3K4 b - d3 0 1", 6, 2822114, "en passant exposing the king along the rank"},
+      {"3k4/3p4/8/K1P4r/8/8/8/8 b - - 0 1", 6, 1134888, "en passant with a rank pin after the double step"},
+      {"8/8/1k6/2b5/2pP4/8/5K2/8 b - d3 0 1", 6, 1440467, "en passant next to a bishop"},
+      {"8/8/8/4k3/2pP4/8/8/4K3 b - d3 0 1", 6, 120563, "en passant capture of the checking pawn"},
+      {"n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1", 4, 182838, "promotions with and without capture"},
+      {"2K2r2/4P3/8/8/8/8/8/3k4 w - - 0 1", 5, 266199, "promotion out of check"},
+      {"4r1k1/8/8/8/8/3n4/8/R3K3 w Q - 0 1", 4, 22733, "double check: king moves only"},
+      {"8/8/2k5/5q2/5n2/8/5K2/8 b - - 0 1", 4, 23527, "mates and stalemates in the tree"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.fen) + " (" + row.why + ")");
+    SetUpFen(row.fen);
+    EXPECT_EQ(Perft(row.depth), row.nodes);
+  }
+}
+
+// Several seconds each; the sanitizer job leaves them out.
+TEST(DeepPerft, StandardPositions) { RunSuiteRows({{0, 6}, {1, 5}}); }
+
+}  // namespace

@@ -1,0 +1,225 @@
+// Root search: tactical positions at fixed depth, mate and stalemate at the root, stops, leaks, determinism.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <string>
+#include <vector>
+#include "search/search.h"
+#include "search/search_internal.h"
+#include "shell/shell.h"
+#include "support/engine_fixture.h"
+
+namespace {
+
+struct SearchOutcome {
+  Move move;
+  int16_t score;
+  std::string output;
+};
+
+void QuietSearchState() {
+  showThinking = 0;
+  analyzeMode = 0;
+  icsMode = 0;
+  positionEdited = 0;
+  moveNowPending = 0;
+}
+
+// Sets up the position and searches it to the given depth, capturing what the search prints.
+SearchOutcome SearchToDepth(const char* fen, int depth, uint32_t seed = 12345) {
+  SetUpFen(fen, seed);
+  QuietSearchState();
+  SetFixedDepth(depth);
+  SearchOutcome r{Move{}, 0, ""};
+  testing::internal::CaptureStdout();
+  Think(depth, r.move, r.score);
+  r.output = testing::internal::GetCapturedStdout();
+  return r;
+}
+
+bool IsLegalHere(const Move& m) {
+  for (const Move& legal : LegalMoves())
+    if (SameMove(legal, m)) return true;
+  return false;
+}
+
+constexpr const char* kStartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+constexpr const char* kKiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+
+struct MateCase {
+  const char* fen;
+  int depth;
+  const char* best;
+  int plies;  // the mate lands this many plies from the root
+};
+
+TEST(ThinkTest, FindsForcedMatesWithTheirDistance) {
+  const MateCase cases[] = {
+      {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", 3, "a1a8", 1},
+      {"r5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", 3, "a8a1", 1},
+      {"kbK5/pp6/1P6/8/8/8/8/R7 w - - 0 1", 4, "a1a6", 3},
+      {"6k1/pp4p1/2p5/2bp4/8/P5Pb/1P3rrP/2BRRN1K b - - 0 1", 4, "g2g1", 3},
+      {"r5rk/5p1p/5R2/4B3/8/8/7P/7K w - - 0 1", 6, "f6a6", 5},
+      {"2r3k1/p4p2/3Rp2p/1p2P1pK/8/1P4P1/P3Q2P/1q6 b - - 0 1", 6, "b1g6", 5},
+  };
+  for (const MateCase& c : cases) {
+    SCOPED_TRACE(c.fen);
+    SearchOutcome r = SearchToDepth(c.fen, c.depth);
+    EXPECT_EQ(Coordinates(r.move), c.best);
+    EXPECT_EQ(r.score, MateScore - c.plies);
+    // The search ends at the iteration that proves the shortest mate.
+    EXPECT_NE(r.output.find("--> Shortest mate found, stop searching\n"), std::string::npos);
+  }
+}
+
+TEST(ThinkTest, TakesTheUndefendedQueenNotTheDefendedRook) {
+  // Qxd5 cxd5 loses the queen; Qxb2 wins one.
+  for (int depth = 1; depth <= 4; depth++) {
+    SCOPED_TRACE(depth);
+    SearchOutcome r = SearchToDepth("6k1/5ppp/2p5/3r4/8/7P/1q1Q1PP1/6K1 w - - 0 1", depth);
+    EXPECT_EQ(Coordinates(r.move), "d2b2");
+    EXPECT_GT(r.score, 600);
+  }
+}
+
+TEST(ThinkTest, FarAheadDoesNotStalemateTheOpponent) {
+  // Rxb1 wins the knight but leaves Black without a move.
+  for (int depth = 1; depth <= 4; depth++) {
+    SCOPED_TRACE(depth);
+    SearchOutcome r = SearchToDepth("7k/5K1p/7P/8/8/8/3PB3/1n1R4 w - - 0 1", depth);
+    EXPECT_NE(Coordinates(r.move), "d1b1");
+    EXPECT_GT(r.score, 2 * 140);
+  }
+}
+
+TEST(ThinkTest, AnnouncesMateAndStalemateAtTheRoot) {
+  struct Case {
+    const char* fen;
+    int analysing;
+    const char* output;
+    int forced;
+  } cases[] = {
+      {"R5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", 0, "[Mirvane] Mate\n1-0 {White mates}\n", 1},
+      {"6k1/5ppp/8/8/8/8/5PPP/r5K1 w - - 0 1", 0, "[Mirvane] Mate\n0-1 {Black mates}\n", 1},
+      {"k7/2Q5/1K6/8/8/8/8/8 b - - 0 1", 0, "[Mirvane] Stalemate\ngame is a draw\n", 1},
+      {"R5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", 1, "[Mirvane] Mate\n", 0},
+      {"k7/2Q5/1K6/8/8/8/8/8 b - - 0 1", 1, "[Mirvane] Stalemate\n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fen);
+    SetUpFen(c.fen);
+    QuietSearchState();
+    analyzeMode = c.analysing;
+    SetFixedDepth(4);
+    const uint16_t lists = liveMoveLists, elements = livePathMoves;
+    Move best{};
+    best.from = 99;
+    int16_t score = 123;
+    testing::internal::CaptureStdout();
+    Think(4, best, score);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output);
+    EXPECT_EQ(best.from, 0);
+    EXPECT_EQ(score, 123);
+    EXPECT_EQ(forceMode, c.forced);
+    EXPECT_EQ(moveNowPending, c.forced);
+    EXPECT_EQ(liveMoveLists, lists);
+    EXPECT_EQ(livePathMoves, elements);
+    analyzeMode = 0;
+  }
+}
+
+TEST(ThinkTest, FirstIterationRunsEvenWithoutTimeBudget) {
+  SetUpFen("6k1/5ppp/2p5/3r4/8/7P/1q1Q1PP1/6K1 w - - 0 1");
+  QuietSearchState();
+  showThinking = 1;
+  ResetClockForNewGame();  // budget 0, as right after "new"
+  Move best{};
+  int16_t score = 0;
+  testing::internal::CaptureStdout();
+  Think(80, best, score);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(Coordinates(best), "d2b2");
+  EXPECT_EQ(out.rfind(" 1 ", 0), 0u) << out;
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+  showThinking = 0;
+}
+
+TEST(ThinkTest, MoveNowPendingEndsTheSearchAfterTheFirstRootMove) {
+  SetUpFen(kKiwipete);
+  QuietSearchState();
+  showThinking = 1;
+  SetFixedDepth(6);
+  moveNowPending = 1;
+  const uint16_t lists = liveMoveLists, elements = livePathMoves;
+  Move best{};
+  int16_t score = 77;
+  testing::internal::CaptureStdout();
+  Think(6, best, score);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out.rfind(" 1 0 ", 0), 0u) << out;
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+  EXPECT_EQ(moveNowPending, 0);
+  EXPECT_TRUE(IsLegalHere(best));
+  EXPECT_EQ(liveMoveLists, lists);
+  EXPECT_EQ(livePathMoves, elements);
+  showThinking = 0;
+}
+
+TEST(ThinkTest, EverySearchReleasesItsListsAndLines) {
+  const char* fens[] = {kStartFen, kKiwipete, "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+                        "r3k2r/1P6/8/3pP3/8/8/2P5/R3K2R w KQkq d6 0 1",
+                        "kbK5/pp6/1P6/8/8/8/8/R7 w - - 0 1", "k7/2Q5/1K6/8/8/8/8/8 b - - 0 1"};
+  for (const char* fen : fens) {
+    for (int depth = 0; depth <= 4; depth++) {
+      SCOPED_TRACE(std::string(fen) + " depth " + std::to_string(depth));
+      SetUpFen(fen);
+      QuietSearchState();
+      SetFixedDepth(depth);
+      const uint16_t lists = liveMoveLists, elements = livePathMoves;
+      Move best{};
+      int16_t score = 0;
+      testing::internal::CaptureStdout();
+      Think(depth, best, score);
+      testing::internal::GetCapturedStdout();
+      EXPECT_EQ(liveMoveLists, lists);
+      EXPECT_EQ(livePathMoves, elements);
+      EXPECT_TRUE(PositionIsConsistent());
+    }
+  }
+}
+
+TEST(ThinkTest, ClockStopMidTreeReleasesEverythingAndPlaysALegalMove) {
+  for (int budgetMs : {3, 25}) {
+    SCOPED_TRACE(budgetMs);
+    SetUpFen(kKiwipete);
+    QuietSearchState();
+    SetFixedTime(budgetMs);
+    const uint16_t lists = liveMoveLists, elements = livePathMoves;
+    const int64_t started = NowMs();
+    Move best{};
+    int16_t score = 0;
+    testing::internal::CaptureStdout();
+    Think(80, best, score);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(stopSearch);
+    EXPECT_LT(NowMs() - started, 3000);
+    EXPECT_EQ(liveMoveLists, lists);
+    EXPECT_EQ(livePathMoves, elements);
+    EXPECT_TRUE(IsLegalHere(best));
+    EXPECT_TRUE(PositionIsConsistent());
+  }
+}
+
+TEST(ThinkTest, IdenticalSearchesAfterResetAreIdentical) {
+  for (const char* fen : {kStartFen, kKiwipete}) {
+    SCOPED_TRACE(fen);
+    SearchOutcome a = SearchToDepth(fen, 4, 4242);
+    const uint32_t nodesA = nodeCount;
+    SearchOutcome b = SearchToDepth(fen, 4, 4242);
+    EXPECT_EQ(nodeCount, nodesA);
+    EXPECT_GT(nodesA, 1000u);
+    EXPECT_TRUE(SameMove(a.move, b.move));
+    EXPECT_EQ(a.score, b.score);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,33 @@
+// tests/support/engine_fixture.cpp — setting up the engine's global state for unit tests.
+#include "support/engine_fixture.h"
+#include <gtest/gtest.h>
+#include "shell/shell.h"
+
+void ResetEngine(uint32_t seed) { InitEngineTables(seed, 16); }
+
+void SetUpFen(const char* fen, uint32_t seed) {
+  ResetEngine(seed);
+  ASSERT_TRUE(SetupFen(fen)) << fen;
+}
+
+std::vector<Move> LegalMoves() {
+  Move* list = nullptr;
+  int n = 0;
+  GenerateMoves(list, n);
+  std::vector<Move> moves(list, list + n);
+  if (n) ReleaseMoveList(list);
+  return moves;
+}
+
+std::string Coordinates(const Move& m) {
+  char text[8];
+  MoveToCoordinates(m, text);
+  return text;
+}
+
+Move FindMove(const char* coordinates) {
+  for (const Move& m : LegalMoves())
+    if (Coordinates(m) == coordinates) return m;
+  ADD_FAILURE() << "no legal move " << coordinates;
+  return Move{};
+}

@@ -1,0 +1,16 @@
+// tests/support/engine_fixture.h — setting up the engine's global state for unit tests.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+#include "board/board.h"
+
+// Fresh engine state (fixed key seed, small table, initial position); no output.
+void ResetEngine(uint32_t seed = 12345);
+// Fresh engine state with the given position; fails the current test when the FEN is refused.
+void SetUpFen(const char* fen, uint32_t seed = 12345);
+// The legal moves of the current position, in generator order.
+std::vector<Move> LegalMoves();
+// The move whose coordinate form (e2e4, e7e8n) is given; fails the test when there is none.
+Move FindMove(const char* coordinates);
+std::string Coordinates(const Move& m);
