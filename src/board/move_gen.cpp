@@ -73,13 +73,19 @@ struct LineSteps {
 } lineSteps;
 }  // namespace
 
+// Squares given a pin direction by the last run; at most eight pieces can be pinned.
+uint8_t pinnedSquares[8];
+int pinnedCount = 0;
+
 // Walks only the lines from the king on which an enemy slider of the right kind stands; the
 // checks and pins found are those of a scan of all eight rays.
 void FindChecksAndPins() {
   const int s = sideToMove, o = 1 - s, k0 = kingSquare[s];
   checkCount = 0;
   checkers[0].direction = checkers[1].direction = 0;
-  for (int i = 0; i < pieceCount[s]; i++) pinDirection[pieceList[s][i].square] = 0;
+  // Only the pins of the last run can be non-zero: clearing them clears every own square.
+  for (int i = 0; i < pinnedCount; i++) pinDirection[pinnedSquares[i]] = 0;
+  pinnedCount = 0;
   if (k0 == 0) return;
   for (int i = 0; i < pieceCount[o]; i++) {
     const uint8_t code = pieceList[o][i].piece;
@@ -96,7 +102,10 @@ void FindChecksAndPins() {
     } else if ((board[t] & 1) == s) {
       int b = t + step;
       while (board[b] == Empty) b += step;
-      if (b == sq) pinDirection[t] = int16_t(step);
+      if (b == sq) {
+        pinDirection[t] = int16_t(step);
+        pinnedSquares[pinnedCount++] = uint8_t(t);
+      }
     }
   }
   const uint8_t enemyKnight = uint8_t(o | Knight), enemyPawn = uint8_t(o | Pawn);

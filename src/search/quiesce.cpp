@@ -10,8 +10,9 @@ uint16_t historyTable[2][153][153];
 
 void ClearHistoryTable() { memset(historyTable, 0, sizeof(historyTable)); }
 
+namespace {
 // -1 when a should be searched before b, 1 when b before a, 0 when nothing tells them apart.
-int CompareMoves(const Move& a, const Move& b) {
+inline __attribute__((always_inline)) int Compare(const Move& a, const Move& b) {
   const int x = lastToSquare;
   const bool aToLast = a.to == x, bToLast = b.to == x;
   // 1. a recapture on the square of the last move first
@@ -38,14 +39,17 @@ int CompareMoves(const Move& a, const Move& b) {
   if (tableA != tableB) return tableA > tableB ? -1 : 1;
   return 0;
 }
+}  // namespace
+
+int CompareMoves(const Move& a, const Move& b) { return Compare(a, b); }
 
 void SiftDownBest(Move* list, int k, int last) {
   const Move held = list[k];
   for (;;) {
     int c = 2 * k + 1;
     if (c > last) break;
-    if (c < last && CompareMoves(list[c + 1], list[c]) == -1) c++;
-    if (CompareMoves(list[c], held) != -1) break;
+    if (c < last && Compare(list[c + 1], list[c]) == -1) c++;
+    if (Compare(list[c], held) != -1) break;
     list[k] = list[c];
     k = c;
   }
@@ -119,13 +123,13 @@ int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int storedDepth, i
     const Move m = list[0];
     if (i > 0) list[0] = list[i];
     if (haveLine && SameMove(m, lineMove)) continue;
-    char text[8];
-    MoveToText(m, text);
     MakeMove(m);
     PathMove* temp = nullptr;
     int16_t v = int16_t(-Quiesce(int16_t(-beta), int16_t(-alpha), &temp, NotProbed, 0, 0, 0));
     UnmakeMove();
     if (v > best) {
+      char text[8];
+      MoveToText(m, text);  // the position shows the move unmade again
       FreePath(*slot);
       *slot = NewPathMove(text, m, temp);
       best = v;
