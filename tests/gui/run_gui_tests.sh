@@ -7,6 +7,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 engine=${1:-$here/../../build/mirvane}
 out=${GUI_TEST_DIR:-$(mktemp -d /tmp/mirvane-gui.XXXXXX)}
 py=/usr/bin/python3
+# Without the GUI and its opponents there is nothing to run: report the test as skipped.
+for need in /usr/games/xboard /usr/games/fairymax /usr/games/hoichess; do
+    [ -x "$need" ] || { echo "gui: $need not installed, skipping"; exit 77; }
+done
+command -v xvfb-run >/dev/null || { echo "gui: xvfb-run not installed, skipping"; exit 77; }
 passed=0
 failed=0
 
