@@ -80,10 +80,15 @@ void ResetSearchWatch() { examinedLines = 0; }
 
 void PollDuringSearch() {
   pollCountdown = PollInterval;
+#ifdef MIRVANE_NO_INPUT_WATCH
+  return;  // a build for measuring what the watch costs
+#endif
   if (stopSearch) return;
   PollInput();
   ExamineLines();
   if (stopSearch) return;
+  // Nobody can end an analysis once the input is closed.
+  if (analyzeMode && InputEnded()) Interrupt(true);
   // The first iteration always completes; after it, a hard limit guards the clock.
   if (hardLimitMs >= 0 && currentDepth > 1 && NowMs() - searchStartMs >= hardLimitMs) Interrupt(false);
 }

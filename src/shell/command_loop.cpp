@@ -396,7 +396,8 @@ int RunCommandLoop() {
       RunAnalysis();
       continue;
     }
-    if (engineSide == sideToMove && !forceMode) {
+    // A search stopped by a command must not start again before that command is handled.
+    if (engineSide == sideToMove && !forceMode && !(searchAborted && HasPendingLine())) {
       MakeEngineMove();
       if (gameOver) return 0;
       continue;

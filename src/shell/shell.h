@@ -49,6 +49,8 @@ bool ReadLine(char* line);
 // Reads whatever input has arrived, without waiting; complete lines are queued.
 void PollInput();
 bool HasPendingLine();
+// No line is waiting and none can come.
+bool InputEnded();
 const std::string& PeekLine(size_t i);
 size_t PendingLineCount();
 void DropPendingLine(size_t i);
