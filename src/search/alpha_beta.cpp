@@ -38,7 +38,10 @@ void AddQuiescenceMarker(PathMove* e) {
 void RemoveQuiescenceMarker(PathMove* e) {
   if (e->text[0] != '.') return;
   memmove(e->text, e->text + 1, 6);
-  e->text[6] = ' ';
+  // The marker pushed out the last column: a promotion gets its letter back.
+  char full[8];
+  MoveToCoordinates(e->move, full);
+  e->text[6] = e->move.promotion ? full[4] : ' ';
   e->text[7] = 0;
 }
 

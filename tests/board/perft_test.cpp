@@ -1,6 +1,7 @@
 // tests/board/perft_test.cpp — leaf counts of the legal move tree against published and independent counts.
 #include <gtest/gtest.h>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>

@@ -1,0 +1,118 @@
+// tests/board/geometry_test.cpp — knight targets, rays, pawn steps, square conversions and piece characters.
+#include <gtest/gtest.h>
+#include <vector>
+#include "board/board.h"
+#include "support/engine_fixture.h"
+
+namespace {
+
+constexpr int Sq(const char* name) { return SquareOf(name[0] - 'a' + 1, name[1] - '0'); }
+
+template <size_t N>
+std::vector<int> Entries(const uint16_t (&slots)[N]) {
+  return std::vector<int>(slots, slots + N);
+}
+
+bool Playable(int file, int rank) { return file >= 1 && file <= 8 && rank >= 1 && rank <= 8; }
+
+class Geometry : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetEngine(); }
+};
+
+TEST_F(Geometry, KnightTargetsPackedInOffsetOrder) {
+  EXPECT_EQ(Entries(knightTargets[a1]), (std::vector<int>{Sq("b3"), Sq("c2"), 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(Entries(knightTargets[Sq("e4")]), (std::vector<int>{Sq("f6"), Sq("d6"), Sq("f2"), Sq("d2"), Sq("g5"),
+                                                                Sq("g3"), Sq("c5"), Sq("c3")}));
+  EXPECT_EQ(Entries(knightTargets[h8]), (std::vector<int>{Sq("g6"), Sq("f7"), 0, 0, 0, 0, 0, 0}));
+}
+
+// Every ray runs from the square to the edge, nearest first, and ends with 0.
+TEST_F(Geometry, RaysReachTheEdgeAndStop) {
+  const int diagonal[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};  // bishopDirections 17, 15, -15, -17
+  const int straight[4][2] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}};    // rookDirections 16, -16, 1, -1
+  for (int file = 1; file <= 8; file++)
+    for (int rank = 1; rank <= 8; rank++) {
+      const int s = SquareOf(file, rank);
+      for (int k = 0; k < 4; k++) {
+        std::vector<int> expectDiagonal(13, 0), expectStraight(14, 0);
+        int n = 0;
+        for (int f = file + diagonal[k][0], r = rank + diagonal[k][1]; Playable(f, r);
+             f += diagonal[k][0], r += diagonal[k][1])
+          expectDiagonal[n++] = SquareOf(f, r);
+        n = 0;
+        for (int f = file + straight[k][0], r = rank + straight[k][1]; Playable(f, r);
+             f += straight[k][0], r += straight[k][1])
+          expectStraight[n++] = SquareOf(f, r);
+        ASSERT_EQ(Entries(diagonalRays[s][k]), expectDiagonal) << "square " << s << " direction " << k;
+        ASSERT_EQ(Entries(straightRays[s][k]), expectStraight) << "square " << s << " direction " << k;
+      }
+    }
+  EXPECT_EQ(diagonalRays[a1][0][6], h8);
+  EXPECT_EQ(diagonalRays[a1][1][0], 0);
+  EXPECT_EQ(straightRays[a1][0][6], a8);
+  EXPECT_EQ(straightRays[a1][2][6], h1);
+}
+
+TEST_F(Geometry, PawnPushesAndCaptures) {
+  auto push = [](int colour, const char* from) {
+    return std::vector<int>{pawnPushes[colour][Sq(from)].single, pawnPushes[colour][Sq(from)].dbl};
+  };
+  EXPECT_EQ(push(White, "e2"), (std::vector<int>{Sq("e3"), Sq("e4")}));
+  EXPECT_EQ(push(White, "e3"), (std::vector<int>{Sq("e4"), 0}));
+  EXPECT_EQ(push(Black, "e7"), (std::vector<int>{Sq("e6"), Sq("e5")}));
+  EXPECT_EQ(push(Black, "e2"), (std::vector<int>{Sq("e1"), 0}));
+
+  EXPECT_EQ(Entries(pawnCaptures[White][Sq("a2")]), (std::vector<int>{Sq("b3"), 0}));
+  EXPECT_EQ(Entries(pawnCaptures[White][Sq("h2")]), (std::vector<int>{0, Sq("g3")}));
+  EXPECT_EQ(Entries(pawnCaptures[White][Sq("d4")]), (std::vector<int>{Sq("e5"), Sq("c5")}));
+  EXPECT_EQ(Entries(pawnCaptures[Black][Sq("d4")]), (std::vector<int>{Sq("e3"), Sq("c3")}));
+  EXPECT_EQ(Entries(pawnCaptures[Black][Sq("a7")]), (std::vector<int>{Sq("b6"), 0}));
+  EXPECT_EQ(Entries(pawnCaptures[Black][Sq("h7")]), (std::vector<int>{0, Sq("g6")}));
+  for (int file = 1; file <= 8; file++) {
+    EXPECT_EQ(Entries(pawnCaptures[White][SquareOf(file, 8)]), (std::vector<int>{0, 0}));
+    EXPECT_EQ(Entries(pawnCaptures[Black][SquareOf(file, 1)]), (std::vector<int>{0, 0}));
+  }
+}
+
+TEST_F(Geometry, SquareIndexIsFileMajorAndInverted) {
+  EXPECT_EQ(squareIndex[a1], 0);
+  EXPECT_EQ(squareIndex[Sq("a2")], 1);
+  EXPECT_EQ(squareIndex[b1], 8);
+  EXPECT_EQ(squareIndex[h8], 63);
+  for (int i = 0; i < 64; i++) EXPECT_EQ(squareIndex[indexSquare[i]], i);
+  EXPECT_EQ(indexSquare[63], 152);
+}
+
+TEST_F(Geometry, MoveKindAndPromotionEncodings) {
+  const int kinds[8] = {0, 1, 2, 4, 24, 16, 32, 48};
+  for (int i = 0; i < 8; i++) {
+    EXPECT_EQ(moveKinds[i], kinds[i]);
+    EXPECT_EQ(moveKindIndex[kinds[i]], i);
+  }
+  for (int flags : {8, 3, 40, 63}) EXPECT_EQ(moveKindIndex[flags], 0) << flags;
+
+  for (int colour : {White, Black}) {
+    EXPECT_EQ(promotionIndex[Knight | colour], 0);
+    EXPECT_EQ(promotionIndex[Bishop | colour], 1);
+    EXPECT_EQ(promotionIndex[Rook | colour], 2);
+    EXPECT_EQ(promotionIndex[Queen | colour], 3);
+  }
+  EXPECT_EQ(promotionIndex[0], 0);
+  for (int i = 0; i < 4; i++) EXPECT_EQ(promotionIndex[promotionPieces[i] | White], i);
+  EXPECT_EQ(promotionPieces[3] | 1, 33);
+}
+
+TEST_F(Geometry, PieceCharsAreBlankForPiecesOnly) {
+  const int pieces[] = {2, 3, 4, 5, 8, 9, 16, 17, 32, 33, 64, 65};
+  int blanks = 0;
+  for (int code = 0; code < 256; code++) {
+    bool piece = false;
+    for (int p : pieces) piece |= code == p;
+    EXPECT_EQ(pieceChar[code], piece ? ' ' : '#') << code;
+    blanks += pieceChar[code] == ' ';
+  }
+  EXPECT_EQ(blanks, 12);
+}
+
+}  // namespace

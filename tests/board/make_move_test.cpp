@@ -1,0 +1,153 @@
+// tests/board/make_move_test.cpp — what single moves do to the board, rights, key, sums and move texts.
+#include <gtest/gtest.h>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "board/board.h"
+#include "eval/eval.h"
+#include "hash/hash.h"
+#include "support/engine_fixture.h"
+
+namespace {
+
+constexpr int Sq(const char* name) { return SquareOf(name[0] - 'a' + 1, name[1] - '0'); }
+
+struct Placed {
+  const char* square;
+  int piece;
+};
+
+TEST(MakeMove, CastlingEnPassantAndPromotionsRearrangeTheBoard) {
+  struct Row {
+    const char* fen;
+    const char* move;
+    std::vector<Placed> after;
+    int rightsAfter;
+  };
+  const Row rows[] = {
+      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1g1",
+       {{"e1", Empty}, {"f1", Rook | White}, {"g1", King | White}, {"h1", Empty}, {"a1", Rook | White}}, 12},
+      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1c1",
+       {{"a1", Empty}, {"b1", Empty}, {"c1", King | White}, {"d1", Rook | White}, {"e1", Empty}}, 12},
+      {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e8g8",
+       {{"e8", Empty}, {"f8", Rook | Black}, {"g8", King | Black}, {"h8", Empty}}, 3},
+      {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e8c8",
+       {{"a8", Empty}, {"c8", King | Black}, {"d8", Rook | Black}, {"e8", Empty}}, 3},
+      // a capture on a corner takes the right of the captured rook as well as the mover's
+      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "h1h8", {{"h1", Empty}, {"h8", Rook | White}}, 10},
+      {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "a8a1", {{"a8", Empty}, {"a1", Rook | Black}}, 5},
+      {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", {{"e5", Empty}, {"d5", Empty}, {"d6", Pawn | White}}, 0},
+      {"4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1", "d4e3", {{"d4", Empty}, {"e4", Empty}, {"e3", Pawn | Black}}, 0},
+      {"r3k2r/1P6/8/8/8/8/8/4K3 w kq - 0 1", "b7a8n", {{"b7", Empty}, {"a8", Knight | White}}, 4},
+      {"4k3/8/8/8/8/8/p7/1N2K3 b - - 0 1", "a2b1r", {{"a2", Empty}, {"b1", Rook | Black}}, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.fen) + " " + row.move);
+    SetUpFen(row.fen);
+    const int32_t materialBefore[2] = {material[Black], material[White]};
+    const Move m = FindMove(row.move);
+    MakeMove(m);
+    for (const Placed& p : row.after) EXPECT_EQ(board[Sq(p.square)], p.piece) << p.square;
+    EXPECT_EQ(castlingRights[ply], row.rightsAfter);
+    EXPECT_TRUE(PositionIsConsistent());
+    EXPECT_EQ(hashKey[ply], ComputeKeyFromScratch());
+    const int s = 1 - sideToMove, o = sideToMove;
+    const int32_t promotionGain = m.promotion ? pieceValue[m.promotion] - pieceValue[Pawn | s] : 0;
+    EXPECT_EQ(material[s], materialBefore[s] + promotionGain);
+    EXPECT_EQ(material[o], materialBefore[o] - pieceValue[m.captured]);
+    UnmakeMove();
+    if (m.promotion) {
+      EXPECT_EQ(board[m.from], Pawn | s) << "a promoted pawn comes back as a pawn";
+    }
+    EXPECT_EQ(material[s], materialBefore[s]);
+    EXPECT_EQ(material[o], materialBefore[o]);
+  }
+}
+
+// Castling rewards the castling side by 80 (king side) or 40 (queen side) on top of the table values.
+TEST(MakeMove, CastlingAddsTheIncentiveToThePositionalSum) {
+  struct Row {
+    const char* move;
+    int rook, rookTo;
+    int incentive;
+  };
+  const Row rows[] = {{"e1g1", h1, f1, 80}, {"e1c1", a1, d1, 40}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.move);
+    SetUpFen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
+    BuildEvalTables();
+    const Move m = FindMove(row.move);
+    const int16_t before = positionalSum[White];
+    MakeMove(m);
+    const int tableDelta = kingEvalTable[White][m.to] - kingEvalTable[White][e1] + rookEvalTable[White][row.rookTo] -
+                           rookEvalTable[White][row.rook];
+    EXPECT_EQ(positionalSum[White] - before, row.incentive + tableDelta);
+    UnmakeMove();
+    EXPECT_EQ(positionalSum[White], before);
+  }
+}
+
+// A non-en-passant capture costs the loser its table value plus the exchange bonus; en passant only the value.
+TEST(MakeMove, CapturesChargeTheExchangeBonusExceptEnPassant) {
+  SetUpFen("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
+  BuildEvalTables();
+  const int16_t before = positionalSum[Black];
+  MakeMove(FindMove("e5d6"));
+  EXPECT_EQ(positionalSum[Black], before - pawnEvalTable[Black][Sq("d5")]);
+  UnmakeMove();
+
+  SetUpFen("4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1");
+  BuildEvalTables();
+  const int16_t beforeCapture = positionalSum[Black];
+  MakeMove(FindMove("e4d5"));
+  EXPECT_EQ(positionalSum[Black], beforeCapture - pawnEvalTable[Black][Sq("d5")] - exchangeBonus);
+  EXPECT_EQ(exchangeBonus, 30) << "before the first census";
+}
+
+// A right goes once: the first rook move from h1 takes its key out, later ones change nothing.
+TEST(MakeMove, CornerRightIsRemovedFromTheKeyOnce) {
+  SetUpFen("r3k2r/p7/8/8/8/8/8/R3K2R w KQkq - 0 1");
+  const uint64_t rook = rookHashTable[White][h1] ^ rookHashTable[White][Sq("h2")];
+  uint64_t key = hashKey[ply];
+  MakeMove(FindMove("h1h2"));
+  EXPECT_EQ(hashKey[ply], key ^ rook ^ castlingHashTable[White][0] ^ movedHash);
+  EXPECT_EQ(castlingRights[ply], 14);
+  for (const char* m : {"a7a6", "h2h1", "a6a5"}) MakeMove(FindMove(m));
+  key = hashKey[ply];
+  MakeMove(FindMove("h1h2"));
+  EXPECT_EQ(hashKey[ply], key ^ rook ^ movedHash);
+  EXPECT_EQ(castlingRights[ply], 14);
+}
+
+// The text of a move made again at the same ply is kept; another move there is formatted anew.
+TEST(MakeMove, MoveTextIsFormattedOncePerPly) {
+  ResetEngine();
+  MakeMove(FindMove("e2e4"));
+  EXPECT_STREQ(moveText[0], " e2-e4 ");
+  MakeMove(FindMove("e7e5"));
+  EXPECT_EQ(cachedPlies, 2);
+  UnmakeMove();
+  UnmakeMove();
+  strcpy(moveText[0], "marker");
+  MakeMove(FindMove("e2e4"));
+  EXPECT_STREQ(moveText[0], "marker") << "the same move at the same ply re-uses its text";
+  EXPECT_EQ(cachedPlies, 2);
+  UnmakeMove();
+  MakeMove(FindMove("d2d4"));
+  EXPECT_STREQ(moveText[0], " d2-d4 ");
+  EXPECT_EQ(cachedPlies, 1);
+  EXPECT_EQ(moveHistory[0].from, Sq("d2"));
+}
+
+TEST(MakeMove, UnmakeRestoresLastToSquare) {
+  ResetEngine();
+  MakeMove(FindMove("g1f3"));
+  MakeMove(FindMove("b8c6"));
+  EXPECT_EQ(lastToSquare, Sq("c6"));
+  UnmakeMove();
+  EXPECT_EQ(lastToSquare, Sq("f3"));
+  UnmakeMove();
+  EXPECT_EQ(lastToSquare, 0);
+}
+
+}  // namespace

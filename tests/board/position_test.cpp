@@ -1,0 +1,109 @@
+// tests/board/position_test.cpp — the empty and the initial position, and the order of the piece lists.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "board/board.h"
+#include "hash/hash.h"
+#include "shell/shell.h"
+#include "support/engine_fixture.h"
+
+namespace {
+
+struct Entry {
+  int square;
+  int piece;
+  bool operator==(const Entry& o) const { return square == o.square && piece == o.piece; }
+};
+std::ostream& operator<<(std::ostream& os, const Entry& e) { return os << "{" << e.square << "," << e.piece << "}"; }
+
+std::vector<Entry> List(int colour) {
+  std::vector<Entry> list;
+  for (int i = 0; i < pieceCount[colour]; i++) list.push_back({pieceList[colour][i].square, pieceList[colour][i].piece});
+  return list;
+}
+
+TEST(Position, ClearBoardEmptiesThePlayableSquaresOnly) {
+  ResetEngine();
+  ClearBoard();
+  for (int s = 0; s < BoardSize; s++) {
+    const bool playable = FileOf(s) >= 1 && FileOf(s) <= 8 && s >= a1 && s <= h8;
+    EXPECT_EQ(board[s], playable ? Empty : OffBoard) << "square " << s;
+  }
+  EXPECT_EQ(sideToMove, White);
+  EXPECT_EQ(ply, 0);
+  EXPECT_EQ(pieceCount[White] + pieceCount[Black], 0);
+  EXPECT_EQ(kingSquare[White] + kingSquare[Black], 0);
+  EXPECT_EQ(enPassantSquare[0], NoSquare);
+  EXPECT_EQ(castlingRights[0], 0);
+  EXPECT_EQ(hashKey[0], 0u);
+  EXPECT_EQ(material[White] + material[Black], 0);
+  EXPECT_EQ(positionalSum[White], 0);
+  EXPECT_EQ(positionalSum[Black], 0);
+  EXPECT_EQ(lastToSquare, 0);
+}
+
+// Move generation walks the lists in slot order, so this order decides the order of the moves.
+TEST(Position, InitBoardListsKnightsBishopsRooksQueenKingThenPawns) {
+  ResetEngine();
+  for (int colour : {White, Black}) {
+    SCOPED_TRACE(colour == White ? "White" : "Black");
+    const int home = colour == White ? 1 : 8, pawns = colour == White ? 2 : 7;
+    const std::vector<Entry> expected = {
+        {SquareOf(2, home), Knight | colour}, {SquareOf(7, home), Knight | colour},
+        {SquareOf(3, home), Bishop | colour}, {SquareOf(6, home), Bishop | colour},
+        {SquareOf(1, home), Rook | colour},   {SquareOf(8, home), Rook | colour},
+        {SquareOf(4, home), Queen | colour},  {SquareOf(5, home), King | colour},
+        {SquareOf(1, pawns), Pawn | colour},  {SquareOf(2, pawns), Pawn | colour},
+        {SquareOf(3, pawns), Pawn | colour},  {SquareOf(4, pawns), Pawn | colour},
+        {SquareOf(5, pawns), Pawn | colour},  {SquareOf(6, pawns), Pawn | colour},
+        {SquareOf(7, pawns), Pawn | colour},  {SquareOf(8, pawns), Pawn | colour}};
+    EXPECT_EQ(List(colour), expected);
+  }
+  EXPECT_EQ(kingSquare[White], e1);
+  EXPECT_EQ(kingSquare[Black], e8);
+  EXPECT_EQ(castlingRights[0], 15);
+  EXPECT_EQ(sideToMove, White);
+  EXPECT_EQ(enPassantSquare[0], NoSquare);
+  EXPECT_EQ(material[White], 8 * 140 + 2 * 400 + 2 * 470 + 2 * 600 + 1200 + 3200);
+  EXPECT_EQ(material[Black], material[White]);
+  EXPECT_TRUE(PositionIsConsistent());
+}
+
+TEST(Position, PlacePieceAppendsAndTracksTheKing) {
+  ResetEngine();
+  ClearBoard();
+  PlacePiece(King | Black, SquareOf(4, 5));
+  PlacePiece(Rook | Black, SquareOf(1, 1));
+  PlacePiece(Queen | White, SquareOf(8, 8));
+  EXPECT_EQ(kingSquare[Black], SquareOf(4, 5));
+  EXPECT_EQ(pieceIndex[SquareOf(1, 1)], 1);
+  EXPECT_EQ(pieceIndex[SquareOf(8, 8)], 0);
+  EXPECT_EQ(material[Black], 3200 + 600);
+  EXPECT_EQ(hashKey[0], kingHashTable[Black][SquareOf(4, 5)] ^ rookHashTable[Black][a1] ^ queenHashTable[White][h8]);
+}
+
+// Capturing slot 0 moves the last entry into it; the take-back appends the captured piece.
+TEST(Position, CaptureAndTakeBackOfSlotZeroReordersTheList) {
+  ResetEngine();
+  for (const char* m : {"b1c3", "e7e6", "c3b5", "h7h6", "b5d4", "h6h5", "d4c6", "h5h4"}) MakeMove(FindMove(m));
+  const std::vector<Entry> before = List(Black);
+  ASSERT_EQ(before.size(), 16u);
+  ASSERT_EQ(before[0], (Entry{b8, Knight | Black}));
+  ASSERT_EQ(before[15], (Entry{SquareOf(8, 4), Pawn | Black}));
+
+  MakeMove(FindMove("c6b8"));
+  EXPECT_EQ(pieceCount[Black], 15);
+  EXPECT_EQ(pieceList[Black][0].square, SquareOf(8, 4));
+  EXPECT_EQ(pieceIndex[SquareOf(8, 4)], 0);
+  UnmakeMove();
+
+  std::vector<Entry> expected = before;
+  expected[0] = before[15];
+  expected[15] = before[0];
+  EXPECT_EQ(List(Black), expected);
+  EXPECT_EQ(pieceIndex[b8], 15);
+  EXPECT_EQ(pieceIndex[SquareOf(8, 4)], 0);
+  EXPECT_TRUE(PositionIsConsistent());
+}
+
+}  // namespace

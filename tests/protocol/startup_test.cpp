@@ -1,0 +1,114 @@
+// tests/protocol/startup_test.cpp — banner, prompt, end of input, quit, the interrupt signal and the hash options.
+#include <csignal>
+#include <gtest/gtest.h>
+#include "protocol/protocol_texts.h"
+#include "support/engine_process.h"
+
+using namespace protocol;
+
+TEST(ProtocolStartup, InputClosedAtOnceGivesBannerPromptCountersAndStatusZero) {
+  EngineRun run = RunEngine({});
+  ASSERT_TRUE(run.ended);
+  EXPECT_EQ(run.output, Banner + Counters);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.errors, "");
+}
+
+TEST(ProtocolStartup, QuitSaysFarewellAndSkipsTheCounters) {
+  EngineRun run = RunEngine({"quit", "ping 1"});
+  ASSERT_TRUE(run.ended);
+  // The prompt comes after the line is read, before its output.
+  EXPECT_EQ(run.output, Banner + Prompt + Farewell);
+  EXPECT_EQ(run.status, 0);
+}
+
+TEST(ProtocolStartup, ExitEndsLikeQuit) {
+  EngineRun run = RunEngine({"xboard", "exit"});
+  EXPECT_EQ(run.output, Banner + Prompt + "feature done=0\n" + Farewell);
+  EXPECT_EQ(run.status, 0);
+}
+
+TEST(ProtocolStartup, InterruptSignalChangesNothing) {
+  EngineProcess engine;
+  ASSERT_TRUE(engine.Started());
+  ASSERT_TRUE(engine.WaitFor(Banner));
+  engine.Signal(SIGINT);
+  ASSERT_TRUE(engine.Send("xboard"));
+  ASSERT_TRUE(engine.WaitFor("feature done=0\n"));
+  engine.Signal(SIGINT);
+  engine.Signal(SIGINT);
+  ASSERT_TRUE(engine.Send("ping 3"));
+  ASSERT_TRUE(engine.WaitFor("pong 3\n"));
+  // Also in the middle of a search.
+  ASSERT_TRUE(engine.Send("new"));
+  ASSERT_TRUE(engine.Send("sd 5"));
+  ASSERT_TRUE(engine.Send("e2e4"));
+  engine.Signal(SIGINT);
+  ASSERT_TRUE(engine.WaitFor("\nmove "));
+  engine.Signal(SIGINT);
+  ASSERT_TRUE(engine.Send("ping 4"));
+  ASSERT_TRUE(engine.WaitFor("pong 4\n"));
+  engine.CloseInput();
+  ASSERT_TRUE(engine.ReadToEnd());
+  EXPECT_EQ(engine.Wait(), 0);
+  const std::string start = Banner + Prompt + "feature done=0\npong 3\n" + NewGameText() + "\ndepth set to 5\n";
+  EXPECT_EQ(engine.Output().substr(0, start.size()), start);
+  EXPECT_EQ(ThinkingLines(engine.Output()).size(), 5u);
+  EXPECT_EQ(MoveLines(engine.Output()).size(), 1u);
+  EXPECT_EQ(After(engine.Output(), "pong 4\n"), Counters);
+  EXPECT_EQ(engine.Errors(), "");
+}
+
+// The hash options are seen in the table set-up that "new" prints.
+struct HashCase {
+  std::vector<std::string> args;
+  std::vector<std::string> lines;  // sent before "new"
+  int bits;
+};
+
+void PrintTo(const HashCase& c, std::ostream* os) {
+  *os << ::testing::PrintToString(c.args) << " " << ::testing::PrintToString(c.lines);
+}
+
+class ProtocolHashOption : public ::testing::TestWithParam<HashCase> {};
+
+TEST_P(ProtocolHashOption, SizesTheTableAtNew) {
+  const HashCase& c = GetParam();
+  std::vector<std::string> lines{"xboard"};
+  lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+  lines.push_back("new");
+  EngineRun run = RunEngine(lines, c.args);
+  ASSERT_TRUE(run.ended);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, Banner + Prompt + "feature done=0\n" + NewGameText(c.bits) + Counters);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, ProtocolHashOption,
+    ::testing::Values(
+        HashCase{{}, {}, 19}, HashCase{{"-hash-3"}, {}, 16}, HashCase{{"-hash-6"}, {}, 17},
+        HashCase{{"-hash-12"}, {}, 18}, HashCase{{"-hash-22"}, {}, 20}, HashCase{{"-hash-32"}, {}, 19},
+        HashCase{{"-hash-82"}, {}, 22}, HashCase{{"-hash-164"}, {}, 23},
+        // The argument after an option is skipped unseen, so the second option here is never read.
+        HashCase{{"-hash-32", "-hash-3"}, {}, 19},
+        HashCase{{"-hash-3", "X", "-hash-82"}, {}, 22},
+        HashCase{{"-hash-6", "-hash-12", "-hash-22"}, {}, 20},
+        // Unknown or misspelt options are ignored, and then "memory" still works.
+        HashCase{{"-hash-64"}, {}, 19}, HashCase{{"-HASH-3"}, {}, 19}, HashCase{{"-hash-3x"}, {}, 19},
+        HashCase{{"hash-3", "-hash"}, {"memory 3"}, 16},
+        // After a recognised option "memory" changes nothing, whatever its number.
+        HashCase{{"-hash-6"}, {"memory 3"}, 17}, HashCase{{"-hash-6"}, {"memory 164"}, 17},
+        HashCase{{"-hash-164"}, {"memory 17"}, 23},
+        // "memory" maps by exact values first, then by ranges.
+        HashCase{{}, {"memory 17"}, 18}, HashCase{{}, {"memory 20"}, 20}, HashCase{{}, {"memory 3"}, 16},
+        HashCase{{}, {"memory 22"}, 20}, HashCase{{}, {"memory 32"}, 19}, HashCase{{}, {"memory 84"}, 22},
+        HashCase{{}, {"memory 6"}, 17}, HashCase{{}, {"memory 12"}, 18}, HashCase{{}, {"memory 49"}, 19},
+        HashCase{{}, {"memory 50"}, 22}, HashCase{{}, {"memory 199"}, 23}, HashCase{{}, {"memory -4"}, 16},
+        HashCase{{}, {"memory 250"}, 19}, HashCase{{}, {"memory 3", "memory 250"}, 16},
+        HashCase{{}, {"memory 12", "memory"}, 18}, HashCase{{}, {"memory 12", "memory lots"}, 18}));
+
+TEST(ProtocolStartup, MemoryTakesEffectAtTheNextNewGame) {
+  EngineRun run = RunEngine({"xboard", "new", "memory 3", "ping 1", "new"});
+  EXPECT_EQ(run.output, Banner + Prompt + "feature done=0\n" + NewGameText(19) + "pong 1\n" + NewGameText(16) +
+                            Counters);
+}
