@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <string>
 #include <vector>
+#include "config/config.h"
+#include "eval/eval.h"
+#include "hash/hash.h"
 #include "search/search.h"
 #include "search/search_internal.h"
 #include "shell/shell.h"
@@ -18,6 +21,7 @@ struct SearchOutcome {
 
 void QuietSearchState() {
   showThinking = 0;
+  showHashStats = 0;
   analyzeMode = 0;
   icsMode = 0;
   positionEdited = 0;
@@ -25,14 +29,16 @@ void QuietSearchState() {
 }
 
 // Sets up the position and searches it to the given depth, capturing what the search prints.
-SearchOutcome SearchToDepth(const char* fen, int depth, uint32_t seed = 12345) {
+SearchOutcome SearchToDepth(const char* fen, int depth, uint32_t seed = 12345, bool post = false) {
   SetUpFen(fen, seed);
   QuietSearchState();
+  showThinking = post;
   SetFixedDepth(depth);
   SearchOutcome r{Move{}, 0, ""};
   testing::internal::CaptureStdout();
   Think(depth, r.move, r.score);
   r.output = testing::internal::GetCapturedStdout();
+  showThinking = 0;
   return r;
 }
 
@@ -54,30 +60,36 @@ struct MateCase {
 
 TEST(ThinkTest, FindsForcedMatesWithTheirDistance) {
   const MateCase cases[] = {
-      {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", 3, "a1a8", 1},
-      {"r5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", 3, "a8a1", 1},
-      {"kbK5/pp6/1P6/8/8/8/8/R7 w - - 0 1", 4, "a1a6", 3},
-      {"6k1/pp4p1/2p5/2bp4/8/P5Pb/1P3rrP/2BRRN1K b - - 0 1", 4, "g2g1", 3},
-      {"r5rk/5p1p/5R2/4B3/8/8/7P/7K w - - 0 1", 6, "f6a6", 5},
-      {"2r3k1/p4p2/3Rp2p/1p2P1pK/8/1P4P1/P3Q2P/1q6 b - - 0 1", 6, "b1g6", 5},
+      {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", 4, "a1a8", 1},
+      {"r5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", 4, "a8a1", 1},
+      {"kbK5/pp6/1P6/8/8/8/8/R7 w - - 0 1", 6, "a1a6", 3},
+      {"6k1/pp4p1/2p5/2bp4/8/P5Pb/1P3rrP/2BRRN1K b - - 0 1", 6, "g2g1", 3},
+      {"r5rk/5p1p/5R2/4B3/8/8/7P/7K w - - 0 1", 7, "f6a6", 5},
+      {"2r3k1/p4p2/3Rp2p/1p2P1pK/8/1P4P1/P3Q2P/1q6 b - - 0 1", 7, "b1g6", 5},
   };
   for (const MateCase& c : cases) {
     SCOPED_TRACE(c.fen);
-    SearchOutcome r = SearchToDepth(c.fen, c.depth);
+    SearchOutcome r = SearchToDepth(c.fen, c.depth, 12345, true);
     EXPECT_EQ(Coordinates(r.move), c.best);
     EXPECT_EQ(r.score, MateScore - c.plies);
-    // The search ends at the iteration that proves the shortest mate.
-    EXPECT_NE(r.output.find("--> Shortest mate found, stop searching\n"), std::string::npos);
+    // The search ends with the iteration that proves the shortest mate: one line per iteration.
+    const size_t stop = r.output.find("--> Shortest mate found, stop searching\n");
+    ASSERT_NE(stop, std::string::npos) << r.output;
+    EXPECT_EQ(stop + 40, r.output.size()) << r.output;
+    int iterations = 0;
+    for (size_t at = 0; at < stop; at = r.output.find('\n', at) + 1)
+      if (r.output.compare(at, 21, std::string(21, ' ')) != 0) iterations++;
+    EXPECT_EQ(iterations, c.plies) << r.output;
   }
 }
 
 TEST(ThinkTest, TakesTheUndefendedQueenNotTheDefendedRook) {
-  // Qxd5 cxd5 loses the queen; Qxb2 wins one.
+  // Qxd5 cxd5 loses the queen; Qxb2 wins it for a rook.
   for (int depth = 1; depth <= 4; depth++) {
     SCOPED_TRACE(depth);
     SearchOutcome r = SearchToDepth("6k1/5ppp/2p5/3r4/8/7P/1q1Q1PP1/6K1 w - - 0 1", depth);
     EXPECT_EQ(Coordinates(r.move), "d2b2");
-    EXPECT_GT(r.score, 600);
+    EXPECT_GT(r.score, 2 * 140);
   }
 }
 
@@ -123,6 +135,8 @@ TEST(ThinkTest, AnnouncesMateAndStalemateAtTheRoot) {
     EXPECT_EQ(moveNowPending, c.forced);
     EXPECT_EQ(liveMoveLists, lists);
     EXPECT_EQ(livePathMoves, elements);
+    TtProbe probe{-1, 0, 0, 0, {}};
+    EXPECT_FALSE(ProbeTransTable(probe));  // nothing searched, nothing stored
     analyzeMode = 0;
   }
 }
@@ -187,12 +201,17 @@ TEST(ThinkTest, EverySearchReleasesItsListsAndLines) {
   }
 }
 
-TEST(ThinkTest, ClockStopMidTreeReleasesEverythingAndPlaysALegalMove) {
-  for (int budgetMs : {3, 25}) {
-    SCOPED_TRACE(budgetMs);
+TEST(ThinkTest, ClockStopsReleaseEverythingAndPlayALegalMove) {
+  for (bool insideIteration : {false, true}) {
+    SCOPED_TRACE(insideIteration ? "hard limit inside an iteration" : "budget spent between iterations");
     SetUpFen(kKiwipete);
     QuietSearchState();
-    SetFixedTime(budgetMs);
+    if (insideIteration) {
+      AllotTime(45);  // 450 ms on the clock: the hard limit is 450 / 6 - 20 = 55 ms ...
+      timeBudget = 33554432;  // ... and no iteration is refused, so only the hard limit can stop it
+    } else {
+      SetFixedTime(3);
+    }
     const uint16_t lists = liveMoveLists, elements = livePathMoves;
     const int64_t started = NowMs();
     Move best{};
@@ -201,11 +220,101 @@ TEST(ThinkTest, ClockStopMidTreeReleasesEverythingAndPlaysALegalMove) {
     Think(80, best, score);
     testing::internal::GetCapturedStdout();
     EXPECT_TRUE(stopSearch);
+    if (insideIteration) EXPECT_TRUE(searchInterrupted);
     EXPECT_LT(NowMs() - started, 3000);
     EXPECT_EQ(liveMoveLists, lists);
     EXPECT_EQ(livePathMoves, elements);
     EXPECT_TRUE(IsLegalHere(best));
     EXPECT_TRUE(PositionIsConsistent());
+  }
+  ResetClockForNewGame();
+}
+
+// Plain negamax over all legal moves with the engine's own leaf (quiescence) and draw rules:
+// whatever the windows, lines and ordering do, the root score must come out the same.
+int16_t Negamax(int depth) {
+  const int last = lastIrreversible[ply];
+  if (ply - last + (last == 0 ? setupHalfmoveClock : 0) >= 100) return 0;
+  for (int q = ply - 2; q >= last; q -= 2)
+    if (hashKey[q] == hashKey[ply]) return 0;
+  if (depth == 0) {
+    PathMove* line = nullptr;
+    const int16_t v = Quiesce(-ScoreInfinity, ScoreInfinity, &line, NotProbed, 0, 0, 0);
+    FreePath(line);
+    return v;
+  }
+  const std::vector<Move> moves = LegalMoves();
+  if (moves.empty())
+    return IsAttacked(kingSquare[sideToMove], 1 - sideToMove) ? int16_t(ply - startPly - MateScore) : int16_t(0);
+  int16_t best = -ScoreInfinity;
+  for (const Move& m : moves) {
+    MakeMove(m);
+    best = std::max(best, int16_t(-Negamax(depth - 1)));
+    UnmakeMove();
+  }
+  return best;
+}
+
+TEST(ThinkTest, IterativeDeepeningAgreesWithPlainNegamax) {
+  struct Case {
+    const char* fen;
+    int maxDepth;
+  } cases[] = {
+      {kStartFen, 3},
+      {kKiwipete, 1},
+      {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 4},
+      {"6k1/5ppp/2p5/3r4/8/7P/1q1Q1PP1/6K1 w - - 0 1", 3},
+      {"r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4", 2},
+      {"4k3/8/3q4/8/3P4/2N5/8/4K3 b - - 0 1", 4},
+  };
+  for (const Case& c : cases) {
+    for (int depth = 1; depth <= c.maxDepth; depth++) {
+      SCOPED_TRACE(std::string(c.fen) + " depth " + std::to_string(depth));
+      SetUpFen(c.fen);
+      QuietSearchState();
+      transpo = false;  // table cut-offs may legitimately bend values; the rest may not
+      SetFixedDepth(depth);
+      Move best{};
+      int16_t score = 0;
+      testing::internal::CaptureStdout();
+      Think(depth, best, score);
+      testing::internal::GetCapturedStdout();
+
+      startPly = ply;
+      BuildEvalTables();
+      int16_t reference = -ScoreInfinity, ofBest = -ScoreInfinity;
+      for (const Move& m : LegalMoves()) {
+        MakeMove(m);
+        const int16_t v = int16_t(-Negamax(depth - 1));
+        UnmakeMove();
+        reference = std::max(reference, v);
+        if (SameMove(m, best)) ofBest = v;
+      }
+      EXPECT_EQ(score, reference);
+      EXPECT_EQ(ofBest, reference) << Coordinates(best);
+    }
+  }
+}
+
+TEST(ThinkTest, RootResultIsStoredForTheNextSearch) {
+  struct Case {
+    const char* fen;
+    int depthLimit, storedDepth;
+  } cases[] = {
+      {kKiwipete, 3, 3},                                  // the loop ran out after iteration 3
+      {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", 5, 0},  // left during iteration 1 by the mate
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fen);
+    SearchOutcome r = SearchToDepth(c.fen, c.depthLimit);
+    const uint32_t allNodes = nodeCount + creditedNodes;
+    TtProbe probe{-1, 0, 0, 0, {}};
+    ASSERT_TRUE(ProbeTransTable(probe));
+    EXPECT_EQ(probe.depth, c.storedDepth);
+    EXPECT_EQ(probe.flag, 1);
+    EXPECT_EQ(probe.value, r.score);
+    EXPECT_TRUE(SameMove(probe.move, r.move));
+    EXPECT_EQ(probe.size, allNodes);
   }
 }
 

@@ -1,0 +1,162 @@
+// Tree search nodes: repetition and fifty-move draws, mated and stalemated nodes, table cut-offs.
+#include <gtest/gtest.h>
+#include <cstring>
+#include "eval/eval.h"
+#include "hash/hash.h"
+#include "search/search.h"
+#include "search/search_internal.h"
+#include "shell/shell.h"
+#include "support/engine_fixture.h"
+
+namespace {
+
+// A queen up, with no pawns and no captures, so only the draw rules can bring the score to 0.
+constexpr const char* kQueenUp = "4k1n1/8/8/8/8/8/8/Q3K1N1 w - - 0 1";
+
+class AlphaBetaTest : public ::testing::Test {
+ protected:
+  // Prepares a search rooted at the current ply, as Think does.
+  void StartSearchHere() {
+    startPly = ply;
+    stopSearch = false;
+    searchInterrupted = false;
+    currentDepth = 0;
+    hardLimitMs = -1;
+    nodeCount = leafNodes = interiorNodes = quiesceNodes = creditedNodes = illegalTtMoves = 0;
+    BuildEvalTables();
+    ClearHistoryTable();
+  }
+
+  int16_t Search(int depth, int16_t alpha = -ScoreInfinity, int16_t beta = ScoreInfinity) {
+    PathMove* line = nullptr;
+    testing::internal::CaptureStdout();
+    const int16_t v = AlphaBeta(depth, alpha, beta, &line);
+    output = testing::internal::GetCapturedStdout();
+    lastLine = line ? std::string(line->text) : std::string();
+    FreePath(line);
+    return v;
+  }
+
+  void Play(const char* move) { MakeMove(FindMove(move)); }
+
+  std::string output, lastLine;
+};
+
+TEST_F(AlphaBetaTest, RepeatedPositionScoresZeroWithoutSearch) {
+  SetUpFen(kQueenUp);
+  StartSearchHere();
+  ASSERT_GT(Search(2), 600) << "a queen up must score well before any repetition";
+
+  for (const char* m : {"g1f3", "g8f6", "f3g1", "f6g8"}) Play(m);
+  StartSearchHere();
+  const uint32_t calls = generatorCalls;
+  const uint16_t elements = livePathMoves;
+  EXPECT_EQ(Search(4), 0);
+  EXPECT_EQ(nodeCount, 1u);
+  EXPECT_EQ(leafNodes, 1u);
+  EXPECT_EQ(generatorCalls, calls);
+  EXPECT_EQ(lastLine, "");
+  EXPECT_EQ(livePathMoves, elements);
+
+  // Two plies on, the side to move meets the other side's position only: no repetition yet.
+  SetUpFen(kQueenUp);
+  Play("g1f3");
+  Play("g8f6");
+  StartSearchHere();
+  EXPECT_GT(Search(2), 600);
+}
+
+TEST_F(AlphaBetaTest, RepetitionInsideTheTreeIsADraw) {
+  // Black, a queen down, can only save itself by bringing the knight back to g8, which repeats
+  // the position of the game's start: the search finds that way to the draw.
+  SetUpFen("4k1n1/8/8/8/8/8/8/Q3K1N1 b - - 0 1");
+  StartSearchHere();
+  ASSERT_LT(Search(2), -600) << "without the game history Black is simply lost";
+
+  SetUpFen(kQueenUp);
+  for (const char* m : {"g1f3", "g8f6", "f3g1"}) Play(m);
+  StartSearchHere();
+  EXPECT_EQ(Search(2), 0);
+  EXPECT_EQ(lastLine, " f6-g8 ");
+}
+
+TEST_F(AlphaBetaTest, FiftyMoveRuleCountsTheSetupClock) {
+  struct Case {
+    int clock;
+    int depth;
+    bool drawn;
+  } cases[] = {
+      {100, 0, true},  {100, 3, true},  // drawn at the node itself
+      {99, 0, false},                   // one short: the evaluation stands
+      {99, 1, true},                    // every reply makes it 100
+      {98, 1, false},                   // the replies reach only 99
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "clock " << c.clock << " depth " << c.depth);
+    const std::string fen = "4k3/8/8/8/8/8/8/Q3K3 w - - " + std::to_string(c.clock) + " 80";
+    SetUpFen(fen.c_str());
+    StartSearchHere();
+    const int16_t v = Search(c.depth);
+    if (c.drawn)
+      EXPECT_EQ(v, 0);
+    else
+      EXPECT_GT(v, 600);
+  }
+  // A pawn move starts the count again, whatever the setup clock said.
+  SetUpFen("4k3/8/8/8/8/8/P7/Q3K3 w - - 99 80");
+  Play("a2a3");
+  StartSearchHere();
+  EXPECT_LT(Search(1), -600);  // Black to move, still a queen and a pawn down
+}
+
+TEST_F(AlphaBetaTest, NodesWithoutMovesScoreMateByDistanceOrZero) {
+  // Black is mated after Ra8; searched two plies below the root the score counts those plies.
+  SetUpFen("6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1");
+  const uint16_t root = ply;
+  Play("g1h1");
+  Play("g8h8");
+  Play("a1a8");
+  StartSearchHere();
+  startPly = uint16_t(root + 1);
+  EXPECT_EQ(Search(2), 2 - MateScore);
+  startPly = root;
+  EXPECT_EQ(Search(1), 3 - MateScore);
+
+  SetUpFen("k7/2Q5/1K6/8/8/8/8/8 b - - 0 1");
+  StartSearchHere();
+  EXPECT_EQ(Search(3), 0);
+}
+
+TEST_F(AlphaBetaTest, ExactTableEntryCutsTheNodeOffWithItsMove) {
+  SetUpFen("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
+  StartSearchHere();
+  const Move stored = FindMove("e2e4");
+  ttReads = ttHits = ttWrites = 0;
+  StoreTransTable(6, 1, stored, 321, 5000);
+  const uint32_t calls = generatorCalls;
+  EXPECT_EQ(Search(4), 321);
+  EXPECT_EQ(generatorCalls, calls);
+  EXPECT_EQ(lastLine, std::string(" e2-e4 "));
+
+  // An upper bound at or below alpha cuts off too; one above alpha does not.
+  StoreTransTable(6, 2, stored, -50, 5000);
+  EXPECT_EQ(Search(4, -50, 100), -50);
+  EXPECT_EQ(generatorCalls, calls);
+  Search(4, -60, 100);
+  EXPECT_GT(generatorCalls, calls);
+}
+
+TEST_F(AlphaBetaTest, ImplausibleTableMoveIsReportedAndIgnored) {
+  SetUpFen("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
+  StartSearchHere();
+  Move bogus{uint16_t(SquareOf(1, 1)), uint16_t(SquareOf(1, 2)), 0, 0, 0};  // a1-a2: a1 is empty
+  StoreTransTable(6, 1, bogus, 999, 10);
+  const int16_t v = Search(1);
+  EXPECT_NE(v, 999);
+  char text[8];
+  MoveToText(bogus, text);
+  EXPECT_EQ(output, std::string("# Illegal move: ") + text + "\n# Error (Illegal move): " + text + "\n");
+  EXPECT_EQ(illegalTtMoves, 1u);
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+// Move ordering: the CompareMoves rules, the root sort, the best-first selection and PromoteMove.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cstring>
+#include <vector>
+#include "eval/eval.h"
+#include "search/search.h"
+#include "search/search_internal.h"
+#include "support/engine_fixture.h"
+
+namespace {
+
+// Promotions (with and without capture), captures of several victims by several attackers,
+// and quiet moves of different pieces.
+constexpr const char* kMixedFen = "r3k3/1P6/8/3n1q2/1NP1P3/8/8/R3KB2 w - - 0 1";
+constexpr const char* kKiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+
+// a must come before b, by one rule, in both directions of the comparison.
+void ExpectBefore(const char* a, const char* b) {
+  SCOPED_TRACE(std::string(a) + " before " + b);
+  const Move ma = FindMove(a), mb = FindMove(b);
+  EXPECT_EQ(CompareMoves(ma, mb), -1);
+  EXPECT_EQ(CompareMoves(mb, ma), 1);
+}
+
+class OrderingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetUpFen(kMixedFen);
+    BuildEvalTables();
+    ClearHistoryTable();
+  }
+};
+
+TEST_F(OrderingTest, PromotionThenVictimThenCheaperAttacker) {
+  ExpectBefore("b7b8q", "b7b8n");  // higher promotion
+  ExpectBefore("b7b8n", "e4f5");   // any promotion before capturing the queen
+  ExpectBefore("b7a8q", "b7b8q");  // same promotion: the capture first
+  ExpectBefore("e4f5", "e4d5");    // queen victim before knight victim
+  ExpectBefore("e4f5", "a1a8");    // queen victim before rook victim, whatever the attacker
+  ExpectBefore("c4d5", "b4d5");    // same victim: the pawn before the knight
+  ExpectBefore("c4c5", "b4a6");    // quiet: the cheaper mover first
+  // Pieces of equal value (no bishop-pair bonus): the smaller piece code decides.
+  pieceValue[White | Bishop] = pieceValue[White | Knight];
+  ExpectBefore("b4a6", "f1e2");
+  ExpectBefore("b4c6", "f1h3");
+  SetPieceValues();
+}
+
+TEST_F(OrderingTest, HistoryOnlySeparatesMovesOfTheSamePiece) {
+  historyTable[White][SquareOf(2, 4)][SquareOf(1, 6)] = 60000;  // Nb4-a6
+  ExpectBefore("b4a6", "b4c6");
+  ExpectBefore("c4c5", "b4a6");  // the pawn still comes first
+  historyTable[White][SquareOf(2, 4)][SquareOf(3, 6)] = 60001;
+  ExpectBefore("b4c6", "b4a6");
+}
+
+TEST_F(OrderingTest, TableGainDecidesLastAndEqualMovesTie) {
+  const Move toA6 = FindMove("b4a6"), toC6 = FindMove("b4c6");
+  const int16_t* table = GetEvalTable(board[toA6.from]);
+  const int gainA6 = table[toA6.to] - table[toA6.from], gainC6 = table[toC6.to] - table[toC6.from];
+  ASSERT_NE(gainA6, gainC6) << "the position must separate the two knight moves by the table";
+  EXPECT_EQ(CompareMoves(toC6, toA6), gainC6 > gainA6 ? -1 : 1);
+  EXPECT_EQ(CompareMoves(toA6, toC6), gainC6 > gainA6 ? 1 : -1);
+  for (const Move& m : LegalMoves()) EXPECT_EQ(CompareMoves(m, m), 0);
+}
+
+TEST(OrderingRecaptureTest, RecaptureOnTheLastSquareComesFirst) {
+  SetUpFen("4k3/1P6/8/8/3p4/4P2Q/8/4KN2 b - - 0 1");
+  BuildEvalTables();
+  MakeMove(FindMove("d4e3"));
+  ExpectBefore("f1e3", "b7b8q");  // before a queen promotion elsewhere
+  ExpectBefore("h3e3", "b7b8q");
+  ExpectBefore("f1e3", "h3e3");   // two recaptures: the smaller mover first
+  UnmakeMove();
+}
+
+// No move may stand after one CompareMoves puts before it.
+void ExpectInCompareOrder(const std::vector<Move>& list) {
+  for (size_t i = 0; i < list.size(); i++)
+    for (size_t j = i + 1; j < list.size(); j++)
+      EXPECT_NE(CompareMoves(list[j], list[i]), -1) << Coordinates(list[j]) << " after " << Coordinates(list[i]);
+}
+
+bool SameMultiset(std::vector<Move> a, std::vector<Move> b) {
+  auto key = [](const Move& m) { return std::make_tuple(m.from, m.to, m.captured, m.promotion, m.flags); };
+  auto less = [&](const Move& x, const Move& y) { return key(x) < key(y); };
+  std::sort(a.begin(), a.end(), less);
+  std::sort(b.begin(), b.end(), less);
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), SameMove);
+}
+
+TEST(OrderingSortTest, RootSortAndSelectionFollowCompareMoves) {
+  struct Case {
+    const char* fen;
+    const char* before;  // a move played first, so that recaptures count
+  } cases[] = {{kKiwipete, nullptr}, {kMixedFen, nullptr}, {kKiwipete, "e5f7"}, {kKiwipete, "e2a6"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.fen) + (c.before ? c.before : ""));
+    SetUpFen(c.fen);
+    BuildEvalTables();
+    if (c.before) MakeMove(FindMove(c.before));
+    const std::vector<Move> generated = LegalMoves();
+    ASSERT_GE(generated.size(), 4u);
+
+    std::vector<Move> sorted = generated;
+    SortRootMoves(sorted.data(), int(sorted.size()));
+    EXPECT_TRUE(SameMultiset(sorted, generated));
+    ExpectInCompareOrder(sorted);
+
+    // The lazy selection of the tree search takes the same order one move at a time.
+    std::vector<Move> heap = generated, taken;
+    const int n = int(heap.size());
+    BuildSelectionHeap(heap.data(), n);
+    for (int i = n - 1; i >= 0; i--) {
+      if (i > 0) SiftDownBest(heap.data(), 0, i);
+      taken.push_back(heap[0]);
+      if (i > 0) heap[0] = heap[i];
+    }
+    EXPECT_TRUE(SameMultiset(taken, generated));
+    ExpectInCompareOrder(taken);
+  }
+}
+
+TEST(OrderingPromoteTest, PromoteMoveShiftsTheOthersBackInOrder) {
+  SetUpFen(kKiwipete);
+  const std::vector<Move> original = LegalMoves();
+  ASSERT_GE(original.size(), 6u);
+  const int n = int(original.size());
+
+  std::vector<Move> list = original;
+  PromoteMove(list.data(), n, original[4]);
+  EXPECT_TRUE(SameMove(list[0], original[4]));
+  for (int i = 1; i <= 4; i++) EXPECT_TRUE(SameMove(list[i], original[i - 1])) << i;
+  for (int i = 5; i < n; i++) EXPECT_TRUE(SameMove(list[i], original[i])) << i;
+
+  list = original;
+  PromoteMove(list.data(), n, original[0]);
+  EXPECT_TRUE(std::equal(list.begin(), list.end(), original.begin(), SameMove));
+
+  // A move that is not in the list (a stale table move) changes nothing; nor does a near match.
+  Move absent = original[3];
+  absent.flags ^= MoveCapture;
+  list = original;
+  PromoteMove(list.data(), n, absent);
+  EXPECT_TRUE(std::equal(list.begin(), list.end(), original.begin(), SameMove));
+}
+
+}  // namespace
