@@ -33,6 +33,11 @@ inline void MoveRook(int s, int from, int to) {
   pieceList[s][pieceIndex[to]].square = uint16_t(to);
 }
 
+// The positional sums wrap in 16 bits: the incentive enters them as a 16-bit value.
+inline int CastleBonus(bool shortSide) {
+  return int16_t(uint16_t(uint32_t(shortSide ? castlingIncentive : castlingIncentive / 2)));
+}
+
 struct RookCorner { uint16_t square; uint8_t right; int colour, side; };
 constexpr RookCorner rookCorners[4] = {{h1, CastleWhiteShort, White, 0}, {a1, CastleWhiteLong, White, 1},
                                        {h8, CastleBlackShort, Black, 0}, {a8, CastleBlackLong, Black, 1}};
@@ -100,13 +105,13 @@ void MakeMove(const Move& m) {
     int r = s == White ? h1 : h8, t = s == White ? f1 : f8;
     MoveRook(s, r, t);
     key ^= rookHashTable[s][t] ^ rookHashTable[s][r];
-    positionalSum[s] = int16_t(positionalSum[s] + castlingIncentive - rookEvalTable[s][r] + rookEvalTable[s][t]);
+    positionalSum[s] = int16_t(positionalSum[s] + CastleBonus(true) - rookEvalTable[s][r] + rookEvalTable[s][t]);
   } else if (m.flags & MoveCastleLong) {
     int r = s == White ? a1 : a8, t = s == White ? d1 : d8;
     MoveRook(s, r, t);
     key ^= rookHashTable[s][t] ^ rookHashTable[s][r];
     positionalSum[s] =
-        int16_t(positionalSum[s] + castlingIncentive / 2 - rookEvalTable[s][r] + rookEvalTable[s][t]);
+        int16_t(positionalSum[s] + CastleBonus(false) - rookEvalTable[s][r] + rookEvalTable[s][t]);
   }
 
   // 12. promotion: the pawn becomes the new piece
@@ -171,12 +176,12 @@ void UnmakeMove() {
   if (m.flags & MoveCastleShort) {
     int r = s == White ? h1 : h8, t = s == White ? f1 : f8;
     MoveRook(s, t, r);
-    positionalSum[s] = int16_t(positionalSum[s] - (castlingIncentive - rookEvalTable[s][r] + rookEvalTable[s][t]));
+    positionalSum[s] = int16_t(positionalSum[s] - (CastleBonus(true) - rookEvalTable[s][r] + rookEvalTable[s][t]));
   } else if (m.flags & MoveCastleLong) {
     int r = s == White ? a1 : a8, t = s == White ? d1 : d8;
     MoveRook(s, t, r);
     positionalSum[s] =
-        int16_t(positionalSum[s] - (castlingIncentive / 2 - rookEvalTable[s][r] + rookEvalTable[s][t]));
+        int16_t(positionalSum[s] - (CastleBonus(false) - rookEvalTable[s][r] + rookEvalTable[s][t]));
   }
 
   // 8. the captured piece comes back at the end of its list

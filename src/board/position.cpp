@@ -82,8 +82,14 @@ void ResetAllocationCounters() {
 }
 
 void SetSideToMove(int colour) {
-  if (sideToMove != colour) hashKey[ply] ^= movedHash;
+  if (sideToMove == colour) return;
+  hashKey[ply] ^= movedHash;
   sideToMove = uint8_t(colour);
+  // An en-passant capture belongs to the side that was to move.
+  if (enPassantSquare[ply] != NoSquare) {
+    hashKey[ply] ^= enPassantHashTable[FileOf(enPassantSquare[ply])];
+    enPassantSquare[ply] = NoSquare;
+  }
 }
 
 void GrantHomeCastlingRights() {

@@ -94,20 +94,21 @@ const int16_t* BadEvalTable(uint8_t code) {
 }
 
 void SetPieceValues() {
-  const int32_t half = pawnValue / 2;
-  const int32_t bonus = !bishopBonus ? 0 : bishopDoubleBonus ? 2 * half : half;
+  const int64_t half = pawnValue / 2;
+  const int64_t bonus = !bishopBonus ? 0 : bishopDoubleBonus ? 2 * half : half;
   const bool end = endgameActive;
-  const int32_t values[6] = {end ? pawnValueEndgame : pawnValue,
+  // Settings can hold any 32-bit value: add in 64 bits, keep the table's 16.
+  const int64_t values[6] = {end ? pawnValueEndgame : pawnValue,
                              end ? knightValueEndgame : knightValue,
-                             (end ? bishopValueEndgame : bishopValue) + bonus,
-                             (end ? rookValueEndgame : rookValue) + (rookBonus ? half : 0),
+                             int64_t(end ? bishopValueEndgame : bishopValue) + bonus,
+                             int64_t(end ? rookValueEndgame : rookValue) + (rookBonus ? half : 0),
                              end ? queenValueEndgame : queenValue,
                              end ? kingValueEndgame : kingValue};
   static const uint8_t types[6] = {Pawn, Knight, Bishop, Rook, Queen, King};
   memset(pieceValue, 0, sizeof(pieceValue));
   for (int i = 0; i < 6; i++) {
-    pieceValue[types[i] | White] = int16_t(values[i]);
-    pieceValue[types[i] | Black] = int16_t(values[i]);
+    pieceValue[types[i] | White] = int16_t(uint16_t(uint64_t(values[i])));
+    pieceValue[types[i] | Black] = int16_t(uint16_t(uint64_t(values[i])));
   }
 }
 

@@ -101,6 +101,10 @@ int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int storedDepth, i
     MakeMove(lineMove);
     int16_t v = int16_t(-Quiesce(int16_t(-beta), int16_t(-alpha), &(*slot)->next, NotProbed, 0, 0, 0));
     UnmakeMove();
+    if (stopSearch) {
+      ReleaseMoveList(list);
+      return stand;
+    }
     if (v > stand) {
       best = v;
       if (v >= beta) {
@@ -127,6 +131,12 @@ int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int storedDepth, i
     PathMove* temp = nullptr;
     int16_t v = int16_t(-Quiesce(int16_t(-beta), int16_t(-alpha), &temp, NotProbed, 0, 0, 0));
     UnmakeMove();
+    // A command or the clock may stop even a long capture sequence; the result is then unused.
+    if (stopSearch) {
+      FreePath(temp);
+      ReleaseMoveList(list);
+      return best;
+    }
     if (v > best) {
       char text[8];
       MoveToText(m, text);  // the position shows the move unmade again

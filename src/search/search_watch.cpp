@@ -71,6 +71,11 @@ void ExamineLines() {
       Interrupt(true);
       return;
     }
+    // What follows an "analyze" means something else; it waits for the loop unread.
+    if (word == "analyze") {
+      examinedLines = PendingLineCount();
+      return;
+    }
     examinedLines++;
   }
 }
@@ -89,6 +94,10 @@ void PollDuringSearch() {
   if (stopSearch) return;
   // Nobody can end an analysis once the input is closed.
   if (analyzeMode && InputEnded()) Interrupt(true);
-  // The first iteration always completes; after it, a hard limit guards the clock.
-  if (hardLimitMs >= 0 && currentDepth > 1 && NowMs() - searchStartMs >= hardLimitMs) Interrupt(false);
+  // A hard limit guards the clock. It spares the first root move of the first iteration, so that a
+  // searched move is there to play, unless even that takes twice the limit.
+  if (hardLimitMs < 0) return;
+  const int64_t used = NowMs() - searchStartMs;
+  const bool searchedMove = currentDepth > 1 || currentRootIndex > 0;
+  if (used >= (searchedMove ? hardLimitMs : 2 * hardLimitMs)) Interrupt(false);
 }

@@ -1,5 +1,7 @@
 // search/time_control.cpp — the time budget from the clock commands, and the clock tests.
 #include <sys/time.h>
+#include <climits>
+#include <cstdint>
 #include "config/config.h"
 #include "search/search.h"
 #include "shell/shell.h"
@@ -23,7 +25,10 @@ void ReadClock(int64_t& seconds, int64_t& milliseconds) {
   milliseconds = now.tv_usec / 1000;
 }
 
-int32_t Allot(int32_t t, int32_t factor) { return int32_t(int64_t(t) * factor / 600); }
+// Clock values and settings can be anything a 32-bit number holds: compute wide, keep 32 bits.
+int32_t Clamp32(int64_t v) { return int32_t(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v); }
+
+int32_t Allot(int32_t t, int64_t factor) { return Clamp32(int64_t(t) * int64_t(Clamp32(factor)) / 600); }
 }  // namespace
 
 int64_t NowMs() {
@@ -68,22 +73,22 @@ void SetOpponentTime(int32_t centiseconds) { opponentTime = int32_t(int64_t(cent
 
 void AllotTime(int32_t t) {
   budgetKind = BudgetClock;
-  lastClockMs = int32_t(int64_t(t) * 10 > INT32_MAX ? INT32_MAX : int64_t(t) * 10 < 0 ? 0 : int64_t(t) * 10);
+  lastClockMs = Clamp32(int64_t(t) * 10 < 0 ? 0 : int64_t(t) * 10);
   if (levelBase > 1) {
-    const int32_t own = int32_t(int64_t(t) * 10 / 60);
-    clockLead = own > opponentTime ? (own - opponentTime) / 180 : 0;
+    const int64_t own = int64_t(t) * 10 / 60;
+    clockLead = own > opponentTime ? Clamp32((own - opponentTime) / 180) : 0;
     if (movesPlayed < movesPerControl) {
-      controlExtra = 2 * movesPerControl - movesPlayed + clockLead;
-      timeBudget = Allot(t, clockLead + timeAdjust + controlExtra);
+      controlExtra = Clamp32(2 * int64_t(movesPerControl) - movesPlayed + clockLead);
+      timeBudget = Allot(t, int64_t(clockLead) + timeAdjust + controlExtra);
     } else if (movesPlayed == movesPerControl) {
-      timeBudget = Allot(t, clockLead + timeAdjust + 10 + controlExtra);
-      timeAdjust += 10;
+      timeBudget = Allot(t, int64_t(clockLead) + timeAdjust + 10 + controlExtra);
+      timeAdjust = Clamp32(int64_t(timeAdjust) + 10);
     } else {
-      timeBudget = Allot(t, clockLead + timeAdjust + controlExtra);
+      timeBudget = Allot(t, int64_t(clockLead) + timeAdjust + controlExtra);
     }
   } else {
     if (levelBase == 1) controlExtra = clockLead = 0;
-    timeBudget = Allot(t, timeAdjust + controlExtra + clockLead);
+    timeBudget = Allot(t, int64_t(timeAdjust) + controlExtra + clockLead);
   }
 }
 

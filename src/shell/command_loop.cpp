@@ -195,7 +195,8 @@ void SetColour(int colour) {
     engineSide = literal ? White : Black;
   else
     engineSide = literal ? Black : White;
-  SetSideToMove(colour);
+  // The side to move can change only where no move history depends on it.
+  if (ply == 0) SetSideToMove(colour);
 }
 
 // Words that are no command: a move when the line holds none of these characters.

@@ -73,6 +73,7 @@ void SetBoardFromFen(const char* fen) {
     return;
   }
   positionEdited = 1;
+  blackToMoveAfterEdit = 0;  // the FEN says who is to move
 }
 
 void UndoMoves(const char* argument) {
@@ -82,8 +83,8 @@ void UndoMoves(const char* argument) {
   }
   int count = 1;
   if (argument && argument[0]) {
-    long requested = strtol(argument, nullptr, 10);
-    count = requested > ply ? ply : int(requested);
+    const long requested = strtol(argument, nullptr, 10);
+    count = requested > long(ply) ? int(ply) : requested < 1 ? 0 : int(requested);
   }
   for (int i = 0; i < count; i++) {
     const int n = ply;

@@ -1,4 +1,5 @@
 // shell/game_end.cpp — the endgame switch, resignation, draw claims, draw offers and answers.
+#include <cstdint>
 #include <cstdio>
 #include "config/config.h"
 #include "shell/shell.h"
@@ -32,7 +33,7 @@ void CensusDrawFlags(const int count[2][5]) {
 
 bool ResignRule() {
   if (!resignEnabled) return false;
-  if (lastScore < -resignThreshold && resignStreak < resignCount) {
+  if (int64_t(lastScore) < -int64_t(resignThreshold) && resignStreak < resignCount) {
     printf("[mirvane] score is %d | concede score is -%d\n", lastScore, resignThreshold);
     if (icsMode) printf("tellics whisper [mirvane] score is %d | concede score is -%d\n", lastScore, resignThreshold);
     resignStreak++;

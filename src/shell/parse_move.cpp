@@ -53,6 +53,12 @@ void ParseMove(char* word) {
   if (forceMode || !strchr(word, '-')) {
     if (!(engineSide == sideToMove && RewriteCastling(word))) GeneralRewrite(word);
   }
+  // No move is played in a position the rules cannot come from (a king could be taken).
+  const char* reason = nullptr;
+  if (!PositionIsPlayable(&reason)) {
+    printf("Illegal move (illegal position): %s\n", received);
+    return;
+  }
   // 4.-6. the first legal move whose text begins with the word
   Move* list = nullptr;
   int n = 0;

@@ -281,6 +281,7 @@ TEST(ThinkTest, IterativeDeepeningAgreesWithPlainNegamax) {
       testing::internal::GetCapturedStdout();
 
       startPly = ply;
+      stopSearch = false;  // a found mate leaves Think's stop flag raised; the plain search needs it down
       BuildEvalTables();
       int16_t reference = -ScoreInfinity, ofBest = -ScoreInfinity;
       for (const Move& m : LegalMoves()) {

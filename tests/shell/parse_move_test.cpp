@@ -47,7 +47,7 @@ TEST(ParseMove, WordsPlayTheMatchingMoveOrAreRefused) {
       {castleBlack, Black, 1, "e8g8", "e8g8"},
       {castleBlack, Black, 1, "e8c8", "e8c8"},
       // ... but only with a king on the origin square
-      {"4k3/8/8/8/8/8/7K/4R3 w - - 0 1", White, 1, "e1g1", "e1g1"},
+      {"3k4/8/8/8/8/8/7K/4R3 w - - 0 1", White, 1, "e1g1", "e1g1"},
       {"4k3/8/8/8/8/8/8/4K2R w - - 0 1", White, 1, "e1g1", nullptr},
       {"4k3/8/8/8/8/8/8/4K2R w - - 0 1", Black, 0, "e1g1", nullptr},
       // promotions keep their letter; without one the queen is meant
