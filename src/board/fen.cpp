@@ -171,44 +171,38 @@ bool PieceCountsPossible(const char** reason) {
   return true;
 }
 
-void SavePosition(PositionSnapshot& s) {
-  memcpy(s.board, board, sizeof(board));
-  s.sideToMove = sideToMove;
-  memcpy(s.pieceList, pieceList, sizeof(pieceList));
-  memcpy(s.pieceCount, pieceCount, sizeof(pieceCount));
-  memcpy(s.pieceIndex, pieceIndex, sizeof(pieceIndex));
-  memcpy(s.kingSquare, kingSquare, sizeof(kingSquare));
-  memcpy(s.material, material, sizeof(material));
-  memcpy(s.positionalSum, positionalSum, sizeof(positionalSum));
-  s.ply = ply;
-  s.cachedPlies = cachedPlies;
-  s.lastToSquare = lastToSquare;
-  s.setupHalfmoveClock = setupHalfmoveClock;
-  memcpy(s.castlingRights, castlingRights, sizeof(castlingRights));
-  memcpy(s.enPassantSquare, enPassantSquare, sizeof(enPassantSquare));
-  memcpy(s.hashKey, hashKey, sizeof(hashKey));
-  memcpy(s.lastIrreversible, lastIrreversible, sizeof(lastIrreversible));
-  memcpy(s.moveHistory, moveHistory, sizeof(moveHistory));
-  memcpy(s.moveText, moveText, sizeof(moveText));
+namespace {
+template <typename T>
+void Transfer(T& kept, T& live, bool save) {
+  if (save)
+    memcpy(&kept, &live, sizeof(T));
+  else
+    memcpy(&live, &kept, sizeof(T));
 }
 
-void RestorePosition(const PositionSnapshot& s) {
-  memcpy(board, s.board, sizeof(board));
-  sideToMove = s.sideToMove;
-  memcpy(pieceList, s.pieceList, sizeof(pieceList));
-  memcpy(pieceCount, s.pieceCount, sizeof(pieceCount));
-  memcpy(pieceIndex, s.pieceIndex, sizeof(pieceIndex));
-  memcpy(kingSquare, s.kingSquare, sizeof(kingSquare));
-  memcpy(material, s.material, sizeof(material));
-  memcpy(positionalSum, s.positionalSum, sizeof(positionalSum));
-  ply = s.ply;
-  cachedPlies = s.cachedPlies;
-  lastToSquare = s.lastToSquare;
-  setupHalfmoveClock = s.setupHalfmoveClock;
-  memcpy(castlingRights, s.castlingRights, sizeof(castlingRights));
-  memcpy(enPassantSquare, s.enPassantSquare, sizeof(enPassantSquare));
-  memcpy(hashKey, s.hashKey, sizeof(hashKey));
-  memcpy(lastIrreversible, s.lastIrreversible, sizeof(lastIrreversible));
-  memcpy(moveHistory, s.moveHistory, sizeof(moveHistory));
-  memcpy(moveText, s.moveText, sizeof(moveText));
+// Every global of the position, one way or the other.
+void TransferPosition(PositionSnapshot& s, bool save) {
+  Transfer(s.board, board, save);
+  Transfer(s.sideToMove, sideToMove, save);
+  Transfer(s.pieceList, pieceList, save);
+  Transfer(s.pieceCount, pieceCount, save);
+  Transfer(s.pieceIndex, pieceIndex, save);
+  Transfer(s.kingSquare, kingSquare, save);
+  Transfer(s.material, material, save);
+  Transfer(s.positionalSum, positionalSum, save);
+  Transfer(s.ply, ply, save);
+  Transfer(s.cachedPlies, cachedPlies, save);
+  Transfer(s.lastToSquare, lastToSquare, save);
+  Transfer(s.setupHalfmoveClock, setupHalfmoveClock, save);
+  Transfer(s.castlingRights, castlingRights, save);
+  Transfer(s.enPassantSquare, enPassantSquare, save);
+  Transfer(s.hashKey, hashKey, save);
+  Transfer(s.lastIrreversible, lastIrreversible, save);
+  Transfer(s.moveHistory, moveHistory, save);
+  Transfer(s.moveText, moveText, save);
 }
+}  // namespace
+
+void SavePosition(PositionSnapshot& s) { TransferPosition(s, true); }
+
+void RestorePosition(const PositionSnapshot& s) { TransferPosition(const_cast<PositionSnapshot&>(s), false); }

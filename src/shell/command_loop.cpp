@@ -341,14 +341,8 @@ void ResetGameState() {
   ResetClockForNewGame();
 }
 
-void InitEngine() {
-  ResetGameState();
-  settingsTimeAdjust = 60;
-  // 1.-2.
-  LoadSettings("mirvane.ini");
-  InitHashKeys();
-  CheckHashKeys();
-  // 3.-6.
+// The geometry tables are built from the empty board, and piece values come before the pieces.
+void SetUpBoardAndTables() {
   ClearBoard();
   InitMoveTables();
   InitPieceChars();
@@ -357,6 +351,17 @@ void InitEngine() {
   InitBoard();
   InitSquareTables();
   ScaleEvalTables();
+}
+
+void InitEngine() {
+  ResetGameState();
+  settingsTimeAdjust = 60;
+  // 1.-2.
+  LoadSettings("mirvane.ini");
+  InitHashKeys();
+  CheckHashKeys();
+  // 3.-6.
+  SetUpBoardAndTables();
   // 7.-8.
   InitTransTable();
   suppressEmptyMoveError = 1;
@@ -372,14 +377,7 @@ void InitEngineTables(uint32_t seed, int tableBits) {
   printPositionalSumsLine = false;
   ResetGameState();
   InitHashKeysWithSeed(seed);
-  ClearBoard();
-  InitMoveTables();
-  InitPieceChars();
-  SetPieceValues();
-  ResetAllocationCounters();
-  InitBoard();
-  InitSquareTables();
-  ScaleEvalTables();
+  SetUpBoardAndTables();
   SetTableOptions();
   AllocateTransTable(tableBits);
   forceMode = 0;

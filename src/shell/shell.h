@@ -16,6 +16,8 @@ constexpr int MaxGamePlies = MaxPlies - 100;
 
 int RunCommandLoop();
 void InitEngine();
+// The board and table steps of InitEngine, from ClearBoard to the table scaling.
+void SetUpBoardAndTables();
 void ResetGameState();
 // What InitEngine sets up, silently and from a fixed key seed: for tools and tests.
 void InitEngineTables(uint32_t seed, int tableBits);
