@@ -22,7 +22,8 @@ PGN and xboard's debug log are checked:
     one such line for each of its moves in the PGN;
   - the engine never answered a move from xboard with "Illegal move".
 Optional scenario checks:
-  --expect-castle         the engine castled in every game;
+  --expect-castle         the engine castled in at least one game (whether it castles
+                          in a given game is its own choice; that it can is the point);
   --expect-first SANS     in each game where the engine moves first, its first
                           move is one of the given SAN moves (e.g. c8=R);
   --expect-draw-declined  the opponent offered a draw in at least one game, and
@@ -189,8 +190,6 @@ def check_game(no, game, log, args):
     promos = [s for s in mine if "=" in s]
     opp_castles = [s for c, s in game["moves"] if c != me and s.startswith("O-O")]
     opp_promos = [s for c, s in game["moves"] if c != me and "=" in s]
-    if args.expect_castle and not castles:
-        fails.append("engine never castled")
     if args.expect_first and game["first"] == me:
         wanted = {strip_san(s) for s in args.expect_first.split(",")}
         if not mine or strip_san(mine[0]) not in wanted:
@@ -370,9 +369,11 @@ def main():
         failures.append("PGN holds %d games, expected %d" % (len(games), args.games))
 
     any_offer = False
+    any_castle = False
     for no, game in enumerate(games, 1):
         summary, fails, warns, offered = check_game(no, game, logs.get(no), args)
         any_offer |= offered
+        any_castle |= "engine castled O-O" in summary
         print(("FAIL " if fails else "ok   ") + summary)
         for f in fails:
             print("       - " + f)
@@ -381,6 +382,8 @@ def main():
         failures += ["game %d: %s" % (no, f) for f in fails]
     if args.expect_draw_declined and not any_offer:
         failures.append("no draw offer reached the engine in any game")
+    if args.expect_castle and not any_castle:
+        failures.append("the engine castled in no game")
 
     print("elapsed %.1f s; PGN %s; debug log %s" % (elapsed, pgn_path, debug_path))
     if failures:
