@@ -1,5 +1,6 @@
 // board/generator.h — routines shared by the full and the quiescence move generators.
 #pragma once
+#include <cstring>
 #include "board/board.h"
 
 namespace gen {
@@ -7,8 +8,12 @@ inline bool IsEnemy(uint8_t code, int s) { return code && !(code & OffBoard) && 
 inline bool MayMoveAlong(int pin, int step) { return pin == 0 || pin == step || pin == -step; }
 inline int PromotionRank(int s) { return s == White ? 7 : 2; }
 
+// One 8-byte store per move record (the record is 7 bytes and a zero pad).
 inline void Add(Move* buf, int& n, int from, int to, uint8_t captured, uint8_t promotion, uint8_t flags) {
-  buf[n++] = {uint16_t(from), uint16_t(to), captured, promotion, flags};
+  static_assert(sizeof(Move) == 8, "a move record is packed into one word");
+  const uint64_t word = uint64_t(uint16_t(from)) | uint64_t(uint16_t(to)) << 16 | uint64_t(captured) << 32 |
+                        uint64_t(promotion) << 40 | uint64_t(flags) << 48;
+  memcpy(&buf[n++], &word, sizeof(word));
 }
 
 // Queen, knight, rook, bishop: the order in which promotions are listed.

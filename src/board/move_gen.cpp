@@ -338,11 +338,12 @@ bool IsAttacked(int t, int colour) {
   }
   for (int i = 0; i < 8 && knightTargets[t][i]; i++)
     if (board[knightTargets[t][i]] == knight) return true;
-  for (int k = 0; k < 4; k++) {
-    int a = diagonalRays[t][k][0];
-    if (a && board[a] == king) return true;
-    a = straightRays[t][k][0];
-    if (a && board[a] == king) return true;
+  // The king stands where kingSquare says (a position has one king a side); on the 16-wide
+  // board a neighbour differs by one of eight steps and no step wraps round an edge.
+  const int kingAt = kingSquare[c];
+  if (kingAt && board[kingAt] == king) {
+    const int d = t > kingAt ? t - kingAt : kingAt - t;
+    if (d == 1 || d == 15 || d == 16 || d == 17) return true;
   }
   for (int k = 0; k < 4; k++) {
     int a = FirstOccupied(diagonalRays[t][k]);
