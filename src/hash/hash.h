@@ -25,9 +25,6 @@ double NextRandom48();
 void InitHashKeys();
 // Draws the keys from a fixed seed (bench, tests); InitHashKeys uses the calendar time.
 void InitHashKeysWithSeed(uint32_t seed);
-// When set, InitHashKeys draws from this seed instead of the clock (bench and tests).
-extern bool fixedHashSeedSet;
-extern uint32_t fixedHashSeed;
 void CheckHashKeys();
 
 // --- transposition table ---

@@ -8,8 +8,6 @@ uint64_t pawnHashTable[2][153], knightHashTable[2][153], bishopHashTable[2][153]
 uint64_t enPassantHashTable[9];
 uint64_t castlingHashTable[2][2];
 uint64_t movedHash;
-bool fixedHashSeedSet = false;
-uint32_t fixedHashSeed = 0;
 
 const uint64_t* hashTableOf[256];
 
@@ -86,7 +84,7 @@ void InitHashKeysWithSeed(uint32_t seed) {
   castlingHashTable[Black][1] = DrawKey();
 }
 
-void InitHashKeys() { InitHashKeysWithSeed(fixedHashSeedSet ? fixedHashSeed : uint32_t(time(nullptr))); }
+void InitHashKeys() { InitHashKeysWithSeed(uint32_t(time(nullptr))); }
 
 void CheckHashKeys() {
   // All 781 keys in checking order, with the message each prints when it is not unique.

@@ -104,6 +104,25 @@ bool TtMovePlausible(const Move& m) {
   return target == Empty;
 }
 
+namespace {
+// The null-window search of a move already made, with a temporary line. When it beats best,
+// that line replaces the continuation in the node's element, and a result below beta is
+// searched again with the window (v, 16000). Returns whether the move was better.
+bool LaterMoveSearch(int depth, int16_t alpha, int16_t beta, int16_t best, PathMove** slot, int16_t& v) {
+  PathMove* temp = nullptr;
+  v = int16_t(-AlphaBeta(depth - 1, int16_t(-alpha - 1), int16_t(-alpha), &temp));
+  const bool better = v > best && !stopSearch;
+  if (better) {
+    FreePath((*slot)->next);
+    (*slot)->next = temp;
+    temp = nullptr;
+    if (v < beta) v = int16_t(-AlphaBeta(depth - 1, int16_t(-ScoreInfinity), int16_t(-v), &(*slot)->next));
+  }
+  FreePath(temp);
+  return better;
+}
+}  // namespace
+
 int16_t AlphaBeta(int depth, int16_t alpha, int16_t beta, PathMove** slot) {
   if (--pollCountdown <= 0) PollDuringSearch();
   const int16_t entryAlpha = alpha;
@@ -202,17 +221,9 @@ int16_t AlphaBeta(int depth, int16_t alpha, int16_t beta, PathMove** slot) {
       if (best > alpha) alpha = best;
     } else {
       MakeMove(t);
-      PathMove* temp = nullptr;
-      int16_t v = int16_t(-AlphaBeta(depth - 1, int16_t(-alpha - 1), int16_t(-alpha), &temp));
-      bool better = v > best && !stopSearch;
-      if (better) {
-        FreePath((*slot)->next);
-        (*slot)->next = temp;
-        temp = nullptr;
-        if (v < beta) v = int16_t(-AlphaBeta(depth - 1, int16_t(-ScoreInfinity), int16_t(-v), &(*slot)->next));
-      }
+      int16_t v;
+      const bool better = LaterMoveSearch(depth, alpha, beta, best, slot, v);
       UnmakeMove();
-      FreePath(temp);
       // A re-search cut short by a stop has no score: leave before it reaches the table.
       if (stopSearch) return int16_t(-ScoreInfinity);
       if (better) {
@@ -241,7 +252,6 @@ int16_t AlphaBeta(int depth, int16_t alpha, int16_t beta, PathMove** slot) {
     if (i > 0) list[0] = list[i];
     if ((haveLine && SameMove(m, lineMove)) || (ttMove && probe.depth >= 0 && SameMove(m, probe.move))) continue;
     bool better;
-    PathMove* temp = nullptr;
     int16_t v;
     if (firstMove) {
       NewPathElement(slot, m);
@@ -251,17 +261,9 @@ int16_t AlphaBeta(int depth, int16_t alpha, int16_t beta, PathMove** slot) {
       better = true;
     } else {
       MakeMove(m);
-      v = int16_t(-AlphaBeta(depth - 1, int16_t(-alpha - 1), int16_t(-alpha), &temp));
-      better = v > best && !stopSearch;
-      if (better) {
-        FreePath((*slot)->next);
-        (*slot)->next = temp;
-        temp = nullptr;
-        if (v < beta) v = int16_t(-AlphaBeta(depth - 1, int16_t(-ScoreInfinity), int16_t(-v), &(*slot)->next));
-      }
+      better = LaterMoveSearch(depth, alpha, beta, best, slot, v);
     }
     UnmakeMove();
-    FreePath(temp);
     if (stopSearch) {
       ReleaseMoveList(list);
       return int16_t(-ScoreInfinity);
