@@ -31,7 +31,12 @@ inline bool Matches(const TtEntry& e, uint64_t key) {
   return Flag(e) != 0 && e.word[1] == HighWord(key) && (e.word[0] >> ttIndexBits) == (LowWord(key) >> ttIndexBits);
 }
 
-inline bool IsOld(const TtEntry& e) { return int(e.word[4] & 0xFF) + ageLimit < int(startPly); }
+// The stamp keeps 8 bits only, so the age is measured against a root ply of at most MaxStartPly:
+// deeper into a long game the stamps would wrap and fresh entries would look old.
+inline bool IsOld(const TtEntry& e) {
+  const int root = startPly > MaxStartPly ? MaxStartPly : int(startPly);
+  return int(e.word[4] & 0xFF) + ageLimit < root;
+}
 
 inline int Distance() { return int(ply) - int(startPly); }
 

@@ -8,6 +8,7 @@ constexpr int16_t MateScore = 10000;
 constexpr int16_t LosingScore = -9900;
 constexpr int NotProbed = -2;
 constexpr int MaxSearchDepth = 80;
+// Table ageing measures root plies up to here; mate distances count from any root ply.
 constexpr int MaxStartPly = 455;
 
 // One element of a principal line.
@@ -38,8 +39,16 @@ int16_t AlphaBeta(int depth, int16_t alpha, int16_t beta, PathMove** slot);
 void FreePath(PathMove* element);
 void NewPathElement(PathMove** slot, const Move& move);
 bool TtMovePlausible(const Move& move);
-// Searches with the input watch, which may raise stopSearch.
+// Looks at the clock and through the front end's input watch at what arrived; may stop the search.
 void PollDuringSearch();
+// The front end's look at its input during a search; it answers what it can and may stop the search.
+extern void (*searchInputWatch)();
+// Stops the search once its first root move is searched; the best move so far is played.
+void RequestMoveNow();
+// Stops the search at once: no move is played.
+void AbortSearch();
+// Counts the searches, so that a watch can tell a new one.
+extern uint32_t searchNumber;
 
 int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int storedDepth, int16_t storedValue,
                 uint8_t storedBound, uint32_t storedSize);
@@ -56,9 +65,17 @@ extern int64_t searchStartMs;
 extern int budgetKind;
 extern int32_t lastClockMs;     // the engine's remaining time from the last "time", in ms
 extern int64_t hardLimitMs;     // a running search stops once it has used this much; <0 none
+extern bool clockReported;      // a "time" came since the game began
+extern bool depthLimitGiven;    // "sd" set the depth limit of this game
+extern int32_t nodesPerSecond;  // "nps": nodes that count as one second of the clock; 0 none
+// Set for an analysis: no budget and no hard limit, whatever the game's limits are.
+extern bool untimedSearch;
 
 void StartClock();
 bool TimeIsUp();
+// What the running search has used of its clock, in milliseconds (node time under "nps").
+int64_t SearchUsedMs();
+void SetNodesPerSecond(int32_t rate);
 double ElapsedSeconds();
 int32_t ElapsedCentiseconds();
 int64_t NowMs();

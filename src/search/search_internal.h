@@ -6,9 +6,9 @@
 extern int pollCountdown;
 // Set when the input watch or the hard time limit stopped the search.
 extern bool searchInterrupted;
+// "?", the hard limit or the end of input asked for the move; it is played once one is searched.
+extern bool moveNowRequested;
 
 void BuildSelectionHeap(Move* list, int n);
 // A new line element holding a move, its text and a continuation.
 PathMove* NewPathMove(const char* text, const Move& move, PathMove* next);
-// Forgets which waiting lines a previous search looked at.
-void ResetSearchWatch();

@@ -15,6 +15,8 @@ uint32_t nodeCount, interiorNodes, leafNodes, quiesceNodes, creditedNodes, illeg
 PathMove* rootLines[MaxMoves];
 bool searchAborted;
 bool searchInterrupted;
+bool moveNowRequested;
+uint32_t searchNumber;
 int currentDepth, currentRootIndex, rootMoveCount;
 Move currentRootMove;
 
@@ -52,11 +54,11 @@ void AnnounceNoLegalMove(Move& bestMove) {
     if (!analyzeMode) printf(sideToMove == White ? "0-1 {Black mates}\n" : "1-0 {White mates}\n");
   } else {
     printf("[Mirvane] Stalemate\n");
-    if (!analyzeMode) printf("game is a draw\n");
+    // Clients that read only results need the result line besides the old claim.
+    if (!analyzeMode) printf("game is a draw\n1/2-1/2 {Stalemate}\n");
   }
   if (!analyzeMode) {
     engineSide = Black;
-    moveNowPending = 1;
     forceMode = 1;
   }
   bestMove.from = 0;
@@ -64,11 +66,23 @@ void AnnounceNoLegalMove(Move& bestMove) {
 
 void QuiescenceOnly(Move& bestMove) {
   BuildEvalTables();
-  startPly = uint16_t(ply > MaxStartPly ? MaxStartPly : ply);
+  startPly = ply;
   PathMove* line = nullptr;
   Quiesce(int16_t(-ScoreInfinity), ScoreInfinity, &line, NotProbed, 0, 0, 0);
   FreePath(line);
   bestMove.from = 0;
+}
+
+// The last thinking line of this search: when the search is cut short, its move is the one played.
+Move shownMove;
+int16_t shownScore;
+bool lineShown;
+
+void ShowLine(int d, int16_t score) {
+  PrintThinkingLine(d, score);
+  shownMove = rootLines[0]->move;
+  shownScore = score;
+  lineShown = true;
 }
 
 // Aspiration window around the last score; a result outside it is searched again at once.
@@ -83,16 +97,16 @@ void SearchFirstRootMove(int d, int16_t& best) {
   int16_t v = int16_t(-AlphaBeta(d - 1, int16_t(-beta), int16_t(-alpha), slot));
   if (stopSearch) {
     if (d == 1) best = 0;
-    PrintThinkingLine(d, best);
+    ShowLine(d, best);
   } else if (alpha < v && v < beta) {
     best = v;
-    PrintThinkingLine(d, best);
+    ShowLine(d, best);
   } else if (v <= alpha) {
-    PrintThinkingLine(d, v);
+    ShowLine(d, v);
     int16_t research = int16_t(-AlphaBeta(d - 1, int16_t(-v), ScoreInfinity, slot));
     best = stopSearch ? v : research;
   } else {
-    PrintThinkingLine(d, v);
+    ShowLine(d, v);
     int16_t research = int16_t(-AlphaBeta(d - 1, int16_t(-ScoreInfinity), int16_t(-v), slot));
     best = stopSearch ? v : research;
   }
@@ -123,9 +137,9 @@ void Think(int depthLimit, Move& bestMove, int16_t& score) {
   StartClock();
   movesGenerated = generatorCalls = 0;
   shortestMateFound = false;
-  searchAborted = searchInterrupted = false;
-  stopSearch = moveNowPending != 0;
-  moveNowPending = 0;
+  searchAborted = searchInterrupted = moveNowRequested = false;
+  stopSearch = false;
+  lineShown = false;
   engineSide = sideToMove;
   memset(rootLines, 0, sizeof(rootLines));
   nodeCount = interiorNodes = leafNodes = quiesceNodes = creditedNodes = illegalTtMoves = 0;
@@ -134,7 +148,7 @@ void Think(int depthLimit, Move& bestMove, int16_t& score) {
   currentRootIndex = 0;
   rootMoveCount = 0;
   pollCountdown = 1;
-  ResetSearchWatch();
+  searchNumber++;
 
   // 6.-8.
   if (depthLimit == 0) {
@@ -142,11 +156,8 @@ void Think(int depthLimit, Move& bestMove, int16_t& score) {
     return;
   }
   const int maxIteration = depthLimit < MaxSearchDepth ? depthLimit : MaxSearchDepth;
+  // Mate distances count from the root, however long the game is.
   startPly = ply;
-  if (ply > MaxStartPly) {
-    printf("Warning: startPly too big!\n");
-    startPly = MaxStartPly;
-  }
   // 9.-11.
   if (transpo) {
     if (!timeStamp) AgeTransTable();
@@ -211,6 +222,8 @@ void Think(int depthLimit, Move& bestMove, int16_t& score) {
         }
       }
       UnmakeMove();
+      // A move asked for before the first root move was searched is played now.
+      if (moveNowRequested) stopSearch = searchInterrupted = true;
       if (stopSearch) break;
       if (best == MateScore - d) {
         if (analyzeMode) {
@@ -233,8 +246,12 @@ void Think(int depthLimit, Move& bestMove, int16_t& score) {
     if (stopSearch) break;
   }
 
-  // End of the search.
+  // End of the search. Cut short, it plays what it last showed.
   bestMove = list[0];
+  if (searchInterrupted && lineShown) {
+    bestMove = shownMove;
+    best = shownScore;
+  }
   ReleaseMoveList(list);
   for (int i = 0; i < n; i++) FreePath(rootLines[i]);
   memset(rootLines, 0, sizeof(rootLines));

@@ -11,12 +11,18 @@ double searchStart;
 int64_t searchStartMs;
 int budgetKind = BudgetNone;
 int32_t lastClockMs = 0;
+bool clockReported = false;
 int64_t hardLimitMs = -1;
+bool depthLimitGiven = false;
+int32_t nodesPerSecond = 0;
+bool untimedSearch = false;
 
 namespace {
 // A running search under a clock stops at this share of the remaining time.
 constexpr int HardLimitDivisor = 6;
 constexpr int64_t HardLimitMarginMs = 20, HardLimitFloorMs = 5;
+// "sd" alone: about 9.3 hours, so that the depth decides.
+constexpr int32_t FixedDepthBudget = 33554432;
 
 void ReadClock(int64_t& seconds, int64_t& milliseconds) {
   timeval now;
@@ -43,17 +49,30 @@ void StartClock() {
   searchStartMs = s * 1000 + ms;
   searchStart = double(s) + double(ms) / 1000.0;
   hardLimitMs = -1;
+  if (untimedSearch) return;
   if (budgetKind == BudgetClock) {
     int64_t share = int64_t(lastClockMs) / HardLimitDivisor - HardLimitMarginMs;
     hardLimitMs = share < HardLimitFloorMs ? HardLimitFloorMs : share;
   } else if (budgetKind == BudgetFixedTime) {
-    hardLimitMs = timeBudget;
+    hardLimitMs = timeBudget < 0 ? 0 : timeBudget;
+    // Under a fixed time per move the clock reported is that move's own time: keep inside it.
+    if (clockReported) {
+      const int64_t clock = int64_t(lastClockMs) - HardLimitMarginMs;
+      const int64_t bound = clock < HardLimitFloorMs ? HardLimitFloorMs : clock;
+      if (bound < hardLimitMs) hardLimitMs = bound;
+    }
   }
 }
 
+int64_t SearchUsedMs() {
+  // Under "nps" the engine's clock runs on nodes: the rate given is one second.
+  if (nodesPerSecond > 0) return int64_t(nodeCount) * 1000 / nodesPerSecond;
+  return NowMs() - searchStartMs;
+}
+
 bool TimeIsUp() {
-  if (timeBudget == NoTimeLimit) return false;
-  return NowMs() - searchStartMs >= timeBudget;
+  if (untimedSearch || timeBudget == NoTimeLimit) return false;
+  return SearchUsedMs() >= timeBudget;
 }
 
 double ElapsedSeconds() {
@@ -67,13 +86,21 @@ int32_t ElapsedCentiseconds() { return int32_t(ElapsedSeconds() * 100); }
 void SetLevel(int32_t moves, int32_t base) {
   movesPerControl = moves == 0 ? 40 : moves;
   levelBase = base;
+  // A time control ends a fixed time per move; the clock reports that follow set the budget.
+  if (budgetKind == BudgetFixedTime) {
+    budgetKind = depthLimitGiven ? BudgetFixedDepth : BudgetNone;
+    timeBudget = depthLimitGiven ? FixedDepthBudget : 0;
+  }
 }
 
 void SetOpponentTime(int32_t centiseconds) { opponentTime = int32_t(int64_t(centiseconds) * 10 / 60); }
 
 void AllotTime(int32_t t) {
-  budgetKind = BudgetClock;
   lastClockMs = Clamp32(int64_t(t) * 10 < 0 ? 0 : int64_t(t) * 10);
+  clockReported = true;
+  // A fixed time per move stays; the clock only bounds it.
+  if (budgetKind == BudgetFixedTime) return;
+  budgetKind = BudgetClock;
   if (levelBase > 1) {
     const int64_t own = int64_t(t) * 10 / 60;
     clockLead = own > opponentTime ? Clamp32((own - opponentTime) / 180) : 0;
@@ -92,15 +119,20 @@ void AllotTime(int32_t t) {
   }
 }
 
+void SetNodesPerSecond(int32_t rate) { nodesPerSecond = rate > 0 ? rate : 0; }
+
 void SetFixedTime(int32_t milliseconds) {
   budgetKind = BudgetFixedTime;
   timeBudget = milliseconds;
 }
 
 void SetFixedDepth(int depth) {
-  budgetKind = BudgetFixedDepth;
   maxDepth = int8_t(depth);
-  timeBudget = 33554432;
+  depthLimitGiven = true;
+  // A clock or a fixed time per move, when given, still bounds the search.
+  if (budgetKind == BudgetClock || budgetKind == BudgetFixedTime) return;
+  budgetKind = BudgetFixedDepth;
+  timeBudget = FixedDepthBudget;
 }
 
 void SetNoTimeLimit() {
@@ -113,6 +145,9 @@ void ResetClockForNewGame() {
   timeBudget = 0;
   controlExtra = 0;
   lastClockMs = 0;
+  clockReported = false;
+  depthLimitGiven = false;
+  nodesPerSecond = 0;
   maxDepth = 80;
   movesPerControl = 40;
   levelBase = 0;

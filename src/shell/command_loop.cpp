@@ -12,7 +12,7 @@
 
 uint8_t engineSide = Black;
 int32_t forceMode = 1, movesPlayed = 0, analyzeMode = 0, xboardMode = 0, icsMode = 0, engineInitialised = 0;
-int32_t blackToMoveAfterEdit = 0, positionEdited = 0, moveNowPending = 0, showThinking = 1;
+int32_t positionEdited = 0, showThinking = 1;
 int8_t maxDepth = 80;
 int16_t lastScore = 0;
 int32_t suppressEmptyMoveError = 0;
@@ -158,9 +158,8 @@ void MakeEngineMove() {
   MakeMove(best);
 }
 
+// An analysis has no limits of its own and leaves the game's clock and depth settings as they were.
 void RunAnalysis() {
-  SetNoTimeLimit();
-  maxDepth = 80;
   analyzeMode = 1;
   forceMode = 1;
   if (RefuseUnplayablePosition()) return;
@@ -168,12 +167,12 @@ void RunAnalysis() {
   SetPieceValues();
   ScaleEvalTables();
   Move best{};
+  untimedSearch = true;
   Think(80, best, lastScore);
+  untimedSearch = false;
 }
 
 void StartAnalysis() {
-  // Black to move after "a2a3" only for a position no move has been played from.
-  if (blackToMoveAfterEdit && ply == 0) SetSideToMove(Black);
   analyzeMode = 1;
   forceMode = 1;
   analysisPending = true;
@@ -211,13 +210,13 @@ void ClassifyWord(const char* line, char* word) {
 
 // The command table, tested in this order; the order is behaviour.
 //   quit exit go sd protover variant memory ics told whispered heardkibitz heardshout
-//   heardsshout rating new edit white black a2a3 force draw result st undo ping name
+//   heardsshout rating new edit white black force draw result st nps undo ping name
 //   analyze time level easy hard accepted ? computer otim post nopost rejected random
 //   xboard, then setboard and remove.
-void HandleCommand(char* line, char* word) {
+void HandleCommand(char* line, char* word, bool prompted) {
   int32_t n;
   const char* arg = Argument(line);
-  if (strcmp(word, "quit") == 0 && !analyzeMode) {
+  if (strcmp(word, "quit") == 0) {
     Terminate();
   } else if (strcmp(word, "exit") == 0 && !analyzeMode) {
     Terminate();
@@ -259,8 +258,6 @@ void HandleCommand(char* line, char* word) {
     SetColour(White);
   } else if (strcmp(word, "black") == 0) {
     SetColour(Black);
-  } else if (strcmp(word, "a2a3") == 0 && movesPlayed == 0) {
-    blackToMoveAfterEdit = 1;
   } else if (strcmp(word, "force") == 0) {
     forceMode = 1;
     engineSide = Black;
@@ -271,17 +268,17 @@ void HandleCommand(char* line, char* word) {
     engineSide = Black;
   } else if (strcmp(word, "st") == 0) {
     if (ParseSeconds(arg, n)) SetFixedTime(n);
+  } else if (strcmp(word, "nps") == 0) {
+    if (ParseNumber(arg, n)) SetNodesPerSecond(n);
   } else if (strcmp(word, "undo") == 0) {
     char count[256];
     FirstWord(arg, count, sizeof(count));
     UndoMoves(count);
   } else if (strcmp(word, "ping") == 0) {
+    // The token comes back as written: the client matches it as text.
     char token[256];
     FirstWord(arg, token, sizeof(token));
-    if (ParseNumber(arg, n))
-      printf("pong %d\n", n);
-    else
-      printf("pong %s\n", token);
+    printf("pong %s\n", token);
   } else if (strcmp(word, "name") == 0) {
     char name[256];
     FirstWord(arg, name, sizeof(name));
@@ -299,7 +296,7 @@ void HandleCommand(char* line, char* word) {
     }
   } else if (strcmp(word, "easy") == 0 || strcmp(word, "hard") == 0 || strcmp(word, "accepted") == 0) {
   } else if (strcmp(word, "?") == 0) {
-    moveNowPending = 1;
+    // Between searches there is nothing to hurry: the protocol ignores it here.
   } else if (strcmp(word, "computer") == 0) {
   } else if (strcmp(word, "otim") == 0) {
     if (ParseNumber(arg, n)) SetOpponentTime(n);
@@ -310,7 +307,8 @@ void HandleCommand(char* line, char* word) {
   } else if (strcmp(word, "rejected") == 0 || strcmp(word, "random") == 0) {
   } else if (strcmp(word, "xboard") == 0) {
     xboardMode = 1;
-    printf("feature done=0\n");
+    // The prompt that came before must not be read as part of the feature command.
+    printf(prompted ? "\nfeature done=0\n" : "feature done=0\n");
   } else if (strcmp(word, "setboard") == 0) {
     SetBoardFromFen(arg);
   } else if (strcmp(word, "remove") == 0) {
@@ -333,9 +331,7 @@ void ResetGameState() {
   resignStreak = 0;
   insufficientMaterial = 0;
   drawOfferPending = 0;
-  blackToMoveAfterEdit = 0;
   positionEdited = 0;
-  moveNowPending = 0;
   lastScore = 0;
   ResetEvalState();
   ResetClockForNewGame();
@@ -389,6 +385,7 @@ int RunCommandLoop() {
   static char line[256];
   char word[256];
   forceMode = 1;
+  searchInputWatch = WatchInputDuringSearch;
   for (;;) {
     if (analyzeMode && analysisPending) {
       analysisPending = false;
@@ -403,14 +400,15 @@ int RunCommandLoop() {
     }
     if (!ReadLine(line)) return 0;
     if (line[0] == '\n') continue;
-    if (!xboardMode) printf("\n> ");
+    const bool prompted = !xboardMode;
+    if (prompted) printf("\n> ");
     FirstWord(line, word, sizeof(word));
     if (analyzeMode && strcmp(word, "exit") == 0) {
       analyzeMode = 0;
       analysisPending = false;
       continue;
     }
-    HandleCommand(line, word);
+    HandleCommand(line, word, prompted);
     // While analysing, whatever changed is analysed afresh.
     if (analyzeMode && !gameOver) analysisPending = true;
     if (gameOver) return 0;

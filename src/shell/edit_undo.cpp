@@ -17,10 +17,6 @@ uint8_t PieceType(char letter) {
     default: return 0;
   }
 }
-
-// The side to move once an edit is over: the side before it, or Black after "a2a3" in a game
-// with no move played yet (the GUI's way of asking for Black to move).
-int SideAfterEdit(int sideBefore) { return blackToMoveAfterEdit && movesPlayed == 0 ? Black : sideBefore; }
 }  // namespace
 
 void PlacePieceWord(const char* word) {
@@ -60,7 +56,8 @@ void EditPosition() {
   }
   // Kings and rooks on their home squares may castle, as the protocol defines an edit.
   GrantHomeCastlingRights();
-  SetSideToMove(SideAfterEdit(sideBefore));
+  // The side to move stays: a GUI that wants Black to move plays a2a3 first.
+  SetSideToMove(sideBefore);
 }
 
 void SetBoardFromFen(const char* fen) {
@@ -73,7 +70,6 @@ void SetBoardFromFen(const char* fen) {
     return;
   }
   positionEdited = 1;
-  blackToMoveAfterEdit = 0;  // the FEN says who is to move
 }
 
 void UndoMoves(const char* argument) {

@@ -28,7 +28,11 @@ void CensusDrawFlags(const int count[2][5]) {
     if (total == 1 && (bishops == 1 || knights == 1)) insufficientMaterial = 1;
   }
   // Heuristics: the mirror case of a White bishop against a Black rook does not count.
-  if (total == 2 && (rooks == 2 || count[White][B] + count[Black][R] == 2 || knights == 2)) drawOfferPending = 1;
+  const bool drawish = rooks == 2 || count[White][B] + count[Black][R] == 2 || knights == 2;
+  // Two rooks or two bishops of the engine's own against a bare king win: no draw there.
+  const int own = engineSide;
+  const bool ownWin = count[own][R] == 2 || count[own][B] == 2;
+  if (total == 2 && drawish && !ownWin) drawOfferPending = 1;
 }
 
 bool ResignRule() {
@@ -54,6 +58,7 @@ bool InsufficientMaterialClaim() {
   if (!insufficientMaterial) return false;
   printf("[Mirvane] claiming draw (insufficiant material)\n");
   printf("game is a draw\n");
+  printf("1/2-1/2 {Insufficient material}\n");
   engineSide = Black;
   forceMode = 1;
   return true;

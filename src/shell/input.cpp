@@ -13,21 +13,33 @@ constexpr size_t LinePiece = 255;
 std::deque<std::string> pendingLines;
 std::string partial;
 bool inputEnded = false;
+// The rest of a line longer than 255 characters is being skipped up to its newline.
+bool skippingTail = false;
 
-// Splits what has arrived as a 256-byte line reader would: a piece ends after a newline
-// or after 255 characters, whichever comes first.
+// Splits what has arrived into lines. A line keeps its first 255 characters: its tail is dropped,
+// so that nothing in it can be taken for a command or a move.
 void SplitPartial() {
   for (;;) {
-    size_t newline = partial.find('\n');
-    size_t length;
-    if (newline != std::string::npos && newline < LinePiece)
-      length = newline + 1;
-    else if (partial.size() >= LinePiece)
-      length = LinePiece;
-    else
+    const size_t newline = partial.find('\n');
+    if (skippingTail) {
+      if (newline == std::string::npos) {
+        partial.clear();
+        return;
+      }
+      partial.erase(0, newline + 1);
+      skippingTail = false;
+      continue;
+    }
+    if (newline != std::string::npos && newline < LinePiece) {
+      pendingLines.push_back(partial.substr(0, newline + 1));
+      partial.erase(0, newline + 1);
+    } else if (partial.size() >= LinePiece) {
+      pendingLines.push_back(partial.substr(0, LinePiece));
+      partial.erase(0, LinePiece);
+      skippingTail = true;
+    } else {
       return;
-    pendingLines.push_back(partial.substr(0, length));
-    partial.erase(0, length);
+    }
   }
 }
 

@@ -7,16 +7,31 @@
 namespace {
 bool IsPromotionLetter(char c) { return c && strchr("qQrRnNbB", c) != nullptr; }
 
-// Origin, '-', destination, and a promotion letter when the word has one.
+// Origin, '-', destination, and a promotion letter when the word has one (e7e8n or e7e8=N).
+// Whatever else the word holds is kept, so that it matches no move.
 void GeneralRewrite(char* word) {
-  char out[8];
-  size_t length = strlen(word), n = 0;
-  for (size_t i = 0; i < 2 && i < length; i++) out[n++] = word[i];
+  char out[256];
+  const size_t length = strlen(word);
+  size_t n = 0, i = 0;
+  for (; i < 2 && i < length; i++) out[n++] = word[i];
   out[n++] = '-';
-  for (size_t i = 2; i < 4 && i < length; i++) out[n++] = word[i];
-  if (length >= 5 && IsPromotionLetter(word[4])) out[n++] = char(tolower(word[4]));
+  for (; i < 4 && i < length; i++) out[n++] = word[i];
+  if (i < length && word[i] == '=' && IsPromotionLetter(word[i + 1])) i++;
+  if (i < length && IsPromotionLetter(word[i])) out[n++] = char(tolower(word[i++]));
+  for (; i < length && n + 1 < sizeof(out); i++) out[n++] = word[i];
   out[n] = 0;
   strcpy(word, out);
+}
+
+// Whether the word names this move as a whole: its text without the blanks around it. A promotion
+// word without a letter names the queen promotion, the first of the four in list order.
+bool NamesMove(const char* text, const char* word, bool promotion) {
+  while (*text == ' ') text++;
+  size_t length = strlen(text);
+  while (length > 0 && text[length - 1] == ' ') length--;
+  const size_t wordLength = strlen(word);
+  if (wordLength == length) return strncmp(text, word, length) == 0;
+  return promotion && wordLength + 1 == length && strncmp(text, word, wordLength) == 0;
 }
 
 // Castling words of the side the engine plays read 0-0 and 0-0-0, but only for a king on e1/e8.
@@ -59,18 +74,15 @@ void ParseMove(char* word) {
     printf("Illegal move (illegal position): %s\n", received);
     return;
   }
-  // 4.-6. the first legal move whose text begins with the word
+  // 4.-6. the first legal move the word names
   Move* list = nullptr;
   int n = 0;
   GenerateMoves(list, n);
-  const size_t length = strlen(word);
   bool matched = false;
   for (int i = 0; i < n && !matched; i++) {
     char text[8];
     MoveToText(list[i], text);
-    const char* t = text;
-    while (*t == ' ') t++;
-    if (strncmp(t, word, length) == 0) {
+    if (NamesMove(text, word, list[i].promotion != 0)) {
       matched = true;
       if (ply >= MaxGamePlies) {
         printf("Illegal move (game too long): %s\n", received);

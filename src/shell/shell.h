@@ -7,7 +7,7 @@
 // --- game-control state ---
 extern uint8_t engineSide;
 extern int32_t forceMode, movesPlayed, analyzeMode, xboardMode, icsMode, engineInitialised;
-extern int32_t blackToMoveAfterEdit, positionEdited, moveNowPending, showThinking;
+extern int32_t positionEdited, showThinking;
 extern int8_t maxDepth;
 extern int16_t lastScore;
 extern int32_t suppressEmptyMoveError;
@@ -46,7 +46,7 @@ void UndoMoves(const char* argument);
 void SetBoardFromFen(const char* fen);
 
 // --- input ---
-// Reads one line of at most 255 characters (longer lines come in pieces); false at end of input.
+// Reads one line, at most its first 255 characters (the rest of a longer line is dropped); false at end of input.
 bool ReadLine(char* line);
 // Reads whatever input has arrived, without waiting; complete lines are queued.
 void PollInput();
@@ -57,3 +57,5 @@ const std::string& PeekLine(size_t i);
 size_t PendingLineCount();
 void DropPendingLine(size_t i);
 [[noreturn]] void Terminate();
+// Installed as the search's input watch while the xboard loop runs.
+void WatchInputDuringSearch();

@@ -7,7 +7,7 @@
 using namespace protocol;
 
 namespace {
-const std::string XboardStart = Banner + Prompt + "feature done=0\n";
+const std::string XboardStart = Banner + Prompt + "\nfeature done=0\n";
 
 // Sends the bytes as they are, closes the input and checks the clean end every run must have.
 EngineRun RunRaw(const std::string& bytes, double seconds = EngineProcess::DefaultTimeout) {
@@ -53,30 +53,28 @@ TEST(ProtocolBadInput, ALastLineWithoutNewlineIsStillRead) {
   EXPECT_EQ(RunRaw("xboard\nping 5").output, XboardStart + "pong 5\n" + Counters);
 }
 
-TEST(ProtocolBadInput, LinesLongerThan255CharactersComeInPieces) {
-  // The first piece is "ping 1" and blanks; the 256th character starts the next line.
+TEST(ProtocolBadInput, TheTailOfALineLongerThan255CharactersIsDropped) {
+  // Nothing past the 255th character is a command: not a "ping", not a "quit", not a move.
   const std::string first = "ping 1" + std::string(249, ' ');
   ASSERT_EQ(first.size(), 255u);
-  EXPECT_EQ(RunRaw("xboard\n" + first + "ping 2\n").output, XboardStart + "pong 1\npong 2\n" + Counters);
-  EXPECT_EQ(RunRaw("xboard\n" + std::string(255, 'x') + "ping 3\n").output, XboardStart + "pong 3\n" + Counters);
-  // A piece of exactly 255 characters followed by its newline: the newline is an empty line of its own.
+  EXPECT_EQ(RunRaw("xboard\n" + first + "ping 2\nping 3\n").output, XboardStart + "pong 1\npong 3\n" + Counters);
+  EXPECT_EQ(RunRaw("xboard\nname " + std::string(250, 'x') + "quit\nping 4\n").output,
+            XboardStart + "opponent's name is " + std::string(250, 'x') + "\npong 4\n" + Counters);
+  const std::string game = RunRaw("xboard\nnew\nforce\n" + std::string(255, ' ') + "e2e4\nundo\n").output;
+  EXPECT_NE(game.find("ERROR: no moves to take back\n"), std::string::npos) << game;
+  // A line of exactly 255 characters keeps its newline apart: the next line is read as it is.
   EXPECT_EQ(RunRaw("xboard\n" + first + "\nping 4\n").output, XboardStart + "pong 1\npong 4\n" + Counters);
 }
 
-TEST(ProtocolBadInput, ATenThousandCharacterLineIsReadPieceByPiece) {
-  // A word without any command character is taken for a move: each piece is refused as one.
-  std::string expected;
-  for (int i = 0; i < 39; i++) expected += "Illegal move: " + std::string(255, 'a') + "\n";
-  expected += "Illegal move: " + std::string(10000 - 39 * 255, 'a') + "\n";
+TEST(ProtocolBadInput, ATenThousandCharacterLineIsOneLine) {
+  // A word without any command character is taken for a move: refused once, as its first 255 characters.
   EXPECT_EQ(RunRaw("xboard\nnew\n" + std::string(10000, 'a') + "\nping 1\n").output,
-            XboardStart + NewGameText() + expected + "pong 1\n" + Counters);
+            XboardStart + NewGameText() + "Illegal move: " + std::string(255, 'a') + "\n" + "pong 1\n" + Counters);
   // Command characters: unknown words, silent before the first move.
   EXPECT_EQ(RunRaw("xboard\n" + std::string(10000, 'x') + "\nping 1\n").output, XboardStart + "pong 1\n" + Counters);
-  // Blank pieces hold an empty move word: an error each, except the first one after "new".
-  std::string required;
-  for (int i = 0; i < 79; i++) required += "Error: (move required)\n";
+  // Blank lines hold an empty move word: an error each, except the first one after "new".
   EXPECT_EQ(RunRaw("xboard\nnew\n" + std::string(10000, ' ') + "\n" + std::string(10000, '\t') + "\nping 1\n").output,
-            XboardStart + NewGameText() + required + "pong 1\n" + Counters);
+            XboardStart + NewGameText() + "Error: (move required)\n" + "pong 1\n" + Counters);
 }
 
 TEST(ProtocolBadInput, NulBytesEndTheLineAsTheEngineSeesIt) {
@@ -104,9 +102,9 @@ TEST(ProtocolBadInput, MissingOrMalformedNumbersChangeNothing) {
   EXPECT_EQ(After(out, "\nmove " + MoveLines(out)[0] + "\n"), "pong 2\n" + Counters);
 }
 
-TEST(ProtocolBadInput, PingWithoutANumberStillAnswers) {
-  EXPECT_EQ(RunRaw("xboard\nping\nping abc\nping 12abc\n").output,
-            XboardStart + "pong \npong abc\npong 12\n" + Counters);
+TEST(ProtocolBadInput, PingEchoesItsTokenAsWritten) {
+  EXPECT_EQ(RunRaw("xboard\nping\nping abc\nping 12abc\nping 007\nping 99999999999\nping -3\n").output,
+            XboardStart + "pong \npong abc\npong 12abc\npong 007\npong 99999999999\npong -3\n" + Counters);
 }
 
 TEST(ProtocolBadInput, OutOfRangeNumbersEndCleanly) {

@@ -7,7 +7,7 @@
 using namespace protocol;
 
 namespace {
-const std::string XboardStart = Banner + Prompt + "feature done=0\n";
+const std::string XboardStart = Banner + Prompt + "\nfeature done=0\n";
 
 // The whole output of an xboard session with these lines after "xboard", without the start and the counters;
 // fails the test when the start, the end or the exit status is not as it must be.
@@ -64,7 +64,7 @@ TEST(ProtocolCommandLoop, ProtoverListsTheSeventeenFeaturesInOrder) {
 
 TEST(ProtocolCommandLoop, PromptFollowsEveryReadLineUntilXboardAndNotAnEmptyLine) {
   EngineRun run = RunEngine({"ping 1", "", "ping 2", "xboard", "ping 3", "", "ping 4"});
-  EXPECT_EQ(run.output, Banner + Prompt + "pong 1\n" + Prompt + "pong 2\n" + Prompt + "feature done=0\n" +
+  EXPECT_EQ(run.output, Banner + Prompt + "pong 1\n" + Prompt + "pong 2\n" + Prompt + "\nfeature done=0\n" +
                             "pong 3\npong 4\n" + Counters);
   EXPECT_EQ(run.status, 0);
 }
@@ -181,6 +181,8 @@ TEST(ProtocolCommandLoop, ForceOnlyPlaysTheMovesAndGoMakesTheEngineTakeTheSideTo
   ASSERT_TRUE(engine.WaitFor("\n", engine.Output().find("\nmove ") + 1));
   // Undo reports the engine's move with Black's three dots: the engine took Black, the side to move.
   ASSERT_TRUE(engine.Send("undo"));
+  // The input stays open until the second search has played: a closed input would cut it short.
+  ASSERT_TRUE(engine.Converse({"ping 2"}, "pong 2\n"));
   engine.CloseInput();
   ASSERT_TRUE(engine.ReadToEnd());
   EXPECT_EQ(engine.Wait(), 0);
@@ -200,13 +202,15 @@ TEST(ProtocolCommandLoop, ForceOnlyPlaysTheMovesAndGoMakesTheEngineTakeTheSideTo
   EXPECT_EQ(MoveLines(rest).size(), 1u) << rest;
 }
 
-TEST(ProtocolCommandLoop, A2a3BeforeTheFirstMoveOnlySetsAFlag) {
-  // a2a3 is not played: the pawn can still go to a4, and a3a4 is illegal.
-  EXPECT_EQ(XboardSession({"new", "force", "a2a3", "a3a4", "a2a4", "undo"}),
-            NewGameText() + "Illegal move: a3a4\nUndoing move 1. a2-a4 \n");
-  // Once a move was played, a2a3 is a move like any other.
-  EXPECT_EQ(XboardSession({"new", "force", "e2e4", "e7e5", "a2a3", "undo"}),
-            NewGameText() + "Undoing move 2. a2-a3 \n");
+TEST(ProtocolCommandLoop, A2a3IsAMoveLikeAnyOther) {
+  EXPECT_EQ(XboardSession({"new", "force", "a2a3", "a7a6", "a3a4", "undo 3"}),
+            NewGameText() + "Undoing move 2. a3-a4 \nUndoing move 1... a7-a6 \nUndoing move 1. a2-a3 \n");
+  // A client opening 1.a3 for its side: the engine answers as Black.
+  const std::string out = XboardSession({"new", "force", "a2a3", "sd 2", "go"});
+  auto moves = MoveLines(out);
+  ASSERT_EQ(moves.size(), 1u) << out;
+  EXPECT_TRUE(Contains(BlackFirstMoves, moves[0])) << moves[0];
+  EXPECT_EQ(out.find("Illegal"), std::string::npos) << out;
 }
 
 TEST(ProtocolCommandLoop, IcsModeWhispersEveryEngineMove) {

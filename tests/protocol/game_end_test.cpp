@@ -139,7 +139,9 @@ TEST_P(ProtocolInsufficientMaterial, IsClaimedAfterTheSearchInsteadOfAMove) {
   EXPECT_EQ(ThinkingLines(out).size(), 2u) << out;
   if (c.claim) {
     EXPECT_EQ(After(out, "\ndepth set to 2\n" + EndgameLines).substr(0, 1), "\n");
-    const std::string tail = "[Mirvane] claiming draw (insufficiant material)\ngame is a draw\n" + Counters;
+    const std::string tail = "[Mirvane] claiming draw (insufficiant material)\ngame is a draw\n"
+                             "1/2-1/2 {Insufficient material}\n" +
+                             Counters;
     EXPECT_EQ(Suffix(out, tail.size()), tail) << out;
     EXPECT_EQ(MoveLines(out).size(), 0u);
   } else {
@@ -200,7 +202,8 @@ TEST_P(ProtocolDrawOffers, ComesBeforeTheMoveWithEveryTurn) {
 
 INSTANTIATE_TEST_SUITE_P(Material, ProtocolDrawOffers,
                          ::testing::Values(OfferCase{"r3k3/8/8/8/8/8/8/4K2R w - - 0 1", true},
-                                           OfferCase{"r3k2r/8/8/8/8/8/8/4K3 w - - 0 1", true},
+                                           // Two rooks of the engine's own against a bare king win.
+                                           OfferCase{"r3k2r/8/8/8/8/8/8/4K3 w - - 0 1", false},
                                            OfferCase{"n3k3/8/8/8/8/8/8/4K1N1 w - - 0 1", true},
                                            OfferCase{"r3k3/8/8/8/8/8/8/2B1K3 w - - 0 1", true},
                                            OfferCase{"4k3/8/8/8/8/8/8/2B1KB2 w - - 0 1", true},
@@ -225,7 +228,7 @@ TEST(ProtocolGameEnd, NoOfferWithoutTheSettingButTheDrawIsAccepted) {
 TEST(ProtocolGameEnd, DrawIsDeclinedUnlessLostOrAlreadyOffered) {
   // Before any search the last score is 0: declined, and asking again changes nothing.
   EngineRun start = RunEngine({"xboard", "new", "draw", "draw"});
-  EXPECT_EQ(start.output, Banner + Prompt + "feature done=0\n" + NewGameText() + DrawDeclined + DrawDeclined + Counters);
+  EXPECT_EQ(start.output, Banner + Prompt + "\nfeature done=0\n" + NewGameText() + DrawDeclined + DrawDeclined + Counters);
 
   EngineRun ics = RunEngine({"xboard", "ics fics", "new", "draw"});
   EXPECT_EQ(After(ics.output, TableListing(19) + "tellics say Thanks for playing me!\n"),

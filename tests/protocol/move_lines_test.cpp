@@ -7,7 +7,7 @@
 using namespace protocol;
 
 namespace {
-const std::string XboardStart = Banner + Prompt + "feature done=0\n";
+const std::string XboardStart = Banner + Prompt + "\nfeature done=0\n";
 
 // The engine's move from a position: the engine plays the side to move of `fen` at depth `depth`.
 struct EngineAnswer {
@@ -80,7 +80,7 @@ TEST(ProtocolMoveLines, TheEngineMatedOrStalematedAnnouncesItAndMakesNoMove) {
   EXPECT_EQ(black.output, head + BoardCleared + "\n[Mirvane] Mate\n1-0 {White mates}\npong 1\n" + Counters);
   EngineRun stalemate = RunEngine({"xboard", "new", "setboard 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "ping 1"});
   EXPECT_EQ(stalemate.output,
-            head + BoardCleared + EndgameLines + "\n[Mirvane] Stalemate\ngame is a draw\npong 1\n" + Counters);
+            head + BoardCleared + EndgameLines + "\n[Mirvane] Stalemate\ngame is a draw\n1/2-1/2 {Stalemate}\npong 1\n" + Counters);
 }
 
 TEST(ProtocolMoveLines, ThinkingScoresAreCentipawnsOfTheCurrentPawnValue) {

@@ -6,7 +6,7 @@
 using namespace protocol;
 
 namespace {
-const std::string XboardStart = Banner + Prompt + "feature done=0\n";
+const std::string XboardStart = Banner + Prompt + "\nfeature done=0\n";
 
 // The whole output of xboard + lines, run in a directory holding `ini` as mirvane.ini.
 EngineRun RunWithSettings(const std::string& ini, const std::vector<std::string>& lines) {

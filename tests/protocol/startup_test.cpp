@@ -24,7 +24,7 @@ TEST(ProtocolStartup, QuitSaysFarewellAndSkipsTheCounters) {
 
 TEST(ProtocolStartup, ExitEndsLikeQuit) {
   EngineRun run = RunEngine({"xboard", "exit"});
-  EXPECT_EQ(run.output, Banner + Prompt + "feature done=0\n" + Farewell);
+  EXPECT_EQ(run.output, Banner + Prompt + "\nfeature done=0\n" + Farewell);
   EXPECT_EQ(run.status, 0);
 }
 
@@ -51,7 +51,7 @@ TEST(ProtocolStartup, InterruptSignalChangesNothing) {
   engine.CloseInput();
   ASSERT_TRUE(engine.ReadToEnd());
   EXPECT_EQ(engine.Wait(), 0);
-  const std::string start = Banner + Prompt + "feature done=0\npong 3\n" + NewGameText() + "\ndepth set to 5\n";
+  const std::string start = Banner + Prompt + "\nfeature done=0\npong 3\n" + NewGameText() + "\ndepth set to 5\n";
   EXPECT_EQ(engine.Output().substr(0, start.size()), start);
   EXPECT_EQ(ThinkingLines(engine.Output()).size(), 5u);
   EXPECT_EQ(MoveLines(engine.Output()).size(), 1u);
@@ -80,7 +80,7 @@ TEST_P(ProtocolHashOption, SizesTheTableAtNew) {
   EngineRun run = RunEngine(lines, c.args);
   ASSERT_TRUE(run.ended);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.output, Banner + Prompt + "feature done=0\n" + NewGameText(c.bits) + Counters);
+  EXPECT_EQ(run.output, Banner + Prompt + "\nfeature done=0\n" + NewGameText(c.bits) + Counters);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -109,6 +109,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ProtocolStartup, MemoryTakesEffectAtTheNextNewGame) {
   EngineRun run = RunEngine({"xboard", "new", "memory 3", "ping 1", "new"});
-  EXPECT_EQ(run.output, Banner + Prompt + "feature done=0\n" + NewGameText(19) + "pong 1\n" + NewGameText(16) +
+  EXPECT_EQ(run.output, Banner + Prompt + "\nfeature done=0\n" + NewGameText(19) + "pong 1\n" + NewGameText(16) +
                             Counters);
 }

@@ -25,7 +25,6 @@ void QuietSearchState() {
   analyzeMode = 0;
   icsMode = 0;
   positionEdited = 0;
-  moveNowPending = 0;
 }
 
 // Sets up the position and searches it to the given depth, capturing what the search prints.
@@ -112,7 +111,7 @@ TEST(ThinkTest, AnnouncesMateAndStalemateAtTheRoot) {
   } cases[] = {
       {"R5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", 0, "[Mirvane] Mate\n1-0 {White mates}\n", 1},
       {"6k1/5ppp/8/8/8/8/5PPP/r5K1 w - - 0 1", 0, "[Mirvane] Mate\n0-1 {Black mates}\n", 1},
-      {"k7/2Q5/1K6/8/8/8/8/8 b - - 0 1", 0, "[Mirvane] Stalemate\ngame is a draw\n", 1},
+      {"k7/2Q5/1K6/8/8/8/8/8 b - - 0 1", 0, "[Mirvane] Stalemate\ngame is a draw\n1/2-1/2 {Stalemate}\n", 1},
       {"R5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", 1, "[Mirvane] Mate\n", 0},
       {"k7/2Q5/1K6/8/8/8/8/8 b - - 0 1", 1, "[Mirvane] Stalemate\n", 0},
   };
@@ -132,7 +131,6 @@ TEST(ThinkTest, AnnouncesMateAndStalemateAtTheRoot) {
     EXPECT_EQ(best.from, 0);
     EXPECT_EQ(score, 123);
     EXPECT_EQ(forceMode, c.forced);
-    EXPECT_EQ(moveNowPending, c.forced);
     EXPECT_EQ(liveMoveLists, lists);
     EXPECT_EQ(livePathMoves, elements);
     TtProbe probe{-1, 0, 0, 0, {}};
@@ -154,27 +152,6 @@ TEST(ThinkTest, FirstIterationRunsEvenWithoutTimeBudget) {
   EXPECT_EQ(Coordinates(best), "d2b2");
   EXPECT_EQ(out.rfind(" 1 ", 0), 0u) << out;
   EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
-  showThinking = 0;
-}
-
-TEST(ThinkTest, MoveNowPendingEndsTheSearchAfterTheFirstRootMove) {
-  SetUpFen(kKiwipete);
-  QuietSearchState();
-  showThinking = 1;
-  SetFixedDepth(6);
-  moveNowPending = 1;
-  const uint16_t lists = liveMoveLists, elements = livePathMoves;
-  Move best{};
-  int16_t score = 77;
-  testing::internal::CaptureStdout();
-  Think(6, best, score);
-  const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(out.rfind(" 1 0 ", 0), 0u) << out;
-  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
-  EXPECT_EQ(moveNowPending, 0);
-  EXPECT_TRUE(IsLegalHere(best));
-  EXPECT_EQ(liveMoveLists, lists);
-  EXPECT_EQ(livePathMoves, elements);
   showThinking = 0;
 }
 

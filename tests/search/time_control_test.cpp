@@ -97,12 +97,68 @@ TEST_F(TimeControlTest, FixedTimeAndFixedDepth) {
   EXPECT_EQ(timeBudget, 5000);
   StartClock();
   EXPECT_EQ(hardLimitMs, 5000);
-  SetFixedDepth(6);  // "sd 6"
-  EXPECT_EQ(timeBudget, 33554432);
+  SetFixedDepth(6);  // "sd 6" keeps the fixed time
+  EXPECT_EQ(timeBudget, 5000);
   EXPECT_EQ(maxDepth, 6);
+  ResetClockForNewGame();
+  SetFixedDepth(6);  // "sd 6" alone: the depth decides
+  EXPECT_EQ(timeBudget, 33554432);
   StartClock();
   EXPECT_EQ(hardLimitMs, -1);
   EXPECT_FALSE(TimeIsUp());
+}
+
+// The way a GUI runs "-st 2": "st 2" once, then "time" with the move's own time before every move.
+TEST_F(TimeControlTest, FixedTimeSurvivesClockReportsUntilLevelOrNewGame) {
+  SetFixedTime(2000);
+  SetOpponentTime(200);
+  AllotTime(200);
+  EXPECT_EQ(budgetKind, BudgetFixedTime);
+  EXPECT_EQ(timeBudget, 2000);
+  StartClock();
+  EXPECT_EQ(hardLimitMs, 2000 - 20);  // inside the clock the GUI reported
+  AllotTime(5000);                    // a clock larger than the fixed time does not lengthen it
+  StartClock();
+  EXPECT_EQ(hardLimitMs, 2000);
+  // A time control ends it.
+  SetLevel(40, 5);
+  SetOpponentTime(30000);
+  AllotTime(30000);
+  EXPECT_EQ(budgetKind, BudgetClock);
+  EXPECT_EQ(timeBudget, 7000);
+  SetFixedTime(1000);
+  ResetClockForNewGame();
+  EXPECT_EQ(budgetKind, BudgetNone);
+  EXPECT_EQ(timeBudget, 0);
+}
+
+TEST_F(TimeControlTest, DepthLimitSurvivesClockReportsAndTheClockStillBounds) {
+  SetFixedDepth(8);
+  AllotTime(30000);
+  EXPECT_EQ(maxDepth, 8);
+  EXPECT_EQ(timeBudget, 3000);
+  StartClock();
+  EXPECT_EQ(hardLimitMs, 300000 / 6 - 20);
+  SetFixedDepth(4);  // after a clock report as well
+  EXPECT_EQ(maxDepth, 4);
+  EXPECT_EQ(timeBudget, 3000);
+}
+
+TEST_F(TimeControlTest, NodesPerSecondMakesNodesTheClock) {
+  SetNodesPerSecond(1000);
+  SetFixedTime(2000);  // 2000 nodes
+  StartClock();
+  nodeCount = 1999;
+  EXPECT_FALSE(TimeIsUp());
+  nodeCount = 2000;
+  EXPECT_TRUE(TimeIsUp());
+  EXPECT_EQ(SearchUsedMs(), 2000);
+  searchStartMs -= 1000000;  // wall time does not count
+  nodeCount = 10;
+  EXPECT_FALSE(TimeIsUp());
+  ResetClockForNewGame();
+  EXPECT_EQ(nodesPerSecond, 0);
+  nodeCount = 0;
 }
 
 TEST_F(TimeControlTest, ClockHardLimitIsASixthLessTwentyMilliseconds) {

@@ -33,7 +33,11 @@ TEST(ParseMove, WordsPlayTheMatchingMoveOrAreRefused) {
       {startFen, Black, 0, "g1f3", "g1f3"},
       {startFen, Black, 0, "e2-e4", "e2e4"},  // typed with a hyphen, compared as typed
       {startFen, Black, 1, "e2e4", "e2e4"},
-      {startFen, Black, 0, "e2e", "e2e3"},  // the first move from e2 to the e-file
+      // only a whole move is a move
+      {startFen, Black, 0, "e2e", nullptr},
+      {startFen, Black, 0, "e2", nullptr},
+      {startFen, Black, 0, "e2e4e5", nullptr},
+      {startFen, Black, 0, "e2e4q", nullptr},
       {startFen, Black, 0, "e2e5", nullptr},
       {startFen, Black, 0, "e7e5", nullptr},  // not the side to move
       // the opponent's castling, both colours and both sides
@@ -55,6 +59,11 @@ TEST(ParseMove, WordsPlayTheMatchingMoveOrAreRefused) {
       {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", Black, 0, "e7e8N", "e7e8n"},
       {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", Black, 0, "e7e8b", "e7e8b"},
       {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", Black, 0, "e7e8", "e7e8q"},
+      {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", Black, 0, "e7e8=N", "e7e8n"},
+      {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", Black, 0, "e7e8=r", "e7e8r"},
+      {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", Black, 0, "e7e8=", nullptr},
+      {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", Black, 0, "e7e8k", nullptr},
+      {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", Black, 0, "e7e8nn", nullptr},
       {"4k3/8/8/8/8/8/p7/1N2K3 b - - 0 1", Black, 1, "a2b1r", "a2b1r"},
       {"4k3/8/8/8/8/8/p7/1N2K3 b - - 0 1", Black, 1, "a2a1", "a2a1q"},
       {"4k3/8/8/8/8/8/p7/1N2K3 b - - 0 1", White, 0, "a2b1q", "a2b1q"},

@@ -216,11 +216,21 @@ EngineRun RunEngine(const std::vector<std::string>& lines, const std::vector<std
   EngineRun run;
   std::string input;
   for (const auto& line : lines) input += line + "\n";
-  engine.SendRaw(input, seconds);
+  // A search stops when the input closes, so the input stays open until the engine has answered
+  // everything: "ping" is answered only after a search in progress has played its move.
+  const std::string sync = "pong " + std::string(SyncToken) + "\n";
+  engine.SendRaw(input + "ping " + SyncToken + "\n", seconds);
+  engine.WaitFor(sync, 0, seconds);
   engine.CloseInput();
   run.ended = engine.ReadToEnd(seconds);
   run.status = engine.Wait(run.ended ? seconds : 0.0);
   run.output = engine.Output();
+  const size_t at = run.output.find(sync);
+  if (at != std::string::npos) {
+    // The prompt before the answer goes with it.
+    const size_t from = at >= 3 && run.output.compare(at - 3, 3, "\n> ") == 0 ? at - 3 : at;
+    run.output.erase(from, at + sync.size() - from);
+  }
   run.errors = engine.Errors();
   return run;
 }

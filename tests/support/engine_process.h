@@ -67,6 +67,10 @@ struct EngineRun {
   bool ended = false; // the output ended before the deadline
 };
 
-// A whole session: starts the engine, sends the lines, closes its input, reads all output, waits for the exit.
+// The "ping" token a session ends with before its input closes; its answer is taken out of the output.
+constexpr const char* SyncToken = "session-end";
+
+// A whole session: starts the engine, sends the lines and a final "ping", waits for its answer, closes
+// the input, reads all output and waits for the exit.
 EngineRun RunEngine(const std::vector<std::string>& lines, const std::vector<std::string>& args = {},
                     const std::string& workDir = "", double seconds = EngineProcess::DefaultTimeout);

@@ -1,0 +1,149 @@
+// tests/protocol/client_limits_test.cpp — search limits and stops as GUIs and client libraries drive them.
+#include <gtest/gtest.h>
+#include <chrono>
+#include "protocol/protocol_texts.h"
+#include "support/engine_process.h"
+
+using namespace protocol;
+
+namespace {
+const char* const Kiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+
+// The first move of a thinking line, in coordinates: "e2-e4" -> "e2e4".
+std::string FirstMove(const ThinkingLine& line) {
+  std::string text;
+  for (char c : line.line)
+    if (c != ' ' && c != '.') text += c;
+    else if (!text.empty()) break;
+  std::string out;
+  for (char c : text)
+    if (c != '-' && c != 'x') out += c;
+  return out;
+}
+
+// Plays one engine move in a running session and returns the output of that turn.
+std::string Turn(EngineProcess& engine, const std::vector<std::string>& lines) {
+  // From the newline that ends what came before, so that "\nmove " is found at the turn's start too.
+  const size_t from = engine.Output().empty() ? 0 : engine.Output().size() - 1;
+  for (const auto& line : lines) EXPECT_TRUE(engine.Send(line));
+  EXPECT_TRUE(engine.WaitFor("\nmove ", from)) << engine.Output().substr(from);
+  const size_t at = engine.Output().find("\nmove ", from);
+  EXPECT_TRUE(engine.WaitFor("\n", at + 1));
+  return engine.Output().substr(from);
+}
+
+int DeepestIteration(const std::string& out) {
+  int d = 0;
+  for (const auto& l : ThinkingLines(out)) d = l.depth > d ? l.depth : d;
+  return d;
+}
+}  // namespace
+
+// A GUI's fixed time per move: "st" once, then "time" and "otim" with the move's own time before each move.
+TEST(ProtocolLimits, FixedTimeSurvivesTheClockReports) {
+  EngineProcess engine;
+  ASSERT_TRUE(engine.Converse({"xboard", "protover 2", "new", "st 1", "post"}, "feature done=1\n"));
+  for (const char* reply : {"e2e4", "d2d4"}) {
+    const auto start = std::chrono::steady_clock::now();
+    const std::string out = Turn(engine, {"time 100", "otim 100", reply});
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    auto lines = ThinkingLines(out);
+    ASSERT_FALSE(lines.empty()) << out;
+    // Most of the second is used: the search stops inside an iteration, not after a hundredth of it.
+    EXPECT_GE(seconds, 0.6) << out;
+    EXPECT_LE(lines.back().centiseconds, 100) << out;
+    // Cut short, the move played is the one the last line showed.
+    EXPECT_EQ(FirstMove(lines.back()), MoveLines(out).back()) << out;
+  }
+}
+
+TEST(ProtocolLimits, DepthLimitSurvivesTheClockReports) {
+  EngineProcess engine;
+  ASSERT_TRUE(engine.Converse({"xboard", "new", "sd 3", "post"}, "depth set to 3\n"));
+  for (const char* reply : {"e2e4", "d2d4"}) {
+    const std::string out = Turn(engine, {"time 100000", "otim 100000", reply});
+    EXPECT_EQ(DeepestIteration(out), 3) << out;
+  }
+}
+
+// However little time there is, the first root move is searched and its line shown before the move.
+TEST(ProtocolLimits, NoTimeAtAllStillPlaysASearchedMove) {
+  for (const char* st : {"st 0", "st 0.001"}) {
+    EngineProcess engine;
+    ASSERT_TRUE(engine.Converse({"xboard", "new", "force", std::string("setboard ") + Kiwipete, st}, ""));
+    const std::string out = Turn(engine, {"go"});
+    auto lines = ThinkingLines(out);
+    ASSERT_EQ(lines.size(), 1u) << st << "\n" << out;
+    EXPECT_EQ(lines[0].depth, 1);
+    // A searched move: a real score and its quiescence line, not the 0 of a search stopped at once.
+    EXPECT_NE(lines[0].score, 0) << out;
+    EXPECT_GT(lines[0].nodes, 100u) << out;
+    EXPECT_EQ(FirstMove(lines[0]), MoveLines(out)[0]) << out;
+  }
+}
+
+TEST(ProtocolLimits, MoveNowOnlyWhileThinking) {
+  // Sent between searches, and after a mate announcement, "?" cuts no later search short.
+  const std::string mated = "setboard R5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1";
+  const std::string start = "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+  EngineRun run = RunEngine({"xboard", "new", "force", mated, "go", "?", start, "sd 3", "go"});
+  EXPECT_NE(run.output.find("1-0 {White mates}\n"), std::string::npos) << run.output;
+  EXPECT_EQ(DeepestIteration(After(run.output, "1-0 {White mates}\n")), 3) << run.output;
+  // While thinking it plays at once.
+  EngineProcess engine;
+  ASSERT_TRUE(engine.Converse({"xboard", "new", "force", std::string("setboard ") + Kiwipete, "sd 60", "go"}, " 3 "));
+  Turn(engine, {"?"});
+  EXPECT_EQ(MoveLines(engine.Output()).size(), 1u);
+}
+
+TEST(ProtocolLimits, LeavingAnalysisRestoresTheGameLimits) {
+  EngineProcess engine;
+  ASSERT_TRUE(engine.Converse({"xboard", "new", "sd 3", "force", "analyze"}, " 4 "));
+  ASSERT_TRUE(engine.Converse({"exit", "ping 5"}, "pong 5\n"));
+  const std::string out = Turn(engine, {"go"});
+  EXPECT_EQ(DeepestIteration(out), 3) << out;
+}
+
+TEST(ProtocolLimits, ASearchEndsWhenTheInputCloses) {
+  EngineProcess engine;
+  ASSERT_TRUE(engine.Converse({"xboard", "new", "sd 60", "e2e4"}, " 3 "));
+  engine.CloseInput();
+  ASSERT_TRUE(engine.ReadToEnd(10.0)) << "still searching";
+  EXPECT_EQ(engine.Wait(), 0);
+  EXPECT_EQ(MoveLines(engine.Output()).size(), 1u);
+  EXPECT_NE(engine.Output().find(Counters), std::string::npos);
+}
+
+TEST(ProtocolLimits, QuitEndsAnAnalysisAtOnce) {
+  EngineProcess engine;
+  ASSERT_TRUE(engine.Converse({"xboard", "new", "force", "e2e4", "analyze"}, " 3 "));
+  ASSERT_TRUE(engine.Send("quit"));
+  ASSERT_TRUE(engine.ReadToEnd(10.0));
+  EXPECT_EQ(engine.Wait(), 0);
+  EXPECT_NE(engine.Output().find(Farewell), std::string::npos);
+}
+
+// python-chess's node limit: "nps N" and "st T" make N × T nodes the budget, whatever the wall clock says.
+TEST(ProtocolLimits, NodesPerSecondCountsNodesAsTime) {
+  EngineProcess engine;
+  ASSERT_TRUE(engine.Converse({"xboard", "new", "force", std::string("setboard ") + Kiwipete, "nps 2000", "st 5"}, ""));
+  const std::string out = Turn(engine, {"go"});
+  auto lines = ThinkingLines(out);
+  ASSERT_FALSE(lines.empty()) << out;
+  // The clock is looked at every 2048 nodes: 10000 nodes and at most one look more.
+  EXPECT_LE(lines.back().nodes, 10000u + 2048u) << out;
+  EXPECT_GE(lines.back().nodes, 2000u) << out;
+}
+
+// Only a whole move is a move; everything else is refused and changes nothing.
+TEST(ProtocolLimits, OnlyCompleteWordsAreMoves) {
+  EngineRun run = RunEngine({"xboard", "new", "force", "e2", "e2e4e5", "e2e", "e2e4", "e7e5", "undo 3"});
+  EXPECT_NE(run.output.find("Illegal move: e2\nIllegal move: e2e4e5\nIllegal move: e2e\n"), std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("Undoing move 1... e7-e5 \nUndoing move 1. e2-e4 \n"), std::string::npos);
+  EngineRun promotion = RunEngine({"xboard", "new", "force", "setboard 8/P6k/8/8/8/8/8/K7 w - - 0 1", "a7a8=N",
+                                   "undo", "a7a8=Q", "undo", "a7a8=K"});
+  EXPECT_NE(promotion.output.find("Undoing move 1. a7-a8n\nUndoing move 1. a7-a8q\nIllegal move: a7a8=K\n"),
+            std::string::npos)
+      << promotion.output;
+}
