@@ -54,6 +54,9 @@ groff_warnings=$(groff -ww -man -Tutf8 -z "$page" 2>&1)
 manual=$(man --warnings=w -l "$page" 2>"$work/man.err")
 [ $? -eq 0 ] || fail "man -l failed"
 [ -s "$work/man.err" ] && fail "man -l warns: $(cat "$work/man.err")"
+while IFS= read -r line; do
+    [ "${#line}" -le "$MANWIDTH" ] || fail "manual line wider than $MANWIDTH columns: $line"
+done <<<"$manual"
 # Phrases the page must hold: sections, every hash option with its size, how to run it.
 phrases=("NAME" "SYNOPSIS" "DESCRIPTION" "OPTIONS" "XBOARD PROTOCOL" "UCI PROTOCOL" "SETTINGS FILE" "FILES"
     "EXAMPLES" "EXIT STATUS" "-hash-3 16 bits, 1,310,720 bytes" "-hash-6 17 bits, 2,621,440 bytes"
@@ -76,7 +79,8 @@ done
 # Every asterisk must start a record of a known key: a stray one in a comment would start a record.
 while IFS= read -r line; do
     key=$(sed -E 's/^\* +([^ ]+) .*/\1/' <<<"$line")
-    [[ "$line" == "* "* && " ${keys[*]} " == *" $key "* ]] || fail "example: asterisk outside a record: $line"
+    [[ "$line" == "* "* && "${line:1}" != *"*"* && " ${keys[*]} " == *" $key "* ]] ||
+        fail "example: asterisk outside a record: $line"
 done < <(grep -F '*' "$example")
 
 # The settings lines the example prints at every new game: the built-in values.
@@ -124,10 +128,6 @@ check_session() {
     without=$(run_engine "$work/plain" mirvane xboard "$@")
     with=$(run_engine "$work/example" mirvane xboard "$@")
     changed=$(run_engine "$work/control" mirvane xboard "$@")
-    local news
-    news=$(grep -c '^new$' <<<"$(printf '%s\n' "$@")")
-    [ "$(settings_reports <<<"$with")" = "$(for ((i = 0; i < news; i++)); do echo "$expected_settings"; done)" ] ||
-        fail "$name: the example's settings lines are not the defaults"
     if [ "$(normalise <<<"$without")" != "$(normalise <<<"$with")" ]; then
         fail "$name: the example changes the session"
         diff <(normalise <<<"$without") <(normalise <<<"$with") | head -20
@@ -135,6 +135,12 @@ check_session() {
     [ "$(normalise <<<"$without")" != "$(normalise <<<"$changed")" ] ||
         fail "$name: the session does not show '$control'"
 }
+# Read at every new game, the example prints the built-in values each time.
+reports=$(run_engine "$work/example" mirvane xboard new new | settings_reports)
+if [ "$reports" != "$(printf '%s\n%s' "$expected_settings" "$expected_settings")" ]; then
+    fail "the example's settings lines are not the built-in values"
+    diff <(printf "%s\n%s\n" "$expected_settings" "$expected_settings") <(echo "$reports")
+fi
 # Table size and keep method; memory is obeyed between two games.
 check_session table "* use_hashsize 32" new "memory 82" new
 # Piece values, castling bonus and statistics in a fixed-depth search.
