@@ -110,6 +110,22 @@ void ReturnMoveBlock(Move* block);
 void ReleaseMoveList(Move* list);
 [[noreturn]] void FatalOutOfMemory();
 
+// --- text output ---
+// Everything the core prints goes to this sink: standard output unless the front end chose another.
+extern void (*outputSink)(const char* text);
+// Formats like printf and hands the text to the sink.
+void Say(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// --- move text ---
+// The colour the engine plays and whether it only follows the moves (force mode): its own moves read
+// differently (castling 0-0, captures with x). The front end keeps them up to date.
+extern uint8_t engineSide;
+extern int32_t forceMode;
+// The 7-character text: the position must still show the move unmade.
+void MoveToText(const Move& m, char* text);
+// Coordinate form for "move" lines: e2e4, e1g1, e7e8q.
+void MoveToCoordinates(const Move& m, char* text);
+
 // Recomputes key, material, sums and lists from the board and compares (tests and debug checks).
 bool PositionIsConsistent();
 uint64_t ComputeKeyFromScratch();

@@ -43,7 +43,7 @@ void KingCaptures(Move* buf, int& n, int q, int s) {
 // Reads the check and pin analysis as the evaluation of this node left it.
 void GenerateCaptures(Move*& list, int& count) {
   if (checkCount > 2) {
-    printf("Error (times in check): %d\n", checkCount);
+    Say("Error (times in check): %d\n", checkCount);
     count = 0;
     return;
   }

@@ -289,7 +289,7 @@ void gen::FinishList(Move* buf, int n, Move*& list, int& count) {
 void GenerateMoves(Move*& list, int& count) {
   FindChecksAndPins();
   if (checkCount > 2) {
-    printf("Error (times in check): %d\n", checkCount);
+    Say("Error (times in check): %d\n", checkCount);
     count = 0;
     return;
   }

@@ -114,7 +114,7 @@ FreeBlock* freeBlocks = nullptr;
 }  // namespace
 
 void FatalOutOfMemory() {
-  printf("ERROR: malloc van ptr mislukt\n");
+  Say("ERROR: malloc van ptr mislukt\n");
   fflush(stdout);
   exit(0);
 }

@@ -50,16 +50,16 @@ bool KeyInTable(const char* key) {
   return false;
 }
 
-void PrintDefaultMark(int32_t v, int32_t defaultValue) { printf(v == defaultValue ? " (default)\n" : "\n"); }
+void PrintDefaultMark(int32_t v, int32_t defaultValue) { Say(v == defaultValue ? " (default)\n" : "\n"); }
 
 // A value that would make the piece-square scaling meaningless is refused.
 void SetPawnSetting(int32_t& setting, int32_t v, const char* message) {
   if (v <= 0) {
-    printf("\n[mirvane] pawn values must be positive: %d ignored, keeping %d\n", v, setting);
+    Say("\n[mirvane] pawn values must be positive: %d ignored, keeping %d\n", v, setting);
     return;
   }
   setting = v;
-  printf(message, v);
+  Say(message, v);
 }
 
 struct ValueKey {
@@ -88,7 +88,7 @@ const ValueKey valueKeys[] = {
 };
 
 void ApplyHashSize(int32_t v) {
-  printf("\n[mirvane] using hashsize %dmb selected\n", v);
+  Say("\n[mirvane] using hashsize %dmb selected\n", v);
   static const int sizes[7][2] = {{3, 16}, {6, 17}, {12, 18}, {22, 20}, {32, 19}, {82, 22}, {164, 23}};
   for (const auto& size : sizes)
     if (size[0] == v) {
@@ -96,8 +96,8 @@ void ApplyHashSize(int32_t v) {
       nrTtBits = size[1];
       return;
     }
-  printf("[mirvane] hash size selected not supported\n");
-  printf("[mirvane] using default 32mb hash size\n");
+  Say("[mirvane] hash size selected not supported\n");
+  Say("[mirvane] using default 32mb hash size\n");
 }
 }  // namespace
 
@@ -129,43 +129,43 @@ void ApplySetting(const char* key, const char* valueText) {
   for (const ValueKey& entry : valueKeys)
     if (strcmp(key, entry.key) == 0) {
       *entry.variable = v;
-      if (v != 0) printf(entry.message, v);
+      if (v != 0) Say(entry.message, v);
       return;
     }
   if (strcmp(key, "use_bookthinker") == 0) {
     if (v == 0) return;
     bookthinkerMode = 1;
-    printf("\n[mirvane] using bookthinker selected\n");
+    Say("\n[mirvane] using bookthinker selected\n");
   } else if (strcmp(key, "use_resign") == 0) {
     useResign = v;
     if (v == 0) return;
     resignEnabled = 1;
-    printf("\n[mirvane] using resign selected\n");
+    Say("\n[mirvane] using resign selected\n");
   } else if (strcmp(key, "resign_score") == 0) {
     if (v == 0 || useResign == 0) return;
     const int64_t threshold = int64_t(v) * 10;
     resignThreshold = int32_t(threshold > INT32_MAX ? INT32_MAX : threshold < INT32_MIN ? INT32_MIN : threshold);
-    printf("\n[mirvane] resign score = -%d", v);
+    Say("\n[mirvane] resign score = -%d", v);
     PrintDefaultMark(v, 900);
   } else if (strcmp(key, "resign_count") == 0) {
     resignCount = v;
     if (v == 0 || useResign == 0) return;
-    printf("\n[mirvane] resign count = %d", v);
+    Say("\n[mirvane] resign count = %d", v);
     PrintDefaultMark(v, 3);
   } else if (strcmp(key, "time_adjust") == 0) {
     if (v == 0) return;
     timeAdjust = v;
     settingsTimeAdjust = v;
-    printf("\n[mirvane] time adjust  = %d", v);
+    Say("\n[mirvane] time adjust  = %d", v);
     PrintDefaultMark(v, 70);
   } else if (strcmp(key, "use_draw_offer") == 0) {
     if (v == 0) return;
     drawOffersEnabled = 1;
-    printf("\n[mirvane] using offer-drw selected\n");
+    Say("\n[mirvane] using offer-drw selected\n");
   } else if (strcmp(key, "use_insuf_draw") == 0) {
     if (v == 0) return;
     insufDrawEnabled = 1;
-    printf("\n[mirvane] using insuf-drw selected\n");
+    Say("\n[mirvane] using insuf-drw selected\n");
   } else if (strcmp(key, "use_hashsize") == 0) {
     if (v != 0) ApplyHashSize(v);
   }
@@ -174,10 +174,10 @@ void ApplySetting(const char* key, const char* valueText) {
 void LoadSettings(const char* fileName) {
   FILE* file = fopen(fileName, "r");
   if (!file) {
-    printf("\nNo %s file found - setting internal default values.\n\n", fileName);
+    Say("\nNo %s file found - setting internal default values.\n\n", fileName);
     return;
   }
-  printf("\n%s found. Loading values....   \n\n", fileName);
+  Say("\n%s found. Loading values....   \n\n", fileName);
   static char key[MaxKeyLength + 1], value[MaxValueLength + 1];
   for (;;) {
     int ch;
@@ -188,6 +188,6 @@ void LoadSettings(const char* fileName) {
     if (!ReadWord(file, value, MaxValueLength)) break;
     if (KeyInTable(key)) ApplySetting(key, value);
   }
-  printf("\ndone. \n\n");
+  Say("\ndone. \n\n");
   fclose(file);
 }

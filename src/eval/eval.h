@@ -25,6 +25,11 @@ inline const int16_t* GetEvalTable(uint8_t code) {
   return table ? table : BadEvalTable(code);
 }
 
+// Endgame evaluation is on; switched on by the front end's endgame rule, never off during a run.
+extern int32_t endgameActive;
+// Non-king pieces by colour and kind (pawn, knight, bishop, rook, queen) from the last census.
+extern int censusCount[2][5];
+
 void SetPieceValues();
 void MaterialCensus();
 void BuildEvalTables();

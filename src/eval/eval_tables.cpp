@@ -4,9 +4,10 @@
 #include "board/board.h"
 #include "config/config.h"
 #include "eval/eval.h"
-#include "shell/shell.h"
 
 int16_t pieceValue[256];
+int32_t endgameActive = 0;
+int censusCount[2][5];
 int32_t bishopBonus = 1, bishopDoubleBonus = 0, rookBonus = 0, pawnValuesDoubled = 0;
 int32_t exchangeBonus = 30;
 // The pawn settings as they were before the census doubled them.
@@ -89,7 +90,7 @@ struct EvalTableIndex {
 }  // namespace
 
 const int16_t* BadEvalTable(uint8_t code) {
-  printf("ERROR: wrong piece %d in GetEvalTable\n", code);
+  Say("ERROR: wrong piece %d in GetEvalTable\n", code);
   return zeroTable;
 }
 
@@ -130,7 +131,8 @@ void ScaleEvalTables() {
 
 void MaterialCensus() {
   // 1. count the pieces of each kind and colour (kings are not counted)
-  int count[2][5] = {};
+  int (&count)[2][5] = censusCount;
+  memset(censusCount, 0, sizeof(censusCount));
   static const uint8_t types[5] = {Pawn, Knight, Bishop, Rook, Queen};
   for (int rank = 1; rank <= 8; rank++)
     for (int file = 1; file <= 8; file++) {
@@ -161,7 +163,6 @@ void MaterialCensus() {
   if (rookBonus && count[own][R] < 2) rookBonus = 0;
   // 5.-8.
   exchangeBonus = 80;
-  CensusDrawFlags(count);
   SetPieceValues();
   ScaleEvalTables();
 }
@@ -204,7 +205,7 @@ void ComputePositionalSums() {
     for (int i = 0; i < pieceCount[c]; i++)
       sum = int16_t(sum + GetEvalTable(pieceList[c][i].piece)[pieceList[c][i].square]);
     positionalSum[c] = sum;
-    if (c == White && printPositionalSumsLine) printf("\n");
+    if (c == White && printPositionalSumsLine) Say("\n");
   }
 }
 

@@ -195,7 +195,7 @@ int16_t Evaluate(int ttDepth, int16_t ttValueArg, uint8_t ttFlag, uint32_t ttSiz
   } else if (checkCount == 2) {
     canMove = KingCanMove(kingSquare[sideToMove]);
   } else {
-    printf("Error (times in check): %d\n", checkCount);
+    Say("Error (times in check): %d\n", checkCount);
     canMove = false;
   }
   // 4.-5. mate, stalemate, or a check the caller must answer by search

@@ -55,7 +55,7 @@ const char* const tableNames[6] = {"pawnHashTable", "knightHashTable", "bishopHa
 }  // namespace
 
 const uint64_t* BadHashTable(uint8_t code) {
-  printf("ERROR: wrong piece %d in GetHashTable\n", code);
+  Say("ERROR: wrong piece %d in GetHashTable\n", code);
   return nullptr;
 }
 
@@ -112,13 +112,13 @@ void CheckHashKeys() {
     for (int rank = 1; rank <= 8; rank++)
       for (int t = 0; t < 12; t++, i++)
         if (!unique(keys[i]))
-          printf("ERROR: %s[ %s ][ %c%d ] not unique\n", tableNames[t / 2], t % 2 == 0 ? "White" : "Black",
+          Say("ERROR: %s[ %s ][ %c%d ] not unique\n", tableNames[t / 2], t % 2 == 0 ? "White" : "Black",
                  'a' + file - 1, rank);
-    if (!unique(keys[i++])) printf("ERROR: enPassantHashTable[ %c ] not unique\n", 'A' + file - 1);
+    if (!unique(keys[i++])) Say("ERROR: enPassantHashTable[ %c ] not unique\n", 'A' + file - 1);
   }
-  if (!unique(keys[i++])) printf("ERROR: movedHash not unique\n");
+  if (!unique(keys[i++])) Say("ERROR: movedHash not unique\n");
   for (int side = 0; side < 2; side++) {
-    if (!unique(keys[i++])) printf("ERROR: castlingHashTable[ White ][ %d ] not unique\n", side);
-    if (!unique(keys[i++])) printf("ERROR: castlingHashTable[ Black ][ %d ] not unique\n", side);
+    if (!unique(keys[i++])) Say("ERROR: castlingHashTable[ White ][ %d ] not unique\n", side);
+    if (!unique(keys[i++])) Say("ERROR: castlingHashTable[ Black ][ %d ] not unique\n", side);
   }
 }

@@ -107,37 +107,37 @@ void InitTransTable() {
   SetTableOptions();
   const int n = nrTtBits ? nrTtBits : 19;
   // 2.-3. the listing
-  printf("Choosing default transpo %d\n", 1);
-  printf("Choosing default ref %d\n", 1);
-  printf("Choosing default nrTtBits %d\n", n);
-  printf("Choosing default twoLevelTable %d\n", 1);
-  printf("Choosing default ttValue %d\n", 1);
-  printf("Choosing default ttMove %d\n", 1);
-  printf("Choosing default timeStamp %d\n", 1);
-  printf("Choosing default useFlag %d\n", 1);
-  printf("\nSettings\n");
-  printf("--------\n");
-  printf("Refutation table   : %s\n", YesNo(ref));
-  printf("Transposition table: %s\n", YesNo(transpo));
+  Say("Choosing default transpo %d\n", 1);
+  Say("Choosing default ref %d\n", 1);
+  Say("Choosing default nrTtBits %d\n", n);
+  Say("Choosing default twoLevelTable %d\n", 1);
+  Say("Choosing default ttValue %d\n", 1);
+  Say("Choosing default ttMove %d\n", 1);
+  Say("Choosing default timeStamp %d\n", 1);
+  Say("Choosing default useFlag %d\n", 1);
+  Say("\nSettings\n");
+  Say("--------\n");
+  Say("Refutation table   : %s\n", YesNo(ref));
+  Say("Transposition table: %s\n", YesNo(transpo));
   if (transpo) {
-    printf("\nClearing entries with age %d ply\n", ageLimit + 1);
-    printf("Keepmethod   : %s\n", keepNames[keepMethod]);
-    printf("TwoLevelTable: %s\n", YesNo(twoLevelTable));
-    printf("UseTtValue   : %s\n", YesNo(ttValue));
-    printf("UseTtMove    : %s\n", YesNo(ttMove));
-    printf("useFlag      : %s\n", YesNo(useFlag));
-    printf("timeStamp    : %s\n", YesNo(timeStamp));
+    Say("\nClearing entries with age %d ply\n", ageLimit + 1);
+    Say("Keepmethod   : %s\n", keepNames[keepMethod]);
+    Say("TwoLevelTable: %s\n", YesNo(twoLevelTable));
+    Say("UseTtValue   : %s\n", YesNo(ttValue));
+    Say("UseTtMove    : %s\n", YesNo(ttMove));
+    Say("useFlag      : %s\n", YesNo(useFlag));
+    Say("timeStamp    : %s\n", YesNo(timeStamp));
   }
   // 4.-5. the table itself, empty
   const unsigned long entries = 1ul << n;
-  printf("Initializing transposition table (%lu entries * %d)", entries, 20);
-  printf(" --> %lu bytes", entries * 20);
+  Say("Initializing transposition table (%lu entries * %d)", entries, 20);
+  Say(" --> %lu bytes", entries * 20);
   fflush(stdout);
   AllocateTransTable(n);
   // 6.
-  printf("\n");
+  Say("\n");
   if (ttIndexBits < 7) {
-    printf("\nERROR: nrTtBits must be at least %d.\n", 7);
+    Say("\nERROR: nrTtBits must be at least %d.\n", 7);
     exit(0);
   }
 }

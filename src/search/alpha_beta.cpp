@@ -144,8 +144,8 @@ int16_t AlphaBeta(int depth, int16_t alpha, int16_t beta, PathMove** slot) {
   if (transpo && ProbeTransTable(probe) && !TtMovePlausible(probe.move)) {
     char text[8];
     MoveToText(probe.move, text);
-    printf("# Illegal move: %s\n", text);
-    printf("# Error (Illegal move): %s\n", text);
+    Say("# Illegal move: %s\n", text);
+    Say("# Error (Illegal move): %s\n", text);
     illegalTtMoves++;
     probe.depth = -1;
   }

@@ -31,6 +31,28 @@ extern bool searchAborted;
 extern int currentDepth, currentRootIndex, rootMoveCount;
 extern Move currentRootMove;
 
+// What one search may do beyond the game's clock and depth; the front end fills it in before Think.
+struct SearchLimits {
+  bool analysis = false;  // no clock, and neither a found mate nor a lost score ends it
+  uint32_t nodes = 0;     // the search stops once it has visited this many nodes; 0 none
+  int mateMoves = 0;      // the search stops at a mate in at most this many moves; 0 none
+  int onlyMoveCount = 0;  // the root moves to search, when not all of them
+  Move onlyMoves[MaxMoves];
+};
+extern SearchLimits searchLimits;
+
+// What a running search tells the front end; each front end writes it in its own protocol. The calls
+// that may show a principal line (rootLines[0]) answer whether they did: a search cut short plays the
+// first move of the last line shown.
+struct SearchReporter {
+  bool (*firstRootMove)(int depth, int16_t score);  // an iteration's first root move is searched
+  bool (*newBestMove)(int depth, int16_t score);    // a later root move became the best
+  bool (*iterationDone)(int depth, int16_t score);  // an iteration ended with every root move searched
+  void (*noLegalMove)(bool mated);                  // the side to move is mated or stalemated
+};
+// nullptr: the search tells nothing (tools and tests).
+extern const SearchReporter* searchReporter;
+
 void Think(int depthLimit, Move& bestMove, int16_t& score);
 void SortRootMoves(Move* list, int n);
 void PromoteMove(Move* list, int n, const Move& m);
@@ -63,13 +85,15 @@ extern int32_t timeBudget, movesPerControl, levelBase, opponentTime, clockLead, 
 extern double searchStart;
 extern int64_t searchStartMs;
 extern int budgetKind;
+// Moves of either side played since the game began: the time allotment spreads the clock over them.
+extern int32_t movesPlayed;
+// The depth limit of the game's searches ("sd").
+extern int8_t maxDepth;
 extern int32_t lastClockMs;     // the engine's remaining time from the last "time", in ms
 extern int64_t hardLimitMs;     // a running search stops once it has used this much; <0 none
 extern bool clockReported;      // a "time" came since the game began
 extern bool depthLimitGiven;    // "sd" set the depth limit of this game
 extern int32_t nodesPerSecond;  // "nps": nodes that count as one second of the clock; 0 none
-// Set for an analysis: no budget and no hard limit, whatever the game's limits are.
-extern bool untimedSearch;
 
 void StartClock();
 bool TimeIsUp();
@@ -88,8 +112,6 @@ void SetNoTimeLimit();
 void ResetClockForNewGame();
 
 // --- output ---
-void PrintThinkingLine(int depth, int16_t score);
-void PrintPath(const PathMove* first);
 void PrintTableRemaining();
 void PrintNodeStatistics(double elapsed);
 void PrintTableStatistics();

@@ -45,4 +45,5 @@ void PollDuringSearch() {
 #endif
   // A hard limit guards the clock; the first root move of the first iteration is always searched.
   if (hardLimitMs >= 0 && SearchUsedMs() >= hardLimitMs) RequestMoveNow();
+  if (searchLimits.nodes && nodeCount >= searchLimits.nodes) RequestMoveNow();
 }

@@ -6,7 +6,6 @@
 #include "hash/hash.h"
 #include "search/search.h"
 #include "search/search_internal.h"
-#include "shell/shell.h"
 
 bool stopSearch;
 uint16_t startPly;
@@ -17,6 +16,8 @@ bool searchAborted;
 bool searchInterrupted;
 bool moveNowRequested;
 uint32_t searchNumber;
+SearchLimits searchLimits;
+const SearchReporter* searchReporter = nullptr;
 int currentDepth, currentRootIndex, rootMoveCount;
 Move currentRootMove;
 
@@ -48,20 +49,21 @@ void MoveToFront(Move* list, int i) {
 
 void AnnounceNoLegalMove(Move& bestMove) {
   const bool mated = IsAttacked(kingSquare[sideToMove], 1 - sideToMove);
-  if (mated) {
-    printf("[Mirvane] Mate\n");
-    // The result, not an old-style claim: the side to move is the one mated.
-    if (!analyzeMode) printf(sideToMove == White ? "0-1 {Black mates}\n" : "1-0 {White mates}\n");
-  } else {
-    printf("[Mirvane] Stalemate\n");
-    // Clients that read only results need the result line besides the old claim.
-    if (!analyzeMode) printf("game is a draw\n1/2-1/2 {Stalemate}\n");
-  }
-  if (!analyzeMode) {
-    engineSide = Black;
-    forceMode = 1;
-  }
+  if (searchReporter) searchReporter->noLegalMove(mated);
   bestMove.from = 0;
+}
+
+// Root moves outside the ones the front end asked for are left out.
+void KeepOnlyRequestedMoves(Move* list, int& n) {
+  if (searchLimits.onlyMoveCount == 0) return;
+  int kept = 0;
+  for (int i = 0; i < n; i++)
+    for (int j = 0; j < searchLimits.onlyMoveCount; j++)
+      if (SameMove(list[i], searchLimits.onlyMoves[j])) {
+        list[kept++] = list[i];
+        break;
+      }
+  n = kept;
 }
 
 void QuiescenceOnly(Move& bestMove) {
@@ -78,11 +80,22 @@ Move shownMove;
 int16_t shownScore;
 bool lineShown;
 
-void ShowLine(int d, int16_t score) {
-  PrintThinkingLine(d, score);
+enum LineEvent { FirstRootMove, NewBestMove, IterationDone };
+
+void ShowLine(LineEvent event, int d, int16_t score) {
+  if (!searchReporter) return;
+  bool (*report)(int, int16_t) = event == FirstRootMove ? searchReporter->firstRootMove
+                                 : event == NewBestMove ? searchReporter->newBestMove
+                                                        : searchReporter->iterationDone;
+  if (!report(d, score)) return;
   shownMove = rootLines[0]->move;
   shownScore = score;
   lineShown = true;
+}
+
+// A mate in at most the requested number of moves ends the search.
+bool RequestedMateFound(int16_t best) {
+  return searchLimits.mateMoves > 0 && best >= MateScore - (2 * searchLimits.mateMoves - 1);
 }
 
 // Aspiration window around the last score; a result outside it is searched again at once.
@@ -97,16 +110,16 @@ void SearchFirstRootMove(int d, int16_t& best) {
   int16_t v = int16_t(-AlphaBeta(d - 1, int16_t(-beta), int16_t(-alpha), slot));
   if (stopSearch) {
     if (d == 1) best = 0;
-    ShowLine(d, best);
+    ShowLine(FirstRootMove, d, best);
   } else if (alpha < v && v < beta) {
     best = v;
-    ShowLine(d, best);
+    ShowLine(FirstRootMove, d, best);
   } else if (v <= alpha) {
-    ShowLine(d, v);
+    ShowLine(FirstRootMove, d, v);
     int16_t research = int16_t(-AlphaBeta(d - 1, int16_t(-v), ScoreInfinity, slot));
     best = stopSearch ? v : research;
   } else {
-    ShowLine(d, v);
+    ShowLine(FirstRootMove, d, v);
     int16_t research = int16_t(-AlphaBeta(d - 1, int16_t(-ScoreInfinity), int16_t(-v), slot));
     best = stopSearch ? v : research;
   }
@@ -170,7 +183,9 @@ void Think(int depthLimit, Move& bestMove, int16_t& score) {
   Move* list = nullptr;
   int n = 0;
   GenerateMoves(list, n);
+  if (n > 0) KeepOnlyRequestedMoves(list, n);
   if (n == 0) {
+    if (list) ReleaseMoveList(list);
     AnnounceNoLegalMove(bestMove);
     return;
   }
@@ -182,7 +197,7 @@ void Think(int depthLimit, Move& bestMove, int16_t& score) {
       if (!TtMovePlausible(probe.move)) {
         char text[8];
         MoveToText(probe.move, text);
-        printf("# Illegal move: %s\n", text);
+        Say("# Illegal move: %s\n", text);
         illegalTtMoves = 1;
       } else if (ttMove) {
         PromoteMove(list, n, probe.move);
@@ -219,6 +234,7 @@ void Think(int depthLimit, Move& bestMove, int16_t& score) {
           // A re-search cut short still proved the move better than the old best.
           best = stopSearch ? v : research;
           MoveToFront(list, i);
+          if (!stopSearch) ShowLine(NewBestMove, d, best);
         }
       }
       UnmakeMove();
@@ -226,21 +242,26 @@ void Think(int depthLimit, Move& bestMove, int16_t& score) {
       if (moveNowRequested) stopSearch = searchInterrupted = true;
       if (stopSearch) break;
       if (best == MateScore - d) {
-        if (analyzeMode) {
+        if (searchLimits.analysis) {
           shortestMateFound = true;
         } else {
-          printf("--> Shortest mate found, stop searching\n");
+          Say("--> Shortest mate found, stop searching\n");
           stopSearch = true;
           break;
         }
+      }
+      if (RequestedMateFound(best)) {
+        stopSearch = true;
+        break;
       }
     }
     elapsed = ElapsedSeconds();
     if (!(list[0].flags & MoveCapture) && d < 16)
       historyTable[sideToMove][list[0].from][list[0].to] =
           uint16_t(historyTable[sideToMove][list[0].from][list[0].to] + (1u << d));
-    if (!analyzeMode && best <= LosingScore) {
-      printf("--> Best value loses, stop searching\n");
+    if (!stopSearch) ShowLine(IterationDone, d, best);
+    if (!searchLimits.analysis && best <= LosingScore) {
+      Say("--> Best value loses, stop searching\n");
       break;
     }
     if (stopSearch) break;
@@ -262,7 +283,7 @@ void Think(int depthLimit, Move& bestMove, int16_t& score) {
     // An interrupted iteration leaves nothing trustworthy to store.
     if (!searchInterrupted) StoreTransTable(d - 1 > 31 ? 31 : d - 1, 1, bestMove, best, allNodes);
     if (showHashStats) PrintTableStatistics();
-    if (illegalTtMoves) printf("# Error (illegal moves): %d\n", int(illegalTtMoves));
+    if (illegalTtMoves) Say("# Error (illegal moves): %d\n", int(illegalTtMoves));
   }
   if (showHashStats) PrintGeneratorStatistics();
   score = best;

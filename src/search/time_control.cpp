@@ -10,12 +10,13 @@ int32_t timeBudget = 0, movesPerControl = 40, levelBase = 0, opponentTime = 0, c
 double searchStart;
 int64_t searchStartMs;
 int budgetKind = BudgetNone;
+int32_t movesPlayed = 0;
+int8_t maxDepth = 80;
 int32_t lastClockMs = 0;
 bool clockReported = false;
 int64_t hardLimitMs = -1;
 bool depthLimitGiven = false;
 int32_t nodesPerSecond = 0;
-bool untimedSearch = false;
 
 namespace {
 // A running search under a clock stops at this share of the remaining time.
@@ -49,7 +50,7 @@ void StartClock() {
   searchStartMs = s * 1000 + ms;
   searchStart = double(s) + double(ms) / 1000.0;
   hardLimitMs = -1;
-  if (untimedSearch) return;
+  if (searchLimits.analysis) return;
   if (budgetKind == BudgetClock) {
     int64_t share = int64_t(lastClockMs) / HardLimitDivisor - HardLimitMarginMs;
     hardLimitMs = share < HardLimitFloorMs ? HardLimitFloorMs : share;
@@ -71,7 +72,7 @@ int64_t SearchUsedMs() {
 }
 
 bool TimeIsUp() {
-  if (untimedSearch || timeBudget == NoTimeLimit) return false;
+  if (searchLimits.analysis || timeBudget == NoTimeLimit) return false;
   return SearchUsedMs() >= timeBudget;
 }
 

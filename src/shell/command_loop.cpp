@@ -10,10 +10,8 @@
 #include "search/search.h"
 #include "shell/shell.h"
 
-uint8_t engineSide = Black;
-int32_t forceMode = 1, movesPlayed = 0, analyzeMode = 0, xboardMode = 0, icsMode = 0, engineInitialised = 0;
+int32_t analyzeMode = 0, xboardMode = 0, icsMode = 0, engineInitialised = 0;
 int32_t positionEdited = 0, showThinking = 1;
-int8_t maxDepth = 80;
 int16_t lastScore = 0;
 int32_t suppressEmptyMoveError = 0;
 
@@ -124,6 +122,12 @@ bool RefuseUnplayablePosition() {
   return true;
 }
 
+// The census of the evaluation, and the draw flags that its counts set.
+void CensusOfMaterial() {
+  MaterialCensus();
+  CensusDrawFlags(censusCount);
+}
+
 void MakeEngineMove() {
   if (RefuseUnplayablePosition()) {
     forceMode = 1;
@@ -131,7 +135,7 @@ void MakeEngineMove() {
   }
   // 1.-3.
   EndgameSwitch();
-  if (movesPlayed > 0) MaterialCensus();
+  if (movesPlayed > 0) CensusOfMaterial();
   Move best{};
   Think(maxDepth, best, lastScore);
   // 4. no move, or the search was stopped by a command that the loop now handles
@@ -163,13 +167,13 @@ void RunAnalysis() {
   analyzeMode = 1;
   forceMode = 1;
   if (RefuseUnplayablePosition()) return;
-  MaterialCensus();
+  CensusOfMaterial();
   SetPieceValues();
   ScaleEvalTables();
   Move best{};
-  untimedSearch = true;
+  searchLimits.analysis = true;
   Think(80, best, lastScore);
-  untimedSearch = false;
+  searchLimits.analysis = false;
 }
 
 void StartAnalysis() {
@@ -386,6 +390,7 @@ int RunCommandLoop() {
   char word[256];
   forceMode = 1;
   searchInputWatch = WatchInputDuringSearch;
+  searchReporter = &xboardReporter;
   for (;;) {
     if (analyzeMode && analysisPending) {
       analysisPending = false;

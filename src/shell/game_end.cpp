@@ -2,9 +2,10 @@
 #include <cstdint>
 #include <cstdio>
 #include "config/config.h"
+#include "eval/eval.h"
 #include "shell/shell.h"
 
-int32_t endgameActive = 0, resignStreak = 0, insufficientMaterial = 0, drawOfferPending = 0;
+int32_t resignStreak = 0, insufficientMaterial = 0, drawOfferPending = 0;
 
 void EndgameSwitch() {
   if (endgameActive || (material[White] > 5000 && material[Black] > 5000)) return;

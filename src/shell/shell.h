@@ -3,12 +3,11 @@
 #include <cstdint>
 #include <string>
 #include "board/board.h"
+#include "search/search.h"
 
-// --- game-control state ---
-extern uint8_t engineSide;
-extern int32_t forceMode, movesPlayed, analyzeMode, xboardMode, icsMode, engineInitialised;
+// --- game-control state (engineSide and forceMode: board.h) ---
+extern int32_t analyzeMode, xboardMode, icsMode, engineInitialised;
 extern int32_t positionEdited, showThinking;
-extern int8_t maxDepth;
 extern int16_t lastScore;
 extern int32_t suppressEmptyMoveError;
 // The game goes on no further than this many plies, so that the search always has room.
@@ -23,7 +22,7 @@ void ResetGameState();
 void InitEngineTables(uint32_t seed, int tableBits);
 
 // --- game end ---
-extern int32_t endgameActive, resignStreak, insufficientMaterial, drawOfferPending;
+extern int32_t resignStreak, insufficientMaterial, drawOfferPending;
 void EndgameSwitch();
 void CensusDrawFlags(const int count[2][5]);
 bool ResignRule();
@@ -31,10 +30,6 @@ bool InsufficientMaterialClaim();
 void DrawOfferRule();
 void AnswerDrawOffer();
 
-// --- move text ---
-void MoveToText(const Move& m, char* text);
-// Coordinate form for "move" lines: e2e4, e1g1, e7e8q.
-void MoveToCoordinates(const Move& m, char* text);
 
 // --- move input ---
 void ParseMove(char* word);
@@ -44,6 +39,13 @@ void EditPosition();
 void PlacePieceWord(const char* word);
 void UndoMoves(const char* argument);
 void SetBoardFromFen(const char* fen);
+
+// --- thinking output ---
+// One thinking line: ply, score, time, nodes and the principal line rootLines[0].
+void PrintThinkingLine(int depth, int16_t score);
+void PrintPath(const PathMove* first);
+// How the xboard loop shows what its searches report.
+extern const SearchReporter xboardReporter;
 
 // --- input ---
 // Reads one line, at most its first 255 characters (the rest of a longer line is dropped); false at end of input.

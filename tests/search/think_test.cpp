@@ -25,6 +25,9 @@ void QuietSearchState() {
   analyzeMode = 0;
   icsMode = 0;
   positionEdited = 0;
+  searchLimits = SearchLimits{};
+  // Thinking lines and announcements as the xboard front end writes them.
+  searchReporter = &xboardReporter;
 }
 
 // Sets up the position and searches it to the given depth, capturing what the search prints.
@@ -120,6 +123,7 @@ TEST(ThinkTest, AnnouncesMateAndStalemateAtTheRoot) {
     SetUpFen(c.fen);
     QuietSearchState();
     analyzeMode = c.analysing;
+    searchLimits.analysis = c.analysing;
     SetFixedDepth(4);
     const uint16_t lists = liveMoveLists, elements = livePathMoves;
     Move best{};
@@ -136,6 +140,7 @@ TEST(ThinkTest, AnnouncesMateAndStalemateAtTheRoot) {
     TtProbe probe{-1, 0, 0, 0, {}};
     EXPECT_FALSE(ProbeTransTable(probe));  // nothing searched, nothing stored
     analyzeMode = 0;
+    searchLimits.analysis = false;
   }
 }
 

@@ -1,6 +1,9 @@
-// shell/move_text.cpp — the engine's 7-character move text and the coordinate form of "move" lines.
+// board/move_text.cpp — the engine's 7-character move text and the coordinate form of "move" lines.
 #include <cstring>
-#include "shell/shell.h"
+#include "board/board.h"
+
+uint8_t engineSide = Black;
+int32_t forceMode = 1;
 
 namespace {
 char PromotionLetter(uint8_t promotion) {
