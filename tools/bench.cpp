@@ -7,7 +7,6 @@
 #include "eval/eval.h"
 #include "hash/hash.h"
 #include "search/search.h"
-#include "shell/shell.h"
 
 namespace {
 // Opening, middlegame, endgame and tactical positions.
@@ -59,7 +58,6 @@ int main(int argc, char** argv) {
   uint32_t seed = 20261221;
   if (argc > 1 && (depth = atoi(argv[1])) < 1) return Usage();
   if (argc > 2) seed = uint32_t(strtoul(argv[2], nullptr, 10));
-  showThinking = 0;
   uint64_t totalNodes = 0;
   double totalSeconds = 0;
   int index = 0;

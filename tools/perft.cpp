@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "board/board.h"
-#include "shell/shell.h"
+#include "search/search.h"
 
 namespace {
 uint64_t Perft(int depth) {

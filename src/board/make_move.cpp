@@ -4,7 +4,6 @@
 #include "config/config.h"
 #include "eval/eval.h"
 #include "hash/hash.h"
-#include "shell/shell.h"
 
 namespace {
 inline void RemoveFromList(int c, int square) {

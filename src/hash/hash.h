@@ -61,5 +61,8 @@ void StoreTransTable(int depth, int flag, const Move& move, int16_t value, uint3
 void AgeTransTable();
 uint32_t CountUsedEntries();
 double FillPercentage();
+int FillPermille();
+// The table size in bits for a size in megabytes; `current` when it is too large to have.
+int TableBitsForMegabytes(int32_t megabytes, int current);
 uint32_t ExpectedCollisions(uint32_t keys);
 void ReleaseTransTable();

@@ -229,3 +229,33 @@ uint32_t ExpectedCollisions(uint32_t keys) {
   const double c = Capacity(), k = keys;
   return uint32_t(k - c * (1.0 - std::exp(-k / c)));
 }
+
+// The table sizes the engine has, chosen from a size in megabytes: exact sizes first, then ranges.
+int TableBitsForMegabytes(int32_t megabytes, int current) {
+  switch (megabytes) {
+    case 3: return 16;
+    case 6: return 17;
+    case 17: return 18;
+    case 22: return 20;
+    case 32: return 19;
+    case 84: return 22;
+    case 164: return 23;
+    default: break;
+  }
+  if (megabytes < 5) return 16;
+  if (megabytes <= 9) return 17;
+  if (megabytes <= 16) return 18;
+  if (megabytes <= 25) return 20;
+  if (megabytes <= 49) return 19;
+  if (megabytes <= 99) return 22;
+  if (megabytes <= 199) return 23;
+  return current;
+}
+
+// Thousandths of the table in use, from a sample of its first entries.
+int FillPermille() {
+  const uint32_t n = Capacity() < 1000 ? Capacity() : 1000;
+  uint32_t used = 0;
+  for (uint32_t i = 0; i < n; i++) used += (transTable[i].word[0] & 3) != 0;
+  return n ? int(used * 1000 / n) : 0;
+}

@@ -6,7 +6,6 @@
 #include "hash/hash.h"
 #include "search/search.h"
 #include "search/search_internal.h"
-#include "shell/shell.h"
 
 // --- line elements ---------------------------------------------------------------
 // Elements are recycled through a free list; livePathMoves counts those handed out.

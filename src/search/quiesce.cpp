@@ -4,7 +4,6 @@
 #include "hash/hash.h"
 #include "search/search.h"
 #include "search/search_internal.h"
-#include "shell/shell.h"
 
 uint16_t historyTable[2][153][153];
 

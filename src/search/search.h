@@ -53,6 +53,12 @@ struct SearchReporter {
 // nullptr: the search tells nothing (tools and tests).
 extern const SearchReporter* searchReporter;
 
+// The engine set up for a new game: settings file, keys, board, tables and time control, in this order.
+// `afterSettings`, when given, runs once the settings file is read: a front end's own settings win.
+void InitEngine(void (*afterSettings)() = nullptr);
+// What InitEngine sets up, silently and from a fixed key seed: for tools and tests.
+void InitEngineTables(uint32_t seed, int tableBits);
+
 void Think(int depthLimit, Move& bestMove, int16_t& score);
 void SortRootMoves(Move* list, int n);
 void PromoteMove(Move* list, int n, const Move& m);

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include "config/config.h"
 #include "search/search.h"
-#include "shell/shell.h"
 
 int32_t timeBudget = 0, movesPerControl = 40, levelBase = 0, opponentTime = 0, clockLead = 0, controlExtra = 0;
 double searchStart;

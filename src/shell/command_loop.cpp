@@ -69,27 +69,6 @@ void FirstWord(const char* text, char* word, size_t size) {
   word[n] = 0;
 }
 
-int MemoryBits(int32_t megabytes, int current) {
-  switch (megabytes) {
-    case 3: return 16;
-    case 6: return 17;
-    case 17: return 18;
-    case 22: return 20;
-    case 32: return 19;
-    case 84: return 22;
-    case 164: return 23;
-    default: break;
-  }
-  if (megabytes < 5) return 16;
-  if (megabytes <= 9) return 17;
-  if (megabytes <= 16) return 18;
-  if (megabytes <= 25) return 20;
-  if (megabytes <= 49) return 19;
-  if (megabytes <= 99) return 22;
-  if (megabytes <= 199) return 23;
-  return current;
-}
-
 void PrintFeatures() {
   printf("feature colors=1\n");
   printf("feature myname=\"MirVane %s by T.Kolsted\"\n", Version);
@@ -184,7 +163,7 @@ void StartAnalysis() {
 
 void NewGame() {
   engineInitialised = 1;
-  InitEngine();
+  NewEngineGame();
   // Analysis goes on through "new": the engine keeps out of the game.
   forceMode = analyzeMode ? 1 : 0;
   engineSide = Black;
@@ -226,7 +205,7 @@ void HandleCommand(char* line, char* word, bool prompted) {
     Terminate();
   } else if (strcmp(word, "go") == 0) {
     if (!engineInitialised) {
-      InitEngine();
+      NewEngineGame();
       engineInitialised = 1;
     }
     forceMode = 0;
@@ -246,7 +225,7 @@ void HandleCommand(char* line, char* word, bool prompted) {
     FirstWord(arg, name, sizeof(name));
     if (strcmp(name, "normal") != 0) printf("Error (unsupported variant):%s\n", name);
   } else if (strcmp(word, "memory") == 0) {
-    if (memoryCommandAllowed && ParseNumber(arg, n)) nrTtBits = MemoryBits(n, nrTtBits);
+    if (memoryCommandAllowed && ParseNumber(arg, n)) nrTtBits = TableBitsForMegabytes(n, nrTtBits);
   } else if (strcmp(word, "ics") == 0) {
     icsMode = strlen(line) > 4 && line[4] == '-' ? 0 : 1;
   } else if (strcmp(word, "told") == 0) {
@@ -331,58 +310,17 @@ void Terminate() {
 }
 
 void ResetGameState() {
-  endgameActive = 0;
   resignStreak = 0;
   insufficientMaterial = 0;
   drawOfferPending = 0;
   positionEdited = 0;
   lastScore = 0;
-  ResetEvalState();
-  ResetClockForNewGame();
 }
 
-// The geometry tables are built from the empty board, and piece values come before the pieces.
-void SetUpBoardAndTables() {
-  ClearBoard();
-  InitMoveTables();
-  InitPieceChars();
-  SetPieceValues();
-  ResetAllocationCounters();
-  InitBoard();
-  InitSquareTables();
-  ScaleEvalTables();
-}
-
-void InitEngine() {
+void NewEngineGame() {
   ResetGameState();
-  settingsTimeAdjust = 60;
-  // 1.-2.
-  LoadSettings("mirvane.ini");
-  InitHashKeys();
-  CheckHashKeys();
-  // 3.-6.
-  SetUpBoardAndTables();
-  // 7.-8.
-  InitTransTable();
+  InitEngine();
   suppressEmptyMoveError = 1;
-  forceMode = 0;
-  maxDepth = 80;
-  movesPlayed = 0;
-  timeAdjust = settingsTimeAdjust;
-  timeBudget = 0;
-  controlExtra = 0;
-}
-
-void InitEngineTables(uint32_t seed, int tableBits) {
-  printPositionalSumsLine = false;
-  ResetGameState();
-  InitHashKeysWithSeed(seed);
-  SetUpBoardAndTables();
-  SetTableOptions();
-  AllocateTransTable(tableBits);
-  forceMode = 0;
-  engineSide = Black;
-  movesPlayed = 0;
 }
 
 int RunCommandLoop() {

@@ -61,6 +61,11 @@ void ReadChunk() {
 }
 }  // namespace
 
+void PushInput(const std::string& bytes) {
+  partial.append(bytes);
+  SplitPartial();
+}
+
 void PollInput() {
   while (!inputEnded) {
     pollfd fd{STDIN_FILENO, POLLIN, 0};

@@ -14,12 +14,10 @@ extern int32_t suppressEmptyMoveError;
 constexpr int MaxGamePlies = MaxPlies - 100;
 
 int RunCommandLoop();
-void InitEngine();
-// The board and table steps of InitEngine, from ClearBoard to the table scaling.
-void SetUpBoardAndTables();
+// The xboard game state back to a new game's.
 void ResetGameState();
-// What InitEngine sets up, silently and from a fixed key seed: for tools and tests.
-void InitEngineTables(uint32_t seed, int tableBits);
+// A new game: the game state, then the engine's set-up.
+void NewEngineGame();
 
 // --- game end ---
 extern int32_t resignStreak, insufficientMaterial, drawOfferPending;
@@ -50,6 +48,8 @@ extern const SearchReporter xboardReporter;
 // --- input ---
 // Reads one line, at most its first 255 characters (the rest of a longer line is dropped); false at end of input.
 bool ReadLine(char* line);
+// Input read before the loop started, handed to it as if it had just arrived.
+void PushInput(const std::string& bytes);
 // Reads whatever input has arrived, without waiting; complete lines are queued.
 void PollInput();
 bool HasPendingLine();

@@ -1,9 +1,14 @@
-// shell/main.cpp — start-up: streams, the interrupt signal, the hash option, banner and the loop.
+// main.cpp — start-up: streams, the interrupt signal, the hash option, the banner, then the protocol the
+// first command asks for: UCI after "uci", xboard after anything else.
+#include <unistd.h>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include "hash/hash.h"
 #include "shell/shell.h"
+#include "uci/uci.h"
 
 namespace {
 // The GUI may send the interrupt signal; it must change nothing.
@@ -21,6 +26,27 @@ void ReadHashOption(int argc, char** argv) {
         i++;  // the argument after an option is skipped
         break;
       }
+}
+// Reads the input up to the end of its first line that holds a word, byte by byte so that nothing
+// after it is taken from the front end that reads on.
+std::string ReadFirstCommand() {
+  std::string text;
+  for (;;) {
+    char c;
+    ssize_t n;
+    do n = read(STDIN_FILENO, &c, 1);
+    while (n < 0 && errno == EINTR);
+    if (n <= 0) return text;
+    text += c;
+    if (c == '\n' && text.find_first_not_of(" \t\r\n") != std::string::npos) return text;
+  }
+}
+
+bool ChoosesUci(const std::string& text) {
+  const size_t start = text.find_first_not_of(" \t\r\n");
+  if (start == std::string::npos) return false;
+  const size_t end = text.find_first_of(" \t\r\n", start);
+  return text.compare(start, end - start, "uci") == 0;
 }
 }  // namespace
 
@@ -42,6 +68,10 @@ int main(int argc, char** argv) {
   printf("\nchess gui interface.\n\n");
   printf("Type 'quit' or 'exit' to terminate\n\n");
   printf("\n> ");
+  const std::string first = ReadFirstCommand();
+  if (ChoosesUci(first)) return RunUciLoop("uci");
+  // Everything read so far is the xboard loop's, byte for byte.
+  PushInput(first);
   RunCommandLoop();
   printf("Allocated move lists: %d\n", liveMoveLists);
   printf("Allocated path moves: %d\n", livePathMoves);

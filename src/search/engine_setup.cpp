@@ -1,0 +1,58 @@
+// search/engine_setup.cpp — the engine set up for a new game, and the silent set-up of tools and tests.
+#include "config/config.h"
+#include "eval/eval.h"
+#include "hash/hash.h"
+#include "search/search.h"
+
+namespace {
+// The geometry tables are built from the empty board, and piece values come before the pieces.
+void SetUpBoardAndTables() {
+  ClearBoard();
+  InitMoveTables();
+  InitPieceChars();
+  SetPieceValues();
+  ResetAllocationCounters();
+  InitBoard();
+  InitSquareTables();
+  ScaleEvalTables();
+}
+
+// What a new game starts from, whatever the last one left.
+void ResetEngineState() {
+  endgameActive = 0;
+  ResetEvalState();
+  ResetClockForNewGame();
+}
+}  // namespace
+
+void InitEngine(void (*afterSettings)()) {
+  ResetEngineState();
+  settingsTimeAdjust = 60;
+  // 1.-2.
+  LoadSettings("mirvane.ini");
+  if (afterSettings) afterSettings();
+  InitHashKeys();
+  CheckHashKeys();
+  // 3.-6.
+  SetUpBoardAndTables();
+  // 7.-8.
+  InitTransTable();
+  forceMode = 0;
+  maxDepth = 80;
+  movesPlayed = 0;
+  timeAdjust = settingsTimeAdjust;
+  timeBudget = 0;
+  controlExtra = 0;
+}
+
+void InitEngineTables(uint32_t seed, int tableBits) {
+  printPositionalSumsLine = false;
+  ResetEngineState();
+  InitHashKeysWithSeed(seed);
+  SetUpBoardAndTables();
+  SetTableOptions();
+  AllocateTransTable(tableBits);
+  forceMode = 0;
+  engineSide = Black;
+  movesPlayed = 0;
+}
