@@ -1,6 +1,7 @@
 // eval/eval.h — static evaluation, piece values, material census and piece-square tables.
 #pragma once
 #include <cstdint>
+#include "board/board.h"
 
 extern int16_t pieceValue[256];
 extern int32_t bishopBonus, bishopDoubleBonus, rookBonus, pawnValuesDoubled;
@@ -27,6 +28,8 @@ inline const int16_t* GetEvalTable(uint8_t code) {
 
 // Endgame evaluation is on; switched on by the front end's endgame rule, never off during a run.
 extern int32_t endgameActive;
+// Either side has at most 5000 of material left, its king included: time for the endgame evaluation.
+inline bool EndgameMaterialReached() { return material[White] <= 5000 || material[Black] <= 5000; }
 // Non-king pieces by colour and kind (pawn, knight, bishop, rook, queen) from the last census.
 extern int censusCount[2][5];
 

@@ -8,7 +8,7 @@
 int32_t resignStreak = 0, insufficientMaterial = 0, drawOfferPending = 0;
 
 void EndgameSwitch() {
-  if (endgameActive || (material[White] > 5000 && material[Black] > 5000)) return;
+  if (endgameActive || !EndgameMaterialReached()) return;
   printf("_______________________________________\n");
   printf("\n[mirVane] endgame reached\n");
   printf("[mirvane] activating endgame evaluation\n");

@@ -25,16 +25,16 @@ void Send(const std::string& line) {
   fflush(stdout);
 }
 
-// The core's own messages (settings, table listings, banners) are no UCI: only its error and
-// diagnostic lines reach the GUI, as "info string".
+// Set while a game is set up: the settings and table listings of a new game are no news to a GUI.
+bool settingUp = false;
+
+// The core's messages reach the GUI as "info string" lines; empty lines are dropped.
 void ForwardCoreText(const char* text) {
+  if (settingUp) return;
   std::istringstream in(text);
   std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("ERROR", 0) == 0 || line.rfind("Illegal", 0) == 0 || line.rfind("# ", 0) == 0 ||
-        line.rfind("Error", 0) == 0)
-      Send("info string " + line);
-  }
+  while (std::getline(in, line))
+    if (line.find_first_not_of(" \t\r") != std::string::npos) Send("info string " + line);
 }
 
 // --- options ---------------------------------------------------------------------
@@ -81,8 +81,15 @@ void ApplyChosenOptions() {
   if (hashSet) nrTtBits = TableBitsForMegabytes(hashMb, nrTtBits);
 }
 
+// The start position as a new game sets it up: its piece lists in the order the move generator expects
+// of a game from the start, which a FEN would not give.
+PositionSnapshot startPosition;
+
 void NewGame() {
+  settingUp = true;
   InitEngine(ApplyChosenOptions);
+  settingUp = false;
+  SavePosition(startPosition);
   engineReady = true;
   newGameNeeded = false;
 }
@@ -168,7 +175,8 @@ void HandlePosition(const std::string& line) {
   std::istringstream in(line);
   std::string word, fen;
   in >> word >> word;  // "position", then "startpos" or "fen"
-  if (word == "startpos") {
+  const bool fromStart = word == "startpos";
+  if (fromStart) {
     fen = StartFen;
     in >> word;
   } else if (word == "fen") {
@@ -180,7 +188,9 @@ void HandlePosition(const std::string& line) {
   PositionSnapshot saved;
   SavePosition(saved);
   const char* reason = nullptr;
-  if (!SetupFen(fen.c_str()) || !PieceCountsPossible(&reason) || !PositionIsPlayable(&reason)) {
+  if (fromStart) {
+    RestorePosition(startPosition);
+  } else if (!SetupFen(fen.c_str()) || !PieceCountsPossible(&reason) || !PositionIsPlayable(&reason)) {
     RestorePosition(saved);
     Send(std::string("info string bad FEN, position unchanged: ") + (reason ? reason : fen));
     return;
@@ -299,10 +309,7 @@ void WatchInput() {
 
 // Parses the "go" line into the limits, searches and answers with "bestmove".
 void HandleGo(const std::string& line) {
-  if (!engineReady || newGameNeeded) {
-    NewGame();
-    SetupFen(StartFen);
-  }
+  if (!engineReady || newGameNeeded) NewGame();
   request = GoRequest{};
   searchLimits = SearchLimits{};
   pondering = false;
@@ -352,6 +359,11 @@ void HandleGo(const std::string& line) {
   if (!timed && !searchLimits.analysis) SetFixedDepth(request.depth > 0 ? request.depth : MaxSearchDepth);
   shownLine.clear();
   lastCurrMoveMs = 0;
+  // The evaluation is prepared as for any engine move: endgame tables once the material is low,
+  // and the census once moves were played.
+  engineSide = sideToMove;
+  if (EndgameMaterialReached()) endgameActive = 1;
+  if (movesPlayed > 0) MaterialCensus();
   Move best{};
   int16_t score = 0;
   Think(maxDepth, best, score);
