@@ -50,6 +50,8 @@ int main(int argc, char** argv) {
     fprintf(stderr, "perft: position cannot be played: %s\n", reason);
     return 2;
   }
+  // Like the search's moves, these are never shown: MakeMove skips their text.
+  SearchMovesScope noMoveText;
   auto start = std::chrono::steady_clock::now();
   uint64_t total = 0;
   if (divide) {

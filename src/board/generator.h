@@ -5,32 +5,37 @@
 
 namespace gen {
 inline bool IsEnemy(uint8_t code, int s) { return code && !(code & OffBoard) && (code & 1) != s; }
+// IsEnemy for a square known not to be empty: one test instead of three.
+inline bool IsEnemyPiece(uint8_t code, int s) { return ((code ^ s) & (OffBoard | 1)) == 1; }
 inline bool MayMoveAlong(int pin, int step) { return pin == 0 || pin == step || pin == -step; }
 inline int PromotionRank(int s) { return s == White ? 7 : 2; }
 
-// One 8-byte store per move record (the record is 7 bytes and a zero pad).
-inline void Add(Move* buf, int& n, int from, int to, uint8_t captured, uint8_t promotion, uint8_t flags) {
+// One 8-byte store per move record (the record is 7 bytes and a zero pad). The routines pass the
+// write position by value and return it: a count kept behind a reference would be stored and
+// loaded again around every record.
+inline Move* Add(Move* p, int from, int to, uint8_t captured, uint8_t promotion, uint8_t flags) {
   static_assert(sizeof(Move) == 8, "a move record is packed into one word");
   const uint64_t word = uint64_t(uint16_t(from)) | uint64_t(uint16_t(to)) << 16 | uint64_t(captured) << 32 |
                         uint64_t(promotion) << 40 | uint64_t(flags) << 48;
-  memcpy(&buf[n++], &word, sizeof(word));
+  memcpy(p, &word, sizeof(word));
+  return p + 1;
 }
 
 // Queen, knight, rook, bishop: the order in which promotions are listed.
-inline void AddPromotions(Move* buf, int& n, int s, int from, int to, uint8_t captured) {
+inline Move* AddPromotions(Move* p, int s, int from, int to, uint8_t captured) {
   uint8_t flags = captured ? uint8_t(MovePromotion | MoveCapture) : MovePromotion;
-  Add(buf, n, from, to, captured, uint8_t(s | Queen), flags);
-  Add(buf, n, from, to, captured, uint8_t(s | Knight), flags);
-  Add(buf, n, from, to, captured, uint8_t(s | Rook), flags);
-  Add(buf, n, from, to, captured, uint8_t(s | Bishop), flags);
+  p = Add(p, from, to, captured, uint8_t(s | Queen), flags);
+  p = Add(p, from, to, captured, uint8_t(s | Knight), flags);
+  p = Add(p, from, to, captured, uint8_t(s | Rook), flags);
+  return Add(p, from, to, captured, uint8_t(s | Bishop), flags);
 }
 
-void PawnCaptureMoves(Move* buf, int& n, int q);
-void GenerateKingMoves(Move* buf, int& n, int q);
-void CaptureChecker(Move* buf, int& n, const CheckInfo& c);
-void PawnCapturesChecker(Move* buf, int& n, const CheckInfo& c);
-void BlockCheck(Move* buf, int& n, const CheckInfo& c);
-void GenerateEvasions(Move* buf, int& n);
+Move* PawnCaptureMoves(Move* p, int q);
+Move* GenerateKingMoves(Move* p, int q);
+Move* CaptureChecker(Move* p, const CheckInfo& c);
+Move* PawnCapturesChecker(Move* p, const CheckInfo& c);
+Move* BlockCheck(Move* p, const CheckInfo& c);
+Move* GenerateEvasions(Move* p);
 // Hands the filled block to the caller, or takes it back when it holds nothing.
 void FinishList(Move* buf, int n, Move*& list, int& count);
 }  // namespace gen

@@ -5,6 +5,8 @@
 #include "eval/eval.h"
 #include "hash/hash.h"
 
+bool searchMoves = false;
+
 namespace {
 inline void RemoveFromList(int c, int square) {
   int last = --pieceCount[c];
@@ -49,9 +51,14 @@ void MakeMove(const Move& m) {
   // 1.-3. destination, text (re-used when the same move was made at this ply before), ply
   lastToSquare = m.to;
   if (!(n < cachedPlies && SameMove(moveHistory[n], m))) {
-    MoveToText(m, moveText[n]);
     moveHistory[n] = m;
-    cachedPlies = uint16_t(p);
+    if (searchMoves) {
+      // Formatting is a tenth of a search node's work; the entry counts as not cached instead.
+      if (cachedPlies > n) cachedPlies = uint16_t(n);
+    } else {
+      MoveToText(m, moveText[n]);
+      cachedPlies = uint16_t(p);
+    }
   }
   ply = uint16_t(p);
 
@@ -143,6 +150,8 @@ void MakeMove(const Move& m) {
   // 15. side key and turn
   hashKey[p] = key ^ movedHash;
   sideToMove = uint8_t(o);
+  // The child's first table probe is a cache miss; the load starts while the child generates.
+  if (searchMoves) PrefetchTransTable(hashKey[p]);
 }
 
 void UnmakeMove() {

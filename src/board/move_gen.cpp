@@ -23,51 +23,54 @@ inline int FirstOccupied(const uint16_t* ray) {
   return 0;
 }
 
-void SliderMoves(Move* buf, int& n, int q, int s, int pin, bool diagonal) {
+// The rays of the geometry tables, walked by stepping on the board itself: the off-board border
+// stops every ray, so each square costs one load instead of two.
+template <bool Diagonal>
+Move* SliderMoves(Move* p, int q, int s, int pin) {
+  const int16_t* steps = Diagonal ? bishopDirections : rookDirections;
   for (int k = 0; k < 4; k++) {
-    int step = diagonal ? bishopDirections[k] : rookDirections[k];
+    const int step = steps[k];
     if (!MayMoveAlong(pin, step)) continue;
-    for (const uint16_t* t = diagonal ? diagonalRays[q][k] : straightRays[q][k]; *t; ++t) {
-      uint8_t code = board[*t];
-      if (code == Empty) {
-        Add(buf, n, q, *t, 0, 0, 0);
-        continue;
-      }
-      if (IsEnemy(code, s)) Add(buf, n, q, *t, code, 0, MoveCapture);
-      break;
-    }
+    int t = q + step;
+    uint8_t code;
+    for (; (code = board[t]) == Empty; t += step) p = Add(p, q, t, 0, 0, 0);
+    if (IsEnemyPiece(code, s)) p = Add(p, q, t, code, 0, MoveCapture);
   }
+  return p;
 }
 
-void GeneratePawnMoves(Move* buf, int& n, int q) {
+Move* GeneratePawnMoves(Move* p, int q) {
   const int s = sideToMove, pin = pinDirection[q];
   if (pin == 0 || pin == 16 || pin == -16) {
     int f = pawnPushes[s][q].single;
     if (board[f] == Empty) {
       if (RankOf(q) == PromotionRank(s))
-        AddPromotions(buf, n, s, q, f, 0);
+        p = AddPromotions(p, s, q, f, 0);
       else
-        Add(buf, n, q, f, 0, 0, 0);
+        p = Add(p, q, f, 0, 0, 0);
       int d = pawnPushes[s][q].dbl;  // 0 off the start rank, and board[0] is off the board
-      if (board[d] == Empty) Add(buf, n, q, d, 0, 0, MoveDoublePush);
+      if (board[d] == Empty) p = Add(p, q, d, 0, 0, MoveDoublePush);
     }
   }
-  PawnCaptureMoves(buf, n, q);
+  p = PawnCaptureMoves(p, q);
+  return p;
 }
 }  // namespace
 
-// Unit step from one square to another on the same rank, file or diagonal, else 0;
-// indexed by the difference of the squares plus 119.
+// Unit step from one square to another on the same rank, file or diagonal, else 0, and the
+// sliders that move along that line; indexed by the difference of the squares plus 119.
 namespace {
 struct LineSteps {
   int8_t step[239];
-  LineSteps() : step{} {
+  uint8_t sliders[239];
+  LineSteps() : step{}, sliders{} {
     for (int df = -7; df <= 7; df++)
       for (int dr = -7; dr <= 7; dr++) {
         if (df == 0 && dr == 0) continue;
         if (df != 0 && dr != 0 && df != dr && df != -dr) continue;
         int sf = df > 0 ? 1 : df < 0 ? -1 : 0, sr = dr > 0 ? 1 : dr < 0 ? -1 : 0;
         step[16 * dr + df + 119] = int8_t(16 * sr + sf);
+        sliders[16 * dr + df + 119] = (df && dr) ? (Bishop | Queen) : (Rook | Queen);
       }
   }
 } lineSteps;
@@ -88,13 +91,10 @@ void FindChecksAndPins() {
   pinnedCount = 0;
   if (k0 == 0) return;
   for (int i = 0; i < pieceCount[o]; i++) {
-    const uint8_t code = pieceList[o][i].piece;
-    if (!(code & (Bishop | Rook | Queen))) continue;
     const int sq = pieceList[o][i].square;
+    // One test for "a slider on a line it moves along": the piece type alone would mispredict.
+    if (!(pieceList[o][i].piece & lineSteps.sliders[sq - k0 + 119])) continue;
     const int step = lineSteps.step[sq - k0 + 119];
-    if (step == 0) continue;
-    const bool diagonal = step == 15 || step == -15 || step == 17 || step == -17;
-    if (!(code & (diagonal ? (Bishop | Queen) : (Rook | Queen)))) continue;
     int t = k0 + step;
     while (board[t] == Empty) t += step;
     if (t == sq) {
@@ -118,7 +118,7 @@ void FindChecksAndPins() {
 }
 
 // Captures of one pawn: both diagonals the pin allows, en passant with the rank test.
-void gen::PawnCaptureMoves(Move* buf, int& n, int q) {
+Move* gen::PawnCaptureMoves(Move* p, int q) {
   const int s = sideToMove, o = 1 - s, pin = pinDirection[q];
   for (int c = 0; c < 2; c++) {
     if (!MayMoveAlong(pin, pawnCaptureDirections[s][c])) continue;
@@ -143,17 +143,18 @@ void gen::PawnCaptureMoves(Move* buf, int& n, int q) {
         board[q] = own;
         board[victim] = other;
       }
-      if (legal) Add(buf, n, q, t, uint8_t(o | Pawn), 0, MoveEnPassant | MoveCapture);
+      if (legal) p = Add(p, q, t, uint8_t(o | Pawn), 0, MoveEnPassant | MoveCapture);
     } else if (IsEnemy(board[t], s)) {
       if (RankOf(q) == PromotionRank(s))
-        AddPromotions(buf, n, s, q, t, board[t]);
+        p = AddPromotions(p, s, q, t, board[t]);
       else
-        Add(buf, n, q, t, board[t], 0, MoveCapture);
+        p = Add(p, q, t, board[t], 0, MoveCapture);
     }
   }
+  return p;
 }
 
-void gen::GenerateKingMoves(Move* buf, int& n, int q) {
+Move* gen::GenerateKingMoves(Move* p, int q) {
   const int s = sideToMove, o = 1 - s;
   const int dir0 = checkers[0].direction, dir1 = checkers[1].direction;
   // Off the board while testing, so that squares behind it on a checking line count as attacked.
@@ -165,9 +166,9 @@ void gen::GenerateKingMoves(Move* buf, int& n, int q) {
       if (!t) continue;
       uint8_t code = board[t];
       if (code == Empty) {
-        if (d != dir0 && d != dir1 && d != -dir0 && d != -dir1 && !IsAttacked(t, o)) Add(buf, n, q, t, 0, 0, 0);
+        if (d != dir0 && d != dir1 && d != -dir0 && d != -dir1 && !IsAttacked(t, o)) p = Add(p, q, t, 0, 0, 0);
       } else if (IsEnemy(code, s)) {
-        if (d != -dir0 && d != -dir1 && !IsAttacked(t, o)) Add(buf, n, q, t, code, 0, MoveCapture);
+        if (d != -dir0 && d != -dir1 && !IsAttacked(t, o)) p = Add(p, q, t, code, 0, MoveCapture);
       }
     }
   }
@@ -176,43 +177,45 @@ void gen::GenerateKingMoves(Move* buf, int& n, int q) {
     const int base = s == White ? 0 : 112;  // e1 -> e8
     if ((rights & (s == White ? CastleWhiteShort : CastleBlackShort)) && board[f1 + base] == Empty &&
         board[g1 + base] == Empty && !IsAttacked(f1 + base, o) && !IsAttacked(g1 + base, o))
-      Add(buf, n, e1 + base, g1 + base, 0, 0, MoveCastleShort);
+      p = Add(p, e1 + base, g1 + base, 0, 0, MoveCastleShort);
     if ((rights & (s == White ? CastleWhiteLong : CastleBlackLong)) && board[d1 + base] == Empty &&
         board[c1 + base] == Empty && board[b1 + base] == Empty && !IsAttacked(d1 + base, o) &&
         !IsAttacked(c1 + base, o))
-      Add(buf, n, e1 + base, c1 + base, 0, 0, MoveCastleLong);
+      p = Add(p, e1 + base, c1 + base, 0, 0, MoveCastleLong);
   }
   board[kingSquare[s]] = uint8_t(s | King);
+  return p;
 }
 
-void gen::PawnCapturesChecker(Move* buf, int& n, const CheckInfo& c) {
+Move* gen::PawnCapturesChecker(Move* p, const CheckInfo& c) {
   const int s = sideToMove, o = 1 - s, e = c.square;
   const uint8_t ownPawn = uint8_t(s | Pawn), x = board[e];
   for (int i = 0; i < 2; i++) {
     int t = pawnCaptures[o][e][i], step = pawnCaptureDirections[o][i];
     if (t && board[t] == ownPawn && MayMoveAlong(pinDirection[t], step)) {
       if (RankOf(t) == PromotionRank(s))
-        AddPromotions(buf, n, s, t, e, x);
+        p = AddPromotions(p, s, t, e, x);
       else
-        Add(buf, n, t, e, x, 0, MoveCapture);
+        p = Add(p, t, e, x, 0, MoveCapture);
     }
   }
   const int behind = e + (s == White ? 16 : -16);
   if (enPassantSquare[ply] == behind) {
     for (int side : {e + 1, e - 1})
       if (board[side] == ownPawn && MayMoveAlong(pinDirection[side], behind - side))
-        Add(buf, n, side, behind, x, 0, MoveEnPassant | MoveCapture);
+        p = Add(p, side, behind, x, 0, MoveEnPassant | MoveCapture);
   }
+  return p;
 }
 
-void gen::CaptureChecker(Move* buf, int& n, const CheckInfo& c) {
+Move* gen::CaptureChecker(Move* p, const CheckInfo& c) {
   const int s = sideToMove, e = c.square;
   const uint8_t x = board[e];
-  PawnCapturesChecker(buf, n, c);
+  p = PawnCapturesChecker(p, c);
   const uint8_t ownKnight = uint8_t(s | Knight);
   for (int i = 0; i < 8 && knightTargets[e][i]; i++) {
     int t = knightTargets[e][i];
-    if (board[t] == ownKnight && pinDirection[t] == 0) Add(buf, n, t, e, x, 0, MoveCapture);
+    if (board[t] == ownKnight && pinDirection[t] == 0) p = Add(p, t, e, x, 0, MoveCapture);
   }
   for (int pass = 0; pass < 2; pass++) {
     const uint8_t slider = uint8_t(s | (pass == 0 ? Bishop : Rook)), queen = uint8_t(s | Queen);
@@ -221,12 +224,13 @@ void gen::CaptureChecker(Move* buf, int& n, const CheckInfo& c) {
       if (step == -c.direction) continue;
       int t = FirstOccupied(pass == 0 ? diagonalRays[e][k] : straightRays[e][k]);
       if (t && (board[t] == slider || board[t] == queen) && MayMoveAlong(pinDirection[t], step))
-        Add(buf, n, t, e, x, 0, MoveCapture);
+        p = Add(p, t, e, x, 0, MoveCapture);
     }
   }
+  return p;
 }
 
-void gen::BlockCheck(Move* buf, int& n, const CheckInfo& c) {
+Move* gen::BlockCheck(Move* p, const CheckInfo& c) {
   const int s = sideToMove, o = 1 - s, k0 = kingSquare[s], d = c.direction;
   const uint8_t ownPawn = uint8_t(s | Pawn), ownKnight = uint8_t(s | Knight), ownQueen = uint8_t(s | Queen);
   const int thirdRank = s == White ? 3 : 6;
@@ -242,15 +246,15 @@ void gen::BlockCheck(Move* buf, int& n, const CheckInfo& c) {
       int pin = pinDirection[candidate];
       if (pin == 0 || pin == 16 || pin == -16) {
         if (RankOf(candidate) == PromotionRank(s))
-          AddPromotions(buf, n, s, candidate, b, 0);
+          p = AddPromotions(p, s, candidate, b, 0);
         else
-          Add(buf, n, candidate, b, 0, 0, isDouble ? MoveDoublePush : 0);
+          p = Add(p, candidate, b, 0, 0, isDouble ? MoveDoublePush : 0);
       }
     }
     // 2. knights
     for (int i = 0; i < 8 && knightTargets[b][i]; i++) {
       int t = knightTargets[b][i];
-      if (board[t] == ownKnight && pinDirection[t] == 0) Add(buf, n, t, b, 0, 0, 0);
+      if (board[t] == ownKnight && pinDirection[t] == 0) p = Add(p, t, b, 0, 0, 0);
     }
     // 3.-4. sliders
     for (int pass = 0; pass < 2; pass++) {
@@ -259,21 +263,23 @@ void gen::BlockCheck(Move* buf, int& n, const CheckInfo& c) {
         int step = pass == 0 ? bishopDirections[k] : rookDirections[k];
         int t = FirstOccupied(pass == 0 ? diagonalRays[b][k] : straightRays[b][k]);
         if (t && (board[t] == slider || board[t] == ownQueen) && MayMoveAlong(pinDirection[t], step))
-          Add(buf, n, t, b, 0, 0, 0);
+          p = Add(p, t, b, 0, 0, 0);
       }
     }
   }
+  return p;
 }
 
 // Evasions with one or two checkers, in the order the search expects.
-void gen::GenerateEvasions(Move* buf, int& n) {
+Move* gen::GenerateEvasions(Move* p) {
   const int k0 = kingSquare[sideToMove];
   if (checkCount == 1) {
-    CaptureChecker(buf, n, checkers[0]);
+    p = CaptureChecker(p, checkers[0]);
     if (checkers[0].direction != 0 && k0 + checkers[0].direction != checkers[0].square)
-      BlockCheck(buf, n, checkers[0]);
+      p = BlockCheck(p, checkers[0]);
   }
-  GenerateKingMoves(buf, n, k0);
+  p = GenerateKingMoves(p, k0);
+  return p;
 }
 
 void gen::FinishList(Move* buf, int n, Move*& list, int& count) {
@@ -294,37 +300,37 @@ void GenerateMoves(Move*& list, int& count) {
     return;
   }
   const int s = sideToMove;
-  Move* buf = AllocateMoveBlock();
-  int n = 0;
+  Move* const buf = AllocateMoveBlock();
+  Move* p = buf;
   if (checkCount == 0) {
     for (int i = 0; i < pieceCount[s]; i++) {
       const int q = pieceList[s][i].square;
       const uint8_t code = pieceList[s][i].piece;
       if (code & Pawn) {
-        GeneratePawnMoves(buf, n, q);
+        p = GeneratePawnMoves(p, q);
       } else if (code & Knight) {
         if (pinDirection[q]) continue;
         for (int j = 0; j < 8 && knightTargets[q][j]; j++) {
           int t = knightTargets[q][j];
           uint8_t target = board[t];
           if (target == Empty)
-            Add(buf, n, q, t, 0, 0, 0);
+            p = Add(p, q, t, 0, 0, 0);
           else if (IsEnemy(target, s))
-            Add(buf, n, q, t, target, 0, MoveCapture);
+            p = Add(p, q, t, target, 0, MoveCapture);
         }
       } else if (code & King) {
-        GenerateKingMoves(buf, n, q);
+        p = GenerateKingMoves(p, q);
       } else {
-        if (code & (Bishop | Queen)) SliderMoves(buf, n, q, s, pinDirection[q], true);
-        if (code & (Rook | Queen)) SliderMoves(buf, n, q, s, pinDirection[q], false);
+        if (code & (Bishop | Queen)) p = SliderMoves<true>(p, q, s, pinDirection[q]);
+        if (code & (Rook | Queen)) p = SliderMoves<false>(p, q, s, pinDirection[q]);
       }
     }
   } else {
-    GenerateEvasions(buf, n);
+    p = GenerateEvasions(p);
   }
-  FinishList(buf, n, list, count);
+  FinishList(buf, int(p - buf), list, count);
   generatorCalls++;
-  movesGenerated += uint32_t(n);
+  movesGenerated += uint32_t(count);
 }
 
 bool IsAttacked(int t, int colour) {

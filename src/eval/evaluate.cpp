@@ -174,17 +174,6 @@ int16_t StaticBalance() {
 }
 
 int16_t Evaluate(int ttDepth, int16_t ttValueArg, uint8_t ttFlag, uint32_t ttSize) {
-  // 1. look the position up unless the caller already did
-  if (ttDepth == NotProbed) {
-    ttDepth = -1;
-    TtProbe probe;
-    if (transpo && ProbeTransTable(probe)) {
-      ttDepth = probe.depth;
-      ttValueArg = probe.value;
-      ttFlag = probe.flag;
-      ttSize = probe.size;
-    }
-  }
   // 2.-3. does the side to move have a legal move at all?
   FindChecksAndPins();
   bool canMove;
@@ -197,6 +186,18 @@ int16_t Evaluate(int ttDepth, int16_t ttValueArg, uint8_t ttFlag, uint32_t ttSiz
   } else {
     Say("Error (times in check): %d\n", checkCount);
     canMove = false;
+  }
+  // 1. look the position up unless the caller already did; done after the legality test, which
+  // reads only the board, so that the entry MakeMove began to load has had time to arrive
+  if (ttDepth == NotProbed) {
+    ttDepth = -1;
+    TtProbe probe;
+    if (transpo && ProbeTransTable(probe)) {
+      ttDepth = probe.depth;
+      ttValueArg = probe.value;
+      ttFlag = probe.flag;
+      ttSize = probe.size;
+    }
   }
   // 4.-5. mate, stalemate, or a check the caller must answer by search
   if (!canMove) return checkCount ? int16_t(int(ply) - int(startPly) - MateScore) : int16_t(0);

@@ -57,6 +57,13 @@ void InitTransTable();
 void SetTableOptions();
 void AllocateTransTable(int n);
 bool ProbeTransTable(TtProbe& result);
+// Starts loading both entries a key maps to, so that a later probe finds them in the cache.
+inline void PrefetchTransTable(uint64_t key) {
+  if (!transTable) return;
+  const uint32_t i = uint32_t(key) & ((1u << ttIndexBits) - 1);
+  __builtin_prefetch(&transTable[i]);
+  __builtin_prefetch(&transTable[i + (1u << ttIndexBits)]);
+}
 void StoreTransTable(int depth, int flag, const Move& move, int16_t value, uint32_t size);
 void AgeTransTable();
 uint32_t CountUsedEntries();

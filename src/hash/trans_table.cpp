@@ -2,6 +2,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 #include "config/config.h"
 #include "hash/hash.h"
 #include "search/search.h"
@@ -97,8 +101,14 @@ void SetTableOptions() {
 
 void AllocateTransTable(int n) {
   ReleaseTransTable();
-  transTable = static_cast<TtEntry*>(calloc(size_t(1) << n, sizeof(TtEntry)));
+  // Probes land anywhere in the table: on 2 MB pages they miss the address cache far less often.
+  const size_t page = size_t(2) << 20, bytes = (size_t(sizeof(TtEntry)) << n) + page - 1;
+  transTable = static_cast<TtEntry*>(aligned_alloc(page, bytes / page * page));
   if (!transTable) FatalOutOfMemory();
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  madvise(transTable, bytes / page * page, MADV_HUGEPAGE);
+#endif
+  memset(transTable, 0, sizeof(TtEntry) << n);
   ttIndexBits = n - 1;
 }
 

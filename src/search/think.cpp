@@ -146,6 +146,7 @@ void PromoteMove(Move* list, int n, const Move& m) {
 }
 
 void Think(int depthLimit, Move& bestMove, int16_t& score) {
+  SearchMovesScope searchMovesOnly;
   // 1.-5. a fresh search
   StartClock();
   movesGenerated = generatorCalls = 0;
