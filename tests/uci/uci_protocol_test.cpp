@@ -1,0 +1,264 @@
+// tests/uci/uci_protocol_test.cpp — the UCI front end through the binary, as UCI GUIs and tools drive it.
+#include <gtest/gtest.h>
+#include <chrono>
+#include <regex>
+#include <sstream>
+#include "protocol/protocol_texts.h"
+#include "support/engine_process.h"
+
+using namespace protocol;
+
+namespace {
+const char* const Kiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+
+double Since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The output after the banner's prompt, split into lines.
+std::vector<std::string> LinesAfterBanner(const std::string& out) {
+  std::vector<std::string> lines;
+  std::istringstream in(out.size() > Banner.size() ? out.substr(Banner.size()) : "");
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+// The move of the last "bestmove" line (empty when there is none).
+std::string BestMove(const std::string& out) {
+  static const std::regex pattern(R"(bestmove (\S+))");
+  std::string move;
+  for (auto it = std::sregex_iterator(out.begin(), out.end(), pattern); it != std::sregex_iterator(); ++it)
+    move = (*it)[1];
+  return move;
+}
+
+struct Info {
+  int depth = 0;
+  std::string score;  // "cp 12" or "mate 2"
+  unsigned long nodes = 0;
+  std::string pv;
+};
+
+std::vector<Info> Infos(const std::string& out) {
+  static const std::regex pattern(
+      R"(info depth (\d+) seldepth \d+ score (cp -?\d+|mate -?\d+) nodes (\d+) nps \d+ time \d+ hashfull \d+ pv ([a-h1-8qrbn ]+))");
+  std::vector<Info> infos;
+  for (auto it = std::sregex_iterator(out.begin(), out.end(), pattern); it != std::sregex_iterator(); ++it)
+    infos.push_back({std::stoi((*it)[1]), (*it)[2], std::stoul((*it)[3]), (*it)[4]});
+  return infos;
+}
+
+// Runs a whole UCI session; the input stays open until `until` is seen (or the deadline).
+std::string Session(const std::vector<std::string>& lines, const std::string& until = "bestmove",
+                    const std::string& dir = "") {
+  EngineProcess engine({}, dir);
+  EXPECT_TRUE(engine.Converse(lines, until)) << engine.Output();
+  engine.Send("quit");
+  EXPECT_TRUE(engine.ReadToEnd());
+  EXPECT_EQ(engine.Wait(), 0);
+  EXPECT_EQ(engine.Errors(), "");
+  return engine.Output();
+}
+}  // namespace
+
+TEST(UciProtocol, HandshakeNamesTheEngineListsItsOptionsAndSaysNothingElse) {
+  const std::string out = Session({"uci", "isready", "ucinewgame", "position startpos", "go depth 3"});
+  ASSERT_EQ(out.substr(0, Banner.size()), Banner);
+  const auto lines = LinesAfterBanner(out);
+  ASSERT_GE(lines.size(), 6u) << out;
+  // The banner's prompt is ended first, so that every answer stands on its own line.
+  EXPECT_EQ(lines[0], "");
+  EXPECT_EQ(lines[1], "id name MirVane 1.20wb QT");
+  EXPECT_EQ(lines[2], "id author T.Kolsted");
+  EXPECT_NE(out.find("\noption name Hash type spin default 10 min 1 max 199\n"), std::string::npos);
+  EXPECT_NE(out.find("\noption name Clear Hash type button\n"), std::string::npos);
+  EXPECT_NE(out.find("\noption name pawn_value type spin default 140 min 1 max 1000\n"), std::string::npos);
+  EXPECT_NE(out.find("\noption name castling_incentive type spin default 80 min 0 max 1000\n"), std::string::npos);
+  EXPECT_EQ(out.find("Ponder"), std::string::npos);
+  EXPECT_EQ(out.find("resign"), std::string::npos);
+  // Nothing but UCI lines: no settings listing, no table listing, no empty lines, no counters.
+  static const std::regex uciLine(R"((id|option|uciok|readyok|info|bestmove)( .*)?)");
+  for (size_t i = 1; i < lines.size(); i++) EXPECT_TRUE(std::regex_match(lines[i], uciLine)) << "line: " << lines[i];
+  EXPECT_NE(out.find("\nuciok\nreadyok\n"), std::string::npos);
+  ASSERT_FALSE(Infos(out).empty()) << out;
+  EXPECT_EQ(Infos(out).back().depth, 3);
+}
+
+TEST(UciProtocol, OptionsAreCheckedAndOverrideTheSettingsFile) {
+  // White is a knight up: the score tells which knight value the search used.
+  const std::string position = "position fen 4k3/8/8/8/8/8/8/1N2K3 w - - 0 1";
+  auto score = [&](const std::vector<std::string>& options, const std::string& ini) {
+    TempDir dir;
+    if (!ini.empty()) dir.WriteFile("mirvane.ini", ini);
+    std::vector<std::string> lines{"uci"};
+    lines.insert(lines.end(), options.begin(), options.end());
+    lines.push_back(position);
+    lines.push_back("go depth 1");
+    const std::string out = Session(lines, "bestmove", dir.Path());
+    EXPECT_FALSE(Infos(out).empty()) << out;
+    return Infos(out).empty() ? 0 : std::stoi(Infos(out).back().score.substr(3));
+  };
+  const int plain = score({}, "");
+  EXPECT_GT(score({"setoption name knight_value value 800"}, ""), plain + 100);
+  EXPECT_GT(score({}, "* knight_value 800\n"), plain + 100);
+  EXPECT_EQ(score({"setoption name knight_value value 400"}, "* knight_value 800\n"), plain);
+
+  const std::string out = Session({"uci", "setoption name Hash value 0", "setoption name Hash value lots",
+                                   "setoption name pawn_value value 0", "setoption name castling_incentive value 1x",
+                                   "setoption name Nonsense value 3", "setoption name Hash value 64",
+                                   "setoption name Clear Hash", "isready"},
+                                  "readyok");
+  EXPECT_NE(out.find("info string Hash must be a number from 1 to 199; it stays 10\n"), std::string::npos) << out;
+  EXPECT_EQ(CountOf(out, "info string Hash must be"), 2);
+  EXPECT_NE(out.find("info string pawn_value must be a number from 1 to 1000; it stays 140\n"), std::string::npos);
+  EXPECT_NE(out.find("info string castling_incentive must be a number"), std::string::npos);
+  EXPECT_NE(out.find("info string no such option: Nonsense\n"), std::string::npos);
+}
+
+TEST(UciProtocol, PositionsFromFenWithSideCastlingAndEnPassant) {
+  struct Case {
+    std::string position, go, best;
+  } cases[] = {
+      // en passant is legal only through the FEN's square
+      {"position fen rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3", "go depth 2 searchmoves e5f6",
+       "e5f6"},
+      // Black to move, castling as the king's move
+      {"position fen r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "go depth 2 searchmoves e8c8", "e8c8"},
+      {"position fen r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1 moves e8g8 e1c1", "go depth 1 searchmoves f8f1", "f8f1"},
+      // a promotion as the GUI writes it
+      {"position fen 8/P6k/8/8/8/8/8/K7 w - - 0 1 moves a7a8n h7g6", "go depth 1 searchmoves a8c7", "a8c7"},
+      // moves from the start, past a line's usual length
+      {"position startpos moves e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 b5a4 g8f6 e1g1 f8e7 f1e1 b7b5 a4b3 d7d6 c2c3 e8g8 "
+       "h2h3 c6a5 b3c2 c7c5 d2d4 d8c7 b1d2 c5d4 c3d4 a5c6 d2b3 a6a5 c1e3 a5a4 b3d2 c8d7 a1c1 c7b7 d2f1 f8c8",
+       "go depth 2 searchmoves d4d5", "d4d5"},
+  };
+  for (const Case& c : cases) {
+    const std::string out = Session({"uci", c.position, c.go});
+    EXPECT_EQ(BestMove(out), c.best) << c.position << "\n" << out;
+    EXPECT_EQ(out.find("info string"), std::string::npos) << out;
+  }
+}
+
+TEST(UciProtocol, BadFensAndIllegalMovesLeaveThePositionBefore) {
+  const std::string before = std::string("position fen ") + Kiwipete;
+  for (const std::string bad :
+       {"position fen nonsense", "position fen 8/8/8/8/8/8/8/8 w - - 0 1", "position fen rnbqkbnr/pppppppp/8",
+        "position startpos moves e2e4 e2e4", "position startpos moves e2e5", "position startpos moves e7e5",
+        "position startpos moves e2", "position"}) {
+    const std::string out = Session({"uci", before, bad, "go depth 1 searchmoves e2a6"});
+    EXPECT_NE(out.find("info string "), std::string::npos) << bad << "\n" << out;
+    // e2a6 exists only in the position before
+    EXPECT_EQ(BestMove(out), "e2a6") << bad << "\n" << out;
+  }
+}
+
+TEST(UciProtocol, EveryFormOfGo) {
+  // depth
+  const auto depth = Infos(Session({"uci", "position startpos", "go depth 4"}));
+  ASSERT_FALSE(depth.empty());
+  EXPECT_EQ(depth.back().depth, 4);
+  // nodes: the count is looked at every 2048 nodes
+  const auto nodes = Infos(Session({"uci", std::string("position fen ") + Kiwipete, "go nodes 20000"}));
+  ASSERT_FALSE(nodes.empty());
+  EXPECT_LE(nodes.back().nodes, 20000u + 2048u);
+  // mate: a mate in two is found and ends the search
+  const std::string mate = Session({"uci", "position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "go mate 2"});
+  ASSERT_FALSE(Infos(mate).empty()) << mate;
+  EXPECT_EQ(Infos(mate).back().score, "mate 1") << mate;
+  EXPECT_EQ(BestMove(mate), "d1d8");
+  // mated: the only move Kh2 is answered by Rh8
+  const std::string mated = Session({"uci", "position fen 1r6/8/8/8/8/r7/5k2/7K w - - 0 1", "go depth 3"});
+  ASSERT_FALSE(Infos(mated).empty()) << mated;
+  EXPECT_EQ(Infos(mated).back().score, "mate -1") << mated;
+  EXPECT_EQ(BestMove(mated), "h1h2");
+  // movetime and a clock: a move inside the time
+  for (const std::string go : {"go movetime 300", "go wtime 3000 btime 3000 winc 0 binc 0",
+                               "go wtime 1000 btime 60000 movestogo 5", "go btime 100 wtime 100 binc 10 winc 10"}) {
+    const auto start = std::chrono::steady_clock::now();
+    const std::string out = Session({"uci", std::string("position fen ") + Kiwipete, go});
+    EXPECT_LT(Since(start), 1.5) << go;
+    EXPECT_FALSE(BestMove(out).empty()) << go;
+  }
+  // no legal move
+  const std::string stalemate = Session({"uci", "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go depth 3"});
+  EXPECT_NE(stalemate.find("info string no legal move: stalemate\nbestmove 0000\n"), std::string::npos);
+  const std::string checkmate = Session({"uci", "position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "go movetime 100"});
+  EXPECT_NE(checkmate.find("info string no legal move: mate\nbestmove 0000\n"), std::string::npos);
+}
+
+TEST(UciProtocol, InfiniteAndPonderWaitForStopOrPonderhit) {
+  EngineProcess engine;
+  ASSERT_TRUE(engine.Converse({"uci", std::string("position fen ") + Kiwipete, "go infinite"}, "info depth 3 "));
+  // isready is answered at once, and the search goes on
+  size_t from = engine.Output().size();
+  ASSERT_TRUE(engine.Converse({"isready"}, "readyok", 2.0));
+  EXPECT_EQ(engine.Output().find("bestmove", from), std::string::npos);
+  // stop ends it at once, with the move of the line last shown
+  from = engine.Output().size();
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(engine.Converse({"stop"}, "bestmove", 2.0));
+  const double stopSeconds = Since(start);
+  EXPECT_LT(stopSeconds, 0.2) << "stop took " << stopSeconds << " s";
+  ASSERT_TRUE(engine.WaitFor("\n", engine.Output().find("bestmove", from)));
+  const std::string all = engine.Output();
+  ASSERT_FALSE(Infos(all).empty());
+  EXPECT_EQ(BestMove(all), Infos(all).back().pv.substr(0, 4));
+  // A mate found early still waits for "stop".
+  from = engine.Output().size();
+  ASSERT_TRUE(engine.Converse({"position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "go infinite"}, "mate 1", 5.0));
+  ASSERT_TRUE(engine.Converse({"isready"}, "readyok"));
+  EXPECT_EQ(engine.Output().find("bestmove", from), std::string::npos);
+  ASSERT_TRUE(engine.Converse({"stop"}, "bestmove d1d8"));
+  // ponder: searched without end until ponderhit makes it the timed search
+  from = engine.Output().size();
+  ASSERT_TRUE(engine.Converse({std::string("position fen ") + Kiwipete, "go ponder wtime 2000 btime 2000"},
+                              "info depth 2 "));
+  ASSERT_TRUE(engine.Converse({"isready"}, "readyok"));
+  EXPECT_EQ(engine.Output().find("bestmove", from), std::string::npos);
+  ASSERT_TRUE(engine.Converse({"ponderhit"}, "bestmove", 2.0));
+  engine.Send("quit");
+  ASSERT_TRUE(engine.ReadToEnd());
+  EXPECT_EQ(engine.Wait(), 0);
+}
+
+TEST(UciProtocol, QuitEndsTheProcessMidSearch) {
+  EngineProcess engine;
+  ASSERT_TRUE(engine.Converse({"uci", std::string("position fen ") + Kiwipete, "go infinite"}, "info depth 3 "));
+  const auto start = std::chrono::steady_clock::now();
+  engine.Send("quit");
+  ASSERT_TRUE(engine.ReadToEnd(2.0));
+  EXPECT_EQ(engine.Wait(), 0);
+  EXPECT_LT(Since(start), 0.5);
+  EXPECT_EQ(engine.Output().find("bestmove"), std::string::npos);
+}
+
+// The same search under either protocol: the keys are drawn from the clock's second, so the two
+// engines start together; a pair that straddles a second is run again.
+TEST(UciProtocol, AFixedDepthSearchIsTheSameAsUnderXboard) {
+  static const std::regex statistics(R"((\d+) nodes \(int:)");
+  bool same = false;
+  std::string last;
+  for (int attempt = 0; attempt < 4 && !same; attempt++) {
+    TempDir dir;
+    dir.WriteFile("mirvane.ini", "* show_hash_stats 1\n");
+    EngineProcess xboard({}, dir.Path()), uci({}, dir.Path());
+    ASSERT_TRUE(xboard.Send("xboard"));
+    ASSERT_TRUE(uci.Send("uci"));
+    ASSERT_TRUE(xboard.Converse({"new", "force", "e2e4", "e7e5", "g1f3", "sd 5", "go"}, "\nmove "));
+    ASSERT_TRUE(uci.Converse({"position startpos moves e2e4 e7e5 g1f3", "go depth 5"}, "bestmove"));
+    xboard.Send("quit");
+    uci.Send("quit");
+    xboard.ReadToEnd();
+    uci.ReadToEnd();
+    std::smatch a, b;
+    const std::string x = xboard.Output(), u = uci.Output();
+    ASSERT_TRUE(std::regex_search(x, a, statistics)) << x;
+    ASSERT_TRUE(std::regex_search(u, b, statistics)) << u;
+    ASSERT_EQ(MoveLines(x).size(), 1u);
+    EXPECT_EQ(MoveLines(x)[0], BestMove(u));
+    same = a[1] == b[1];
+    last = std::string(a[1]) + " and " + std::string(b[1]);
+  }
+  EXPECT_TRUE(same) << last;
+}
