@@ -161,18 +161,15 @@ def random_position(rng, queens=False, legal=True, monster=False):
 
 
 # ---------------------------------------------------------------------------------------------
-# What the engine makes of a line: pieces of at most 255 bytes, each read up to a NUL byte.
+# What the engine makes of a line: its first 255 bytes (the rest is dropped), read up to a NUL byte.
 
 def engine_words(data):
     words = []
     rest = data
     while rest:
         nl = rest.find(b"\n")
-        if 0 <= nl < 255:
-            piece, rest = rest[:nl + 1], rest[nl + 1:]
-        else:
-            piece, rest = rest[:255], rest[255:]
-        piece = piece.split(b"\0", 1)[0]
+        line, rest = (rest[:nl + 1], rest[nl + 1:]) if nl >= 0 else (rest, b"")
+        piece = line[:255].split(b"\0", 1)[0]
         parts = piece.split()
         words.append(parts[0] if parts else b"")
     return words
@@ -436,8 +433,8 @@ class Session:
             self.many_undos()
 
     def start_analysis(self):
-        # A search the engine runs for its own move looks ahead in the input and ends the process at a
-        # "quit" it finds there, even behind "analyze"; only "force" in front keeps that search out.
+        # "quit" ends the process in analysis mode too, so an analysis holds none; "force" in front
+        # keeps the engine's own search out of it.
         forced = self.rng.random() < 0.6
         if forced:
             self.add("force")
@@ -447,7 +444,7 @@ class Session:
 
     def analysis(self):
         r = self.rng
-        forced = self.start_analysis()
+        self.start_analysis()
         for _ in range(r.randint(1, 15)):
             k = r.random()
             if k < 0.35:
@@ -455,7 +452,7 @@ class Session:
             elif k < 0.5:
                 self.add(".")
             elif k < 0.6:
-                self.add(r.choice(["undo", "remove", "undo 3", "?", "bk", "hint"] + (["quit"] if forced else [])))
+                self.add(r.choice(["undo", "remove", "undo 3", "?", "bk", "hint"]))
             elif k < 0.7:
                 self.setboard()
             elif k < 0.75:
