@@ -61,3 +61,4 @@ bool UciLineWaiting() { return !lines.empty(); }
 const std::string& PeekUciLine() { return lines.front(); }
 void DropUciLine() { lines.pop_front(); }
 bool UciInputEnded() { return ended && lines.empty(); }
+bool UciInputClosed() { return ended; }

@@ -14,3 +14,5 @@ const std::string& PeekUciLine();
 void DropUciLine();
 // The input is closed and every line was taken.
 bool UciInputEnded();
+// The input is closed, whatever lines still wait in the queue.
+bool UciInputClosed();

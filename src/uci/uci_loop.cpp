@@ -289,12 +289,13 @@ void WatchInput() {
       searchLimits.analysis = false;
       StartClock();
     } else {
-      return;  // handled after the search, in order
+      break;  // handled after the search, in order
     }
     DropUciLine();
   }
-  if (UciInputEnded()) {
-    searchLimits.analysis = false;
+  // Once the input is closed no "stop" can come: the search ends and answers.
+  if (UciInputClosed()) {
+    searchLimits.analysis = pondering = false;
     RequestMoveNow();
   }
   // Which root move is being searched, at most once a second.
@@ -350,12 +351,16 @@ void HandleGo(const std::string& line) {
     else if (word == "infinite") infinite = true;
     else if (word == "ponder") pondering = true;
   }
+  if (searchLimits.mateMoves < 0) searchLimits.mateMoves = 0;
   ResetClockForNewGame();
   ApplyClock();
   const bool timed = request.moveTime >= 0 || request.time[sideToMove] >= 0;
   // Without a clock, a depth or a node count the search runs until "stop".
   if (infinite || pondering || (!timed && request.depth <= 0 && !searchLimits.nodes && !searchLimits.mateMoves))
     searchLimits.analysis = true;
+  // A mate in N moves is found at N + N - 1 plies: no deeper search can find a shorter one.
+  if (searchLimits.mateMoves > 0 && request.depth <= 0)
+    request.depth = searchLimits.mateMoves < MaxSearchDepth / 2 ? 2 * searchLimits.mateMoves - 1 : MaxSearchDepth;
   if (!timed && !searchLimits.analysis) SetFixedDepth(request.depth > 0 ? request.depth : MaxSearchDepth);
   shownLine.clear();
   lastCurrMoveMs = 0;
