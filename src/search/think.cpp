@@ -260,7 +260,8 @@ void Think(int depthLimit, Move& bestMove, int16_t& score) {
     if (!(list[0].flags & MoveCapture) && d < 16)
       historyTable[sideToMove][list[0].from][list[0].to] =
           uint16_t(historyTable[sideToMove][list[0].from][list[0].to] + (1u << d));
-    if (!stopSearch) ShowLine(IterationDone, d, best);
+    // An iteration ended by a found mate is shown too: its best move is proven.
+    if (!searchInterrupted) ShowLine(IterationDone, d, best);
     if (!searchLimits.analysis && best <= LosingScore) {
       Say("--> Best value loses, stop searching\n");
       break;
