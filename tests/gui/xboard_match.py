@@ -89,10 +89,18 @@ BAD_ENDINGS = [
     (re.compile(r"illegal move|invalid move", re.I), "illegal move"),
     (re.compile(r"false .*claim", re.I), "false claim"),
 ]
-# xboard's words when an engine process dies or stops reading its input
-OPPONENT_TROUBLE = re.compile(r"(?i)second (chess )?program")
-ENGINE_TROUBLE = re.compile(r"(?i)error.*first chess program|first chess program.*exited"
-                            r"|first program exits")
+# xboard's words when an engine process fails to start, dies or stops reading:
+# "Error writing to %s chess program", "Error reading from %s chess program (%s)",
+# "Error: %s chess program (%s) exited unexpectedly", "%s program exits in draw
+# position (%s)", "Failed to start %s chess program %s on %s: %s".  Its other
+# lines about the programs ("Feeding moves ... to second chess program") are not.
+def program_trouble(which):
+    return re.compile(r"(?i)error.*\b%s chess program|\b%s chess program.*exited|"
+                      r"\b%s program exits|failed to start %s chess program" % ((which,) * 4))
+
+
+OPPONENT_TROUBLE = program_trouble("second")
+ENGINE_TROUBLE = program_trouble("first")
 
 
 class Failure(str):
@@ -168,12 +176,15 @@ def read_debug_log(text):
             continue
         m = LOG_LINE.match(raw)
         if not m:
+            if raw.startswith("GE("):
+                continue  # repeats the GameEnds line before it
+            # "GameEnds(26, Error writing to second chess program, 2)"
+            ends = re.match(r"^GameEnds\(\d+, (.*), \d+\)\s*$", raw)
+            said = ends.group(1) if ends else raw.strip()
             if ENGINE_TROUBLE.search(raw):
-                trouble.append(raw.strip())
-            elif OPPONENT_TROUBLE.search(raw) and not raw.startswith("GE("):
-                # "GameEnds(26, Error writing to second chess program, 2)"
-                ends = re.match(r"^GameEnds\(\d+, (.*), \d+\)\s*$", raw)
-                opponent.append(ends.group(1) if ends else raw.strip())
+                trouble.append(said)
+            elif OPPONENT_TROUBLE.search(raw):
+                opponent.append(said)
             continue
         if m.group(3) != "first ":
             continue
