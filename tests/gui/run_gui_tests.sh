@@ -1,6 +1,8 @@
 #!/bin/bash
 # Runs the GUI-level checks of the engine, one after another, and ends with a
-# "N passed, N failed" line.  Usage: tests/gui/run_gui_tests.sh [ENGINE]
+# "N passed, N failed, N skipped" line.  A match is skipped only when its
+# opponent crashed twice (see xboard_match.py); that does not fail the run.
+# Usage: tests/gui/run_gui_tests.sh [ENGINE]
 # Needs the Debian packages: xboard xvfb xauth fairymax hoichess
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -11,20 +13,27 @@ py=/usr/bin/python3
 for need in /usr/games/xboard /usr/games/fairymax /usr/games/hoichess; do
     [ -x "$need" ] || { echo "gui: $need not installed, skipping"; exit 77; }
 done
-command -v xvfb-run >/dev/null || { echo "gui: xvfb-run not installed, skipping"; exit 77; }
+for tool in xvfb-run setarch; do
+    command -v $tool >/dev/null || { echo "gui: $tool not installed, skipping"; exit 77; }
+done
 passed=0
 failed=0
+skipped=0
+# Debian's Fairy-Max reads uninitialised stack on xboard's "computer" command
+# and crashes in some starts, as address randomisation falls: without it, it
+# does not.  It gets its own working directory from xboard_match.py.
+fairymax="setarch $(uname -m) -R /usr/games/fairymax"
 
 run() {
     local name=$1
     shift
     echo "=== $name"
-    if "$@"; then
-        passed=$((passed + 1))
-    else
-        failed=$((failed + 1))
-        echo "=== $name FAILED"
-    fi
+    "$@"
+    case $? in
+        0) passed=$((passed + 1)) ;;
+        77) skipped=$((skipped + 1)); echo "=== $name SKIPPED (the opponent failed)" ;;
+        *) failed=$((failed + 1)); echo "=== $name FAILED" ;;
+    esac
 }
 
 match() {
@@ -34,18 +43,26 @@ match() {
 }
 
 run analysis "$py" "$here/analysis_session.py" --engine "$engine" --workdir "$out/analysis"
-match fairymax --opponent /usr/games/fairymax
+match fairymax --opponent "$fairymax"
 match hoichess --opponent "/usr/games/hoichess -x"
-match castling --opponent /usr/games/fairymax --lpf "$here/positions/castling.fen" --expect-castle
+match castling --opponent "$fairymax" --lpf "$here/positions/castling.fen" --expect-castle
 match black_to_move --opponent "/usr/games/hoichess -x" --lpf "$here/positions/black_to_move.fen" --games 4
-match underpromotion --opponent /usr/games/fairymax --lpf "$here/positions/underpromotion.fen" \
+match underpromotion --opponent "$fairymax" --lpf "$here/positions/underpromotion.fen" \
     --games 4 --expect-first c8=R,c1=R
 match underpromotion_input --opponent "$py $here/scripted_opponent.py --promote n" \
     --lpf "$here/positions/underpromotion.fen" --games 4 --expect-first c8=R,c1=R
 match opponent_castles --opponent "$py $here/scripted_opponent.py --castling prefer" \
     --lpf "$here/positions/opponent_castles.fen" --games 4
 match draw_offer --opponent "$py $here/scripted_opponent.py --offer-draw-at 6" --expect-draw-declined
+# A second per move: the engine must think for most of it, not a sliver, and
+# not overrun it (xboard keeps no clock under -st).
+match fixed_time --opponent "$py $here/scripted_opponent.py" --st 1 --min-mean-move-time 0.6 \
+    --max-move-time 2
+# White opens 1.a3: the engine, as Black, must take it for a move and answer it;
+# White's a3a4 next would be refused by an engine that let the a3 pass by.
+match opens_a3 --opponent "$py $here/scripted_opponent.py --line a2a3,any,a3a4" \
+    --expect-answer a2a3
 
 echo "logs in $out"
-echo "gui: $passed passed, $failed failed"
+echo "gui: $passed passed, $failed failed, $skipped skipped"
 [ "$failed" -eq 0 ]

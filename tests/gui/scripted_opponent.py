@@ -5,7 +5,7 @@ It keeps a full legal move generator (castling, en passant, promotion), so
 whatever the other side plays it only answers with legal moves.  Move choice,
 in order of preference:
   1. the next move of --line, while the game so far has followed that line
-     from the standard start position;
+     from the standard start position ("any" in the line stands for any move);
   2. castling, when --castling prefer is given and castling is legal
      (--castling never keeps it from ever castling);
   3. a promotion, to the piece given by --promote (default q);
@@ -16,16 +16,21 @@ first move at or after full move N.
 
 --fault KIND@N makes it misbehave at its N-th move of a game, so the match
 harness can be shown to catch each kind of fault:
-  crash      exit with status 3 instead of moving
+  crash      exit with status 3 instead of moving; crash@0 exits on xboard's
+             "computer" command, before any move, as a crashing opponent does
   illegal    play an illegal move
   badformat  print the move as "move e2-e4"
   stall      stop answering (loses on time)
   falseclaim claim "1/2-1/2 {Draw by repetition}" falsely
   reject     answer the opponent's last (legal) move with "Illegal move"
   acceptdraw accept any draw offer (N is ignored)
+With --fault-once FILE the fault happens only while FILE does not exist, and
+creates it: the next start of the program plays cleanly (an opponent that
+crashes once and then plays).
 """
 
 import argparse
+import os
 import random
 import sys
 import time
@@ -263,9 +268,9 @@ def move_text(move):
 class Scripted:
     def __init__(self, args):
         self.args = args
-        self.line = args.line.split()
+        self.line = args.line.replace(",", " ").split()
         self.fault_kind, self.fault_at = None, 0
-        if args.fault:
+        if args.fault and not (args.fault_once and os.path.exists(args.fault_once)):
             kind, _, at = args.fault.partition("@")
             self.fault_kind, self.fault_at = kind, int(at or "1")
         self.game = 0
@@ -279,6 +284,14 @@ class Scripted:
         self.offered = False
         self.my_moves = 0
         self.rng = random.Random(self.args.seed * 1000 + self.game)
+
+    def fault_now(self, kind, at):
+        """Is this the moment of the scripted fault?  Marks a one-time fault as used."""
+        if self.fault_kind != kind or self.fault_at != at:
+            return False
+        if self.args.fault_once:
+            open(self.args.fault_once, "w").close()
+        return True
 
     def out(self, text):
         sys.stdout.write(text + "\n")
@@ -295,8 +308,8 @@ class Scripted:
         by_text = {move_text(m): m for m in legal}
         played = [mv for _, mv in self.history]
         n = len(played)
-        if self.from_start and n < len(self.line) and played == self.line[:n] \
-                and self.line[n] in by_text:
+        followed = all(want in ("any", got) for want, got in zip(self.line, played))
+        if self.from_start and n < len(self.line) and followed and self.line[n] in by_text:
             return by_text[self.line[n]]
         if self.args.castling == "prefer" and castles:
             return castles[0]
@@ -320,7 +333,7 @@ class Scripted:
         if move is None:
             return  # mate or stalemate: the GUI ends the game
         self.my_moves += 1
-        fault = self.fault_kind if self.my_moves == self.fault_at else None
+        fault = self.fault_kind if self.fault_now(self.fault_kind, self.my_moves) else None
         if fault == "crash":
             sys.exit(3)
         if fault == "stall":
@@ -358,7 +371,7 @@ class Scripted:
         if move is None:
             self.out("Illegal move: " + text)
             return
-        if self.fault_kind == "reject" and self.my_moves + 1 == self.fault_at:
+        if self.fault_now("reject", self.my_moves + 1):
             self.out("Illegal move: " + text)
             return
         self.apply(move)
@@ -402,6 +415,8 @@ class Scripted:
                 self.think_and_move()
             elif cmd == "quit":
                 return
+            elif cmd == "computer" and self.fault_now("crash", 0):
+                sys.exit(3)
             elif cmd == "draw" and self.fault_kind == "acceptdraw":
                 self.out("offer draw")
             elif cmd in ("xboard", "accepted", "rejected", "level", "st", "sd", "time", "otim",
@@ -417,7 +432,8 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--line", default="e2e4 e7e5 g1f3 b8c6 f1c4 f8c5 c2c3 g8f6 d2d4 e5d4 "
                     "c3d4 c5b4 b1c3 f6e4 e1g1 e4c3 b2c3 b4c3 c1a3 d7d5",
-                    help="opening line in coordinate moves, followed while the game does")
+                    help="opening line in coordinate moves, separated by blanks or commas, "
+                         "followed while the game does; 'any' stands for any move")
     ap.add_argument("--castling", default="normal", choices=["normal", "prefer", "never"],
                     help="prefer: castle whenever legal; never: do not castle")
     ap.add_argument("--promote", default="q", choices="qrbn", help="piece to promote to")
@@ -426,7 +442,9 @@ def main():
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--fault", default="", metavar="KIND@N",
                     help="misbehave at own N-th move: crash, illegal, badformat, stall, "
-                         "falseclaim, reject, acceptdraw")
+                         "falseclaim, reject, acceptdraw (crash@0: on 'computer')")
+    ap.add_argument("--fault-once", metavar="FILE",
+                    help="fault only while FILE does not exist; create it when faulting")
     args = ap.parse_args()
     try:
         Scripted(args).run()
