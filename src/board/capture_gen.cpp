@@ -32,13 +32,13 @@ Move* SliderCaptures(Move* p, int q, int s, int pin, bool diagonal) {
 
 Move* KingCaptures(Move* p, int q, int s) {
   const int o = 1 - s;
-  board[q] = Empty;
+  // Without the king, so that squares behind it on a checking line count as attacked.
+  const uint64_t occupied = Occupied() & ~SquareBit(q);
   for (int pass = 0; pass < 2; pass++)
     for (int k = 0; k < 4; k++) {
       int t = pass == 0 ? straightRays[q][k][0] : diagonalRays[q][k][0];
-      if (t && IsEnemy(board[t], s) && !IsAttacked(t, o)) p = Add(p, q, t, board[t], 0, MoveCapture);
+      if (t && IsEnemy(board[t], s) && !AttackedThrough(t, o, occupied)) p = Add(p, q, t, board[t], 0, MoveCapture);
     }
-  board[q] = uint8_t(s | King);
   return p;
 }
 }  // namespace

@@ -10,6 +10,24 @@ inline bool IsEnemyPiece(uint8_t code, int s) { return ((code ^ s) & (OffBoard |
 inline bool MayMoveAlong(int pin, int step) { return pin == 0 || pin == step || pin == -step; }
 inline int PromotionRank(int s) { return s == White ? 7 : 2; }
 
+inline uint64_t Occupied() { return colourBits[White] | colourBits[Black]; }
+
+// Whether colour c attacks square t with the given squares taken as occupied. Bit sets answer
+// it with a few tests instead of a walk along eight rays: only a slider on one of t's lines needs
+// its line checked, and that is one test against the squares between.
+inline bool AttackedThrough(int t, int c, uint64_t occupied) {
+  if ((pawnAttackerBits[c][t] & pieceBits[c | Pawn]) | (knightBits[t] & pieceBits[c | Knight]) |
+      (kingBits[t] & pieceBits[c | King]))
+    return true;
+  const uint64_t queens = pieceBits[c | Queen];
+  uint64_t sliders = (diagonalLineBits[t] & (pieceBits[c | Bishop] | queens)) |
+                     (straightLineBits[t] & (pieceBits[c | Rook] | queens));
+  const uint64_t* between = betweenBits[BitOf(t)];
+  for (; sliders; sliders &= sliders - 1)
+    if (!(between[__builtin_ctzll(sliders)] & occupied)) return true;
+  return false;
+}
+
 // One 8-byte store per move record (the record is 7 bytes and a zero pad). The routines pass the
 // write position by value and return it: a count kept behind a reference would be stored and
 // loaded again around every record.

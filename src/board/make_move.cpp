@@ -21,12 +21,20 @@ inline void AppendToList(int c, int square, uint8_t code) {
   pieceCount[c]++;
 }
 
+// Puts a piece on its square in the bit sets or takes it off.
+inline void ToggleBits(uint8_t code, int square) {
+  pieceBits[code] ^= SquareBit(square);
+  colourBits[code & 1] ^= SquareBit(square);
+}
+
 inline void XorPiece(uint64_t& key, uint8_t code, int square) {
   const uint64_t* keys = GetHashTable(code);
   if (keys) key ^= keys[square];
 }
 
 inline void MoveRook(int s, int from, int to) {
+  ToggleBits(board[from], from);
+  ToggleBits(board[from], to);
   board[to] = board[from];
   board[from] = Empty;
   pieceIndex[to] = pieceIndex[from];
@@ -94,6 +102,7 @@ void MakeMove(const Move& m) {
   if (m.flags & MoveEnPassant) {
     int q = pawnPushes[o][m.to].single;
     material[o] -= pieceValue[board[q]];
+    ToggleBits(board[q], q);
     board[q] = Empty;
     RemoveFromList(o, q);
     key ^= pawnHashTable[o][q];
@@ -101,6 +110,7 @@ void MakeMove(const Move& m) {
   } else if (m.flags & MoveCapture) {
     uint8_t x = board[m.to];
     material[o] -= pieceValue[x];
+    ToggleBits(x, m.to);
     RemoveFromList(o, m.to);
     positionalSum[o] = int16_t(positionalSum[o] - (GetEvalTable(x)[m.to] + exchangeBonus));
     XorPiece(key, x, m.to);
@@ -132,6 +142,9 @@ void MakeMove(const Move& m) {
   }
 
   // 13. move the piece
+  pieceBits[piece] ^= SquareBit(m.from);
+  pieceBits[board[m.from]] ^= SquareBit(m.to);
+  colourBits[s] ^= SquareBit(m.from) | SquareBit(m.to);
   board[m.to] = board[m.from];
   board[m.from] = Empty;
   pieceIndex[m.to] = pieceIndex[m.from];
@@ -169,12 +182,16 @@ void UnmakeMove() {
   board[m.to] = Empty;
   uint8_t piece = board[m.from];
   if (piece & King) kingSquare[s] = m.from;
+  pieceBits[piece] ^= SquareBit(m.from) | SquareBit(m.to);
+  colourBits[s] ^= SquareBit(m.from) | SquareBit(m.to);
 
   // 6. promotion: the piece becomes a pawn again
   if (m.flags & MovePromotion) {
     uint8_t pawn = uint8_t(s | Pawn);
     material[s] += pieceValue[pawn] - pieceValue[piece];
     board[m.from] = pawn;
+    pieceBits[piece] ^= SquareBit(m.from);
+    pieceBits[pawn] ^= SquareBit(m.from);
     pieceList[s][i].piece = pawn;
     positionalSum[s] = int16_t(positionalSum[s] - (GetEvalTable(piece)[m.to] - pawnEvalTable[s][m.to]));
     piece = pawn;
@@ -199,10 +216,12 @@ void UnmakeMove() {
     material[o] += pieceValue[x];
     AppendToList(o, q, x);
     board[q] = x;
+    ToggleBits(x, q);
     positionalSum[o] = int16_t(positionalSum[o] + pawnEvalTable[o][q]);
   } else if (m.flags & MoveCapture) {
     uint8_t x = m.captured;
     board[m.to] = x;
+    ToggleBits(x, m.to);
     material[o] += pieceValue[x];
     AppendToList(o, m.to, x);
     positionalSum[o] = int16_t(positionalSum[o] + exchangeBonus + GetEvalTable(x)[m.to]);

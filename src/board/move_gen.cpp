@@ -90,31 +90,35 @@ void FindChecksAndPins() {
   for (int i = 0; i < pinnedCount; i++) pinDirection[pinnedSquares[i]] = 0;
   pinnedCount = 0;
   if (k0 == 0) return;
-  for (int i = 0; i < pieceCount[o]; i++) {
-    const int sq = pieceList[o][i].square;
-    // One test for "a slider on a line it moves along": the piece type alone would mispredict.
-    if (!(pieceList[o][i].piece & lineSteps.sliders[sq - k0 + 119])) continue;
-    const int step = lineSteps.step[sq - k0 + 119];
-    int t = k0 + step;
-    while (board[t] == Empty) t += step;
-    if (t == sq) {
-      RecordChecker(sq, step);
-    } else if ((board[t] & 1) == s) {
-      int b = t + step;
-      while (board[b] == Empty) b += step;
-      if (b == sq) {
-        pinDirection[t] = int16_t(step);
+  const uint64_t occupied = Occupied(), queens = pieceBits[o | Queen];
+  // The list is walked only when some enemy slider stands on one of the king's lines.
+  if ((diagonalLineBits[k0] & (pieceBits[o | Bishop] | queens)) |
+      (straightLineBits[k0] & (pieceBits[o | Rook] | queens))) {
+    const uint64_t* between = betweenBits[BitOf(k0)];
+    for (int i = 0; i < pieceCount[o]; i++) {
+      const int sq = pieceList[o][i].square;
+      // One test for "a slider on a line it moves along": the piece type alone would mispredict.
+      if (!(pieceList[o][i].piece & lineSteps.sliders[sq - k0 + 119])) continue;
+      const uint64_t inside = between[BitOf(sq)] & occupied;
+      if (!inside) {
+        RecordChecker(sq, lineSteps.step[sq - k0 + 119]);
+      } else if (!(inside & (inside - 1)) && (inside & colourBits[s])) {
+        const int t = SquareOfBit(__builtin_ctzll(inside));
+        pinDirection[t] = int16_t(lineSteps.step[sq - k0 + 119]);
         pinnedSquares[pinnedCount++] = uint8_t(t);
       }
     }
   }
+  // Knight and pawn checks are rare: one test each finds there are none.
   const uint8_t enemyKnight = uint8_t(o | Knight), enemyPawn = uint8_t(o | Pawn);
-  for (int i = 0; i < 8 && knightTargets[k0][i]; i++)
-    if (board[knightTargets[k0][i]] == enemyKnight) RecordChecker(knightTargets[k0][i], 0);
-  for (int i = 0; i < 2; i++) {
-    int t = pawnCaptures[s][k0][i];
-    if (t && board[t] == enemyPawn) RecordChecker(t, 0);
-  }
+  if (knightBits[k0] & pieceBits[enemyKnight])
+    for (int i = 0; i < 8 && knightTargets[k0][i]; i++)
+      if (board[knightTargets[k0][i]] == enemyKnight) RecordChecker(knightTargets[k0][i], 0);
+  if (pawnAttackerBits[o][k0] & pieceBits[enemyPawn])
+    for (int i = 0; i < 2; i++) {
+      int t = pawnCaptures[s][k0][i];
+      if (t && board[t] == enemyPawn) RecordChecker(t, 0);
+    }
 }
 
 // Captures of one pawn: both diagonals the pin allows, en passant with the rank test.
@@ -157,8 +161,8 @@ Move* gen::PawnCaptureMoves(Move* p, int q) {
 Move* gen::GenerateKingMoves(Move* p, int q) {
   const int s = sideToMove, o = 1 - s;
   const int dir0 = checkers[0].direction, dir1 = checkers[1].direction;
-  // Off the board while testing, so that squares behind it on a checking line count as attacked.
-  board[kingSquare[s]] = Empty;
+  // Without the king, so that squares behind it on a checking line count as attacked.
+  const uint64_t occupied = Occupied() & ~SquareBit(kingSquare[s]);
   for (int pass = 0; pass < 2; pass++) {
     for (int k = 0; k < 4; k++) {
       int t = pass == 0 ? straightRays[q][k][0] : diagonalRays[q][k][0];
@@ -166,9 +170,10 @@ Move* gen::GenerateKingMoves(Move* p, int q) {
       if (!t) continue;
       uint8_t code = board[t];
       if (code == Empty) {
-        if (d != dir0 && d != dir1 && d != -dir0 && d != -dir1 && !IsAttacked(t, o)) p = Add(p, q, t, 0, 0, 0);
+        if (d != dir0 && d != dir1 && d != -dir0 && d != -dir1 && !AttackedThrough(t, o, occupied))
+          p = Add(p, q, t, 0, 0, 0);
       } else if (IsEnemy(code, s)) {
-        if (d != -dir0 && d != -dir1 && !IsAttacked(t, o)) p = Add(p, q, t, code, 0, MoveCapture);
+        if (d != -dir0 && d != -dir1 && !AttackedThrough(t, o, occupied)) p = Add(p, q, t, code, 0, MoveCapture);
       }
     }
   }
@@ -176,14 +181,14 @@ Move* gen::GenerateKingMoves(Move* p, int q) {
     const uint8_t rights = castlingRights[ply];
     const int base = s == White ? 0 : 112;  // e1 -> e8
     if ((rights & (s == White ? CastleWhiteShort : CastleBlackShort)) && board[f1 + base] == Empty &&
-        board[g1 + base] == Empty && !IsAttacked(f1 + base, o) && !IsAttacked(g1 + base, o))
+        board[g1 + base] == Empty && !AttackedThrough(f1 + base, o, occupied) &&
+        !AttackedThrough(g1 + base, o, occupied))
       p = Add(p, e1 + base, g1 + base, 0, 0, MoveCastleShort);
     if ((rights & (s == White ? CastleWhiteLong : CastleBlackLong)) && board[d1 + base] == Empty &&
-        board[c1 + base] == Empty && board[b1 + base] == Empty && !IsAttacked(d1 + base, o) &&
-        !IsAttacked(c1 + base, o))
+        board[c1 + base] == Empty && board[b1 + base] == Empty && !AttackedThrough(d1 + base, o, occupied) &&
+        !AttackedThrough(c1 + base, o, occupied))
       p = Add(p, e1 + base, c1 + base, 0, 0, MoveCastleLong);
   }
-  board[kingSquare[s]] = uint8_t(s | King);
   return p;
 }
 
@@ -333,32 +338,9 @@ void GenerateMoves(Move*& list, int& count) {
   movesGenerated += uint32_t(count);
 }
 
-bool IsAttacked(int t, int colour) {
-  const int c = colour == 1 ? White : Black;
-  const uint8_t pawn = uint8_t(c | Pawn), knight = uint8_t(c | Knight), bishop = uint8_t(c | Bishop),
-                rook = uint8_t(c | Rook), queen = uint8_t(c | Queen), king = uint8_t(c | King);
-  // The answer does not depend on the order of the tests; the cheap ones come first.
-  for (int i = 0; i < 2; i++) {
-    int from = pawnCaptures[1 - c][t][i];
-    if (from && board[from] == pawn) return true;
-  }
-  for (int i = 0; i < 8 && knightTargets[t][i]; i++)
-    if (board[knightTargets[t][i]] == knight) return true;
-  // The king stands where kingSquare says (a position has one king a side); on the 16-wide
-  // board a neighbour differs by one of eight steps and no step wraps round an edge.
-  const int kingAt = kingSquare[c];
-  if (kingAt && board[kingAt] == king) {
-    const int d = t > kingAt ? t - kingAt : kingAt - t;
-    if (d == 1 || d == 15 || d == 16 || d == 17) return true;
-  }
-  for (int k = 0; k < 4; k++) {
-    int a = FirstOccupied(diagonalRays[t][k]);
-    if (a && (board[a] == bishop || board[a] == queen)) return true;
-    a = FirstOccupied(straightRays[t][k]);
-    if (a && (board[a] == rook || board[a] == queen)) return true;
-  }
-  return false;
-}
+bool IsAttacked(int t, int colour) { return AttackedThrough(t, colour, Occupied()); }
+
+bool IsAttackedThrough(int t, int colour, uint64_t occupied) { return AttackedThrough(t, colour, occupied); }
 
 bool FirstPieceOnRay(const uint16_t* ray, int maxCount, int& square, uint8_t& code) {
   for (int i = 0; i < maxCount && ray[i]; i++) {

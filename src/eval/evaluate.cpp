@@ -123,13 +123,12 @@ bool AnyEvasion() {
 
 int KingCanMove(int k) {
   const int s = sideToMove, o = 1 - s;
-  const uint8_t king = board[k];
-  board[k] = Empty;  // attacks through the king's square must be seen
+  const uint64_t occupied = gen::Occupied() & ~SquareBit(k);  // attacks through the king's square must be seen
   int result = 0;
   for (int pass = 0; pass < 2 && !result; pass++)
     for (int j = 0; j < 4; j++) {
       int t = pass == 0 ? straightRays[k][j][0] : diagonalRays[k][j][0];
-      if (FreeOrEnemy(t, s) && !IsAttacked(t, o)) {
+      if (FreeOrEnemy(t, s) && !gen::AttackedThrough(t, o, occupied)) {
         result = 1;
         break;
       }
@@ -138,14 +137,14 @@ int KingCanMove(int k) {
     const uint8_t rights = castlingRights[ply];
     const int base = s == White ? 0 : 112;
     if ((rights & (s == White ? CastleWhiteShort : CastleBlackShort)) && board[f1 + base] == Empty &&
-        board[g1 + base] == Empty && !IsAttacked(f1 + base, o) && !IsAttacked(g1 + base, o))
+        board[g1 + base] == Empty && !gen::AttackedThrough(f1 + base, o, occupied) &&
+        !gen::AttackedThrough(g1 + base, o, occupied))
       result = 1;
     else if ((rights & (s == White ? CastleWhiteLong : CastleBlackLong)) && board[d1 + base] == Empty &&
-             board[c1 + base] == Empty && board[b1 + base] == Empty && !IsAttacked(d1 + base, o) &&
-             !IsAttacked(c1 + base, o))
+             board[c1 + base] == Empty && board[b1 + base] == Empty &&
+             !gen::AttackedThrough(d1 + base, o, occupied) && !gen::AttackedThrough(c1 + base, o, occupied))
       result = 1;
   }
-  board[k] = king;
   return result;
 }
 
