@@ -17,6 +17,8 @@ Move* GeneratePawnCaptures(Move* p, int q) {
 }
 
 Move* SliderCaptures(Move* p, int q, int s, int pin, bool diagonal) {
+  // No enemy piece on any of the slider's lines: nothing to walk.
+  if (!((diagonal ? diagonalLineBits : straightLineBits)[q] & colourBits[1 - s])) return p;
   for (int k = 0; k < 4; k++) {
     int step = diagonal ? bishopDirections[k] : rookDirections[k];
     if (!MayMoveAlong(pin, step)) continue;
@@ -32,6 +34,7 @@ Move* SliderCaptures(Move* p, int q, int s, int pin, bool diagonal) {
 
 Move* KingCaptures(Move* p, int q, int s) {
   const int o = 1 - s;
+  if (!(kingBits[q] & colourBits[o])) return p;  // no enemy piece next to the king
   // Without the king, so that squares behind it on a checking line count as attacked.
   const uint64_t occupied = Occupied() & ~SquareBit(q);
   for (int pass = 0; pass < 2; pass++)
@@ -60,7 +63,8 @@ void GenerateCaptures(Move*& list, int& count) {
       if (code & Pawn) {
         p = GeneratePawnCaptures(p, q);
       } else if (code & Knight) {
-        if (pinDirection[q]) continue;
+        // Pinned, or no enemy piece a jump away.
+        if (pinDirection[q] || !(knightBits[q] & colourBits[1 - s])) continue;
         for (int j = 0; j < 8 && knightTargets[q][j]; j++) {
           int t = knightTargets[q][j];
           if (IsEnemy(board[t], s)) p = Add(p, q, t, board[t], 0, MoveCapture);

@@ -48,7 +48,14 @@ inline Move* AddPromotions(Move* p, int s, int from, int to, uint8_t captured) {
   return Add(p, from, to, captured, uint8_t(s | Bishop), flags);
 }
 
-Move* PawnCaptureMoves(Move* p, int q);
+Move* PawnCapturesOnto(Move* p, int q);
+// Captures of one pawn, en passant included. Most pawns have nothing to take, which one test
+// against the enemy's squares and the en-passant square finds.
+inline Move* PawnCaptureMoves(Move* p, int q) {
+  const int s = sideToMove, ep = enPassantSquare[ply];
+  const uint64_t targets = colourBits[1 - s] | (ep != NoSquare ? SquareBit(ep) : 0);
+  return (pawnAttackerBits[1 - s][q] & targets) ? PawnCapturesOnto(p, q) : p;
+}
 Move* GenerateKingMoves(Move* p, int q);
 Move* CaptureChecker(Move* p, const CheckInfo& c);
 Move* PawnCapturesChecker(Move* p, const CheckInfo& c);

@@ -57,20 +57,18 @@ Move* GeneratePawnMoves(Move* p, int q) {
 }
 }  // namespace
 
-// Unit step from one square to another on the same rank, file or diagonal, else 0, and the
-// sliders that move along that line; indexed by the difference of the squares plus 119.
+// Unit step from one square to another on the same rank, file or diagonal, else 0; indexed by the
+// difference of the squares plus 119.
 namespace {
 struct LineSteps {
   int8_t step[239];
-  uint8_t sliders[239];
-  LineSteps() : step{}, sliders{} {
+  LineSteps() : step{} {
     for (int df = -7; df <= 7; df++)
       for (int dr = -7; dr <= 7; dr++) {
         if (df == 0 && dr == 0) continue;
         if (df != 0 && dr != 0 && df != dr && df != -dr) continue;
         int sf = df > 0 ? 1 : df < 0 ? -1 : 0, sr = dr > 0 ? 1 : dr < 0 ? -1 : 0;
         step[16 * dr + df + 119] = int8_t(16 * sr + sf);
-        sliders[16 * dr + df + 119] = (df && dr) ? (Bishop | Queen) : (Rook | Queen);
       }
   }
 } lineSteps;
@@ -80,7 +78,7 @@ struct LineSteps {
 uint8_t pinnedSquares[8];
 int pinnedCount = 0;
 
-// Walks only the lines from the king on which an enemy slider of the right kind stands; the
+// Looks only along the lines from the king on which an enemy slider of the right kind stands; the
 // checks and pins found are those of a scan of all eight rays.
 void FindChecksAndPins() {
   const int s = sideToMove, o = 1 - s, k0 = kingSquare[s];
@@ -91,23 +89,26 @@ void FindChecksAndPins() {
   pinnedCount = 0;
   if (k0 == 0) return;
   const uint64_t occupied = Occupied(), queens = pieceBits[o | Queen];
-  // The list is walked only when some enemy slider stands on one of the king's lines.
-  if ((diagonalLineBits[k0] & (pieceBits[o | Bishop] | queens)) |
-      (straightLineBits[k0] & (pieceBits[o | Rook] | queens))) {
-    const uint64_t* between = betweenBits[BitOf(k0)];
-    for (int i = 0; i < pieceCount[o]; i++) {
-      const int sq = pieceList[o][i].square;
-      // One test for "a slider on a line it moves along": the piece type alone would mispredict.
-      if (!(pieceList[o][i].piece & lineSteps.sliders[sq - k0 + 119])) continue;
-      const uint64_t inside = between[BitOf(sq)] & occupied;
-      if (!inside) {
-        RecordChecker(sq, lineSteps.step[sq - k0 + 119]);
-      } else if (!(inside & (inside - 1)) && (inside & colourBits[s])) {
-        const int t = SquareOfBit(__builtin_ctzll(inside));
-        pinDirection[t] = int16_t(lineSteps.step[sq - k0 + 119]);
-        pinnedSquares[pinnedCount++] = uint8_t(t);
-      }
+  // Only the enemy sliders on one of the king's lines, each tested against the squares between.
+  uint64_t sliders = (diagonalLineBits[k0] & (pieceBits[o | Bishop] | queens)) |
+                     (straightLineBits[k0] & (pieceBits[o | Rook] | queens));
+  const uint64_t* between = betweenBits[BitOf(k0)];
+  for (; sliders; sliders &= sliders - 1) {
+    const int bit = __builtin_ctzll(sliders), sq = SquareOfBit(bit);
+    const uint64_t inside = between[bit] & occupied;
+    if (!inside) {
+      RecordChecker(sq, lineSteps.step[sq - k0 + 119]);
+    } else if (!(inside & (inside - 1)) && (inside & colourBits[s])) {
+      const int t = SquareOfBit(__builtin_ctzll(inside));
+      pinDirection[t] = int16_t(lineSteps.step[sq - k0 + 119]);
+      pinnedSquares[pinnedCount++] = uint8_t(t);
     }
+  }
+  // Two sliders giving check are listed in piece-list order, as a walk of the list finds them.
+  if (checkCount == 2 && pieceIndex[checkers[0].square] > pieceIndex[checkers[1].square]) {
+    const CheckInfo first = checkers[0];
+    checkers[0] = checkers[1];
+    checkers[1] = first;
   }
   // Knight and pawn checks are rare: one test each finds there are none.
   const uint8_t enemyKnight = uint8_t(o | Knight), enemyPawn = uint8_t(o | Pawn);
@@ -122,7 +123,7 @@ void FindChecksAndPins() {
 }
 
 // Captures of one pawn: both diagonals the pin allows, en passant with the rank test.
-Move* gen::PawnCaptureMoves(Move* p, int q) {
+Move* gen::PawnCapturesOnto(Move* p, int q) {
   const int s = sideToMove, o = 1 - s, pin = pinDirection[q];
   for (int c = 0; c < 2; c++) {
     if (!MayMoveAlong(pin, pawnCaptureDirections[s][c])) continue;
