@@ -165,6 +165,8 @@ extern uint64_t pawnAttackerBits[2][SquareCount];
 extern uint64_t diagonalLineBits[SquareCount];
 extern uint64_t straightLineBits[SquareCount];
 extern uint64_t betweenBits[64][64];
+// The squares of each ray of straightRays (0..3) and diagonalRays (4..7).
+extern uint64_t rayBits[SquareCount][8];
 
 extern uint8_t squareIndex[SquareCount];
 extern uint16_t indexSquare[64];

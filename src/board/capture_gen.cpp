@@ -22,12 +22,8 @@ Move* SliderCaptures(Move* p, int q, int s, int pin, bool diagonal) {
   for (int k = 0; k < 4; k++) {
     int step = diagonal ? bishopDirections[k] : rookDirections[k];
     if (!MayMoveAlong(pin, step)) continue;
-    for (const uint16_t* t = diagonal ? diagonalRays[q][k] : straightRays[q][k]; *t; ++t) {
-      uint8_t code = board[*t];
-      if (code == Empty) continue;
-      if (IsEnemy(code, s)) p = Add(p, q, *t, code, 0, MoveCapture);
-      break;
-    }
+    const int t = FirstOccupiedOnRay(q, diagonal ? 4 + k : k, step);
+    if (t && (board[t] & 1) != s) p = Add(p, q, t, board[t], 0, MoveCapture);
   }
   return p;
 }

@@ -12,6 +12,15 @@ inline int PromotionRank(int s) { return s == White ? 7 : 2; }
 
 inline uint64_t Occupied() { return colourBits[White] | colourBits[Black]; }
 
+// The first occupied square along ray r of square q (0..3 straight, 4..7 diagonal, stepping by
+// step), 0 if none. Read from the ray's bits instead of walked: the lowest bit on a ray that climbs
+// the board, the highest on one that descends.
+inline int FirstOccupiedOnRay(int q, int r, int step) {
+  const uint64_t blockers = rayBits[q][r] & Occupied();
+  if (!blockers) return 0;
+  return SquareOfBit(step > 0 ? __builtin_ctzll(blockers) : 63 - __builtin_clzll(blockers));
+}
+
 // Whether colour c attacks square t with the given squares taken as occupied. Bit sets answer
 // it with a few tests instead of a walk along eight rays: only a slider on one of t's lines needs
 // its line checked, and that is one test against the squares between.

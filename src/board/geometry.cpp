@@ -18,6 +18,7 @@ uint64_t pawnAttackerBits[2][SquareCount];
 uint64_t diagonalLineBits[SquareCount];
 uint64_t straightLineBits[SquareCount];
 uint64_t betweenBits[64][64];
+uint64_t rayBits[SquareCount][8];
 
 uint8_t squareIndex[SquareCount];
 uint16_t indexSquare[64];
@@ -54,6 +55,7 @@ void BuildBitTables() {
   memset(diagonalLineBits, 0, sizeof(diagonalLineBits));
   memset(straightLineBits, 0, sizeof(straightLineBits));
   memset(betweenBits, 0, sizeof(betweenBits));
+  memset(rayBits, 0, sizeof(rayBits));
   for (int rank = 1; rank <= 8; rank++)
     for (int file = 1; file <= 8; file++) {
       const int s = SquareOf(file, rank);
@@ -67,12 +69,14 @@ void BuildBitTables() {
         uint64_t passed = 0;
         for (const uint16_t* t = straightRays[s][k]; *t; ++t) {
           straightLineBits[s] |= SquareBit(*t);
+          rayBits[s][k] |= SquareBit(*t);
           betweenBits[BitOf(s)][BitOf(*t)] = passed;
           passed |= SquareBit(*t);
         }
         passed = 0;
         for (const uint16_t* t = diagonalRays[s][k]; *t; ++t) {
           diagonalLineBits[s] |= SquareBit(*t);
+          rayBits[s][4 + k] |= SquareBit(*t);
           betweenBits[BitOf(s)][BitOf(*t)] = passed;
           passed |= SquareBit(*t);
         }

@@ -16,13 +16,6 @@ inline void RecordChecker(int square, int direction) {
   checkCount++;
 }
 
-// First occupied square along a ray, 0 if the ray ends first.
-inline int FirstOccupied(const uint16_t* ray) {
-  for (; *ray; ++ray)
-    if (board[*ray]) return *ray;
-  return 0;
-}
-
 // The rays of the geometry tables, walked by stepping on the board itself: the off-board border
 // stops every ray, so each square costs one load instead of two.
 template <bool Diagonal>
@@ -228,7 +221,7 @@ Move* gen::CaptureChecker(Move* p, const CheckInfo& c) {
     for (int k = 0; k < 4; k++) {
       int step = pass == 0 ? bishopDirections[k] : rookDirections[k];
       if (step == -c.direction) continue;
-      int t = FirstOccupied(pass == 0 ? diagonalRays[e][k] : straightRays[e][k]);
+      int t = FirstOccupiedOnRay(e, pass == 0 ? 4 + k : k, step);
       if (t && (board[t] == slider || board[t] == queen) && MayMoveAlong(pinDirection[t], step))
         p = Add(p, t, e, x, 0, MoveCapture);
     }
@@ -267,7 +260,7 @@ Move* gen::BlockCheck(Move* p, const CheckInfo& c) {
       const uint8_t slider = uint8_t(s | (pass == 0 ? Bishop : Rook));
       for (int k = 0; k < 4; k++) {
         int step = pass == 0 ? bishopDirections[k] : rookDirections[k];
-        int t = FirstOccupied(pass == 0 ? diagonalRays[b][k] : straightRays[b][k]);
+        int t = FirstOccupiedOnRay(b, pass == 0 ? 4 + k : k, step);
         if (t && (board[t] == slider || board[t] == ownQueen) && MayMoveAlong(pinDirection[t], step))
           p = Add(p, t, b, 0, 0, 0);
       }

@@ -11,7 +11,8 @@ using gen::MayMoveAlong;
 namespace {
 inline bool FreeOrEnemy(int t, int s) { return t && (board[t] == Empty || IsEnemy(board[t], s)); }
 
-// First occupied square along a ray, 0 if the ray ends first.
+// First occupied square along a ray, 0 if the ray ends first; walked on the board, which the
+// en-passant test changes for a moment without touching the bit sets.
 inline int FirstOccupied(const uint16_t* ray) {
   for (; *ray; ++ray)
     if (board[*ray]) return *ray;
@@ -83,12 +84,12 @@ bool AnyMoveWithoutCheck() {
 bool SliderReaches(int c, int s) {
   const uint8_t bishop = uint8_t(s | Bishop), rook = uint8_t(s | Rook), queen = uint8_t(s | Queen);
   for (int k = 0; k < 4; k++) {
-    int t = FirstOccupied(diagonalRays[c][k]);
+    int t = gen::FirstOccupiedOnRay(c, 4 + k, bishopDirections[k]);
     if (t && (board[t] == bishop || board[t] == queen) && MayMoveAlong(pinDirection[t], bishopDirections[k]))
       return true;
   }
   for (int k = 0; k < 4; k++) {
-    int t = FirstOccupied(straightRays[c][k]);
+    int t = gen::FirstOccupiedOnRay(c, k, rookDirections[k]);
     if (t && (board[t] == rook || board[t] == queen) && MayMoveAlong(pinDirection[t], rookDirections[k]))
       return true;
   }
