@@ -167,6 +167,8 @@ extern uint64_t straightLineBits[SquareCount];
 extern uint64_t betweenBits[64][64];
 // The squares of each ray of straightRays (0..3) and diagonalRays (4..7).
 extern uint64_t rayBits[SquareCount][8];
+// The neighbouring squares a slider steps to first, by (code >> 3) & 7: 1 bishop, 2 rook, 4 queen.
+extern uint64_t sliderStepBits[8][SquareCount];
 
 extern uint8_t squareIndex[SquareCount];
 extern uint16_t indexSquare[64];

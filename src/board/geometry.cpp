@@ -19,6 +19,7 @@ uint64_t diagonalLineBits[SquareCount];
 uint64_t straightLineBits[SquareCount];
 uint64_t betweenBits[64][64];
 uint64_t rayBits[SquareCount][8];
+uint64_t sliderStepBits[8][SquareCount];
 
 uint8_t squareIndex[SquareCount];
 uint16_t indexSquare[64];
@@ -56,6 +57,7 @@ void BuildBitTables() {
   memset(straightLineBits, 0, sizeof(straightLineBits));
   memset(betweenBits, 0, sizeof(betweenBits));
   memset(rayBits, 0, sizeof(rayBits));
+  memset(sliderStepBits, 0, sizeof(sliderStepBits));
   for (int rank = 1; rank <= 8; rank++)
     for (int file = 1; file <= 8; file++) {
       const int s = SquareOf(file, rank);
@@ -66,6 +68,9 @@ void BuildBitTables() {
       for (int k = 0; k < 4; k++) {
         if (straightRays[s][k][0]) kingBits[s] |= SquareBit(straightRays[s][k][0]);
         if (diagonalRays[s][k][0]) kingBits[s] |= SquareBit(diagonalRays[s][k][0]);
+        if (straightRays[s][k][0]) sliderStepBits[Rook >> 3][s] |= SquareBit(straightRays[s][k][0]);
+        if (diagonalRays[s][k][0]) sliderStepBits[Bishop >> 3][s] |= SquareBit(diagonalRays[s][k][0]);
+        sliderStepBits[Queen >> 3][s] = kingBits[s];
         uint64_t passed = 0;
         for (const uint16_t* t = straightRays[s][k]; *t; ++t) {
           straightLineBits[s] |= SquareBit(*t);

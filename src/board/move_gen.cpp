@@ -21,6 +21,8 @@ inline void RecordChecker(int square, int direction) {
 template <bool Diagonal>
 Move* SliderMoves(Move* p, int q, int s, int pin) {
   const int16_t* steps = Diagonal ? bishopDirections : rookDirections;
+  // Walled in by its own pieces: one test instead of a look each way.
+  if (!(sliderStepBits[Diagonal ? Bishop >> 3 : Rook >> 3][q] & ~colourBits[s])) return p;
   for (int k = 0; k < 4; k++) {
     const int step = steps[k];
     if (!MayMoveAlong(pin, step)) continue;
@@ -157,7 +159,9 @@ Move* gen::GenerateKingMoves(Move* p, int q) {
   const int dir0 = checkers[0].direction, dir1 = checkers[1].direction;
   // Without the king, so that squares behind it on a checking line count as attacked.
   const uint64_t occupied = Occupied() & ~SquareBit(kingSquare[s]);
-  for (int pass = 0; pass < 2; pass++) {
+  // A king walled in by its own pieces has no step to test.
+  const int passes = (kingBits[q] & ~colourBits[s]) ? 2 : 0;
+  for (int pass = 0; pass < passes; pass++) {
     for (int k = 0; k < 4; k++) {
       int t = pass == 0 ? straightRays[q][k][0] : diagonalRays[q][k][0];
       int d = pass == 0 ? rookDirections[k] : bishopDirections[k];
