@@ -20,9 +20,12 @@ inline void RecordChecker(int square, int direction) {
 // stops every ray, so each square costs one load instead of two.
 template <bool Diagonal>
 Move* SliderMoves(Move* p, int q, int s, int pin) {
-  const int16_t* steps = Diagonal ? bishopDirections : rookDirections;
+  // The directions of bishopDirections and rookDirections as constants, unrolled, so that every
+  // step is an immediate offset.
+  constexpr int16_t steps[4] = {Diagonal ? 17 : 16, Diagonal ? 15 : -16, Diagonal ? -15 : 1, Diagonal ? -17 : -1};
   // Walled in by its own pieces: one test instead of a look each way.
   if (!(sliderStepBits[Diagonal ? Bishop >> 3 : Rook >> 3][q] & ~colourBits[s])) return p;
+#pragma GCC unroll 4
   for (int k = 0; k < 4; k++) {
     const int step = steps[k];
     if (!MayMoveAlong(pin, step)) continue;
