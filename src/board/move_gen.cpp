@@ -162,14 +162,15 @@ Move* gen::GenerateKingMoves(Move* p, int q) {
   const int dir0 = checkers[0].direction, dir1 = checkers[1].direction;
   // Without the king, so that squares behind it on a checking line count as attacked.
   const uint64_t occupied = Occupied() & ~SquareBit(kingSquare[s]);
+  // rookDirections, then bishopDirections, as constants in an unrolled loop; a step off the board
+  // meets the border, which is neither empty nor an enemy.
+  constexpr int16_t steps[8] = {16, -16, 1, -1, 17, 15, -15, -17};
   // A king walled in by its own pieces has no step to test.
-  const int passes = (kingBits[q] & ~colourBits[s]) ? 2 : 0;
-  for (int pass = 0; pass < passes; pass++) {
-    for (int k = 0; k < 4; k++) {
-      int t = pass == 0 ? straightRays[q][k][0] : diagonalRays[q][k][0];
-      int d = pass == 0 ? rookDirections[k] : bishopDirections[k];
-      if (!t) continue;
-      uint8_t code = board[t];
+  if (kingBits[q] & ~colourBits[s]) {
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; k++) {
+      const int d = steps[k], t = q + d;
+      const uint8_t code = board[t];
       if (code == Empty) {
         if (d != dir0 && d != dir1 && d != -dir0 && d != -dir1 && !AttackedThrough(t, o, occupied))
           p = Add(p, q, t, 0, 0, 0);
