@@ -33,11 +33,14 @@ Move* KingCaptures(Move* p, int q, int s) {
   if (!(kingBits[q] & colourBits[o])) return p;  // no enemy piece next to the king
   // Without the king, so that squares behind it on a checking line count as attacked.
   const uint64_t occupied = Occupied() & ~SquareBit(q);
-  for (int pass = 0; pass < 2; pass++)
-    for (int k = 0; k < 4; k++) {
-      int t = pass == 0 ? straightRays[q][k][0] : diagonalRays[q][k][0];
-      if (t && IsEnemy(board[t], s) && !AttackedThrough(t, o, occupied)) p = Add(p, q, t, board[t], 0, MoveCapture);
-    }
+  // rookDirections, then bishopDirections, as constants in an unrolled loop; a step off the board
+  // meets the border, which is no enemy.
+  constexpr int16_t steps[8] = {16, -16, 1, -1, 17, 15, -15, -17};
+#pragma GCC unroll 8
+  for (int k = 0; k < 8; k++) {
+    const int t = q + steps[k];
+    if (IsEnemy(board[t], s) && !AttackedThrough(t, o, occupied)) p = Add(p, q, t, board[t], 0, MoveCapture);
+  }
   return p;
 }
 }  // namespace

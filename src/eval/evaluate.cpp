@@ -126,14 +126,9 @@ int KingCanMove(int k) {
   const int s = sideToMove, o = 1 - s;
   const uint64_t occupied = gen::Occupied() & ~SquareBit(k);  // attacks through the king's square must be seen
   int result = 0;
-  for (int pass = 0; pass < 2 && !result; pass++)
-    for (int j = 0; j < 4; j++) {
-      int t = pass == 0 ? straightRays[k][j][0] : diagonalRays[k][j][0];
-      if (FreeOrEnemy(t, s) && !gen::AttackedThrough(t, o, occupied)) {
-        result = 1;
-        break;
-      }
-    }
+  // Only whether some step is safe counts, so the squares not held by its own side go in bit order.
+  for (uint64_t steps = kingBits[k] & ~colourBits[s]; steps && !result; steps &= steps - 1)
+    result = !gen::AttackedThrough(SquareOfBit(__builtin_ctzll(steps)), o, occupied);
   if (!result && checkCount == 0) {
     const uint8_t rights = castlingRights[ply];
     const int base = s == White ? 0 : 112;
