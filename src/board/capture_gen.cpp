@@ -6,13 +6,13 @@ using namespace gen;
 
 namespace {
 // Promotion pushes and captures of one pawn; no other pushes.
-Move* GeneratePawnCaptures(Move* p, int q) {
+Move* GeneratePawnCaptures(Move* p, int q, uint64_t targets) {
   const int s = sideToMove, pin = pinDirection[q];
   if ((pin == 0 || pin == 16 || pin == -16) && RankOf(q) == PromotionRank(s)) {
     int f = pawnPushes[s][q].single;
     if (board[f] == Empty) p = AddPromotions(p, s, q, f, 0);
   }
-  p = PawnCaptureMoves(p, q);
+  p = PawnCaptureMoves(p, q, s, targets);
   return p;
 }
 
@@ -56,11 +56,12 @@ void GenerateCaptures(Move*& list, int& count) {
   Move* const buf = AllocateMoveBlock();
   Move* p = buf;
   if (checkCount == 0) {
+    const uint64_t pawnTargets = PawnTargets();
     for (int i = 0; i < pieceCount[s]; i++) {
       const int q = pieceList[s][i].square;
       const uint8_t code = pieceList[s][i].piece;
       if (code & Pawn) {
-        p = GeneratePawnCaptures(p, q);
+        p = GeneratePawnCaptures(p, q, pawnTargets);
       } else if (code & Knight) {
         // Pinned, or no enemy piece a jump away.
         if (pinDirection[q] || !(knightBits[q] & colourBits[1 - s])) continue;

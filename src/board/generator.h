@@ -58,11 +58,16 @@ inline Move* AddPromotions(Move* p, int s, int from, int to, uint8_t captured) {
 }
 
 Move* PawnCapturesOnto(Move* p, int q);
-// Captures of one pawn, en passant included. Most pawns have nothing to take, which one test
-// against the enemy's squares and the en-passant square finds.
-inline Move* PawnCaptureMoves(Move* p, int q) {
-  const int s = sideToMove, ep = enPassantSquare[ply];
-  const uint64_t targets = colourBits[1 - s] | (ep != NoSquare ? SquareBit(ep) : 0);
+// What the side to move's pawns may take: the enemy's squares and the en-passant square. The
+// generators read it once before their piece loop, as the stores of move records make the
+// compiler load every global again.
+inline uint64_t PawnTargets() {
+  const int ep = enPassantSquare[ply];
+  return colourBits[1 - sideToMove] | (ep != NoSquare ? SquareBit(ep) : 0);
+}
+// Captures of one pawn of colour s, en passant included. Most pawns have nothing to take, which
+// one test against the targets finds.
+inline Move* PawnCaptureMoves(Move* p, int q, int s, uint64_t targets) {
   return (pawnAttackerBits[1 - s][q] & targets) ? PawnCapturesOnto(p, q) : p;
 }
 Move* GenerateKingMoves(Move* p, int q);

@@ -37,7 +37,7 @@ Move* SliderMoves(Move* p, int q, int s, int pin) {
   return p;
 }
 
-Move* GeneratePawnMoves(Move* p, int q) {
+Move* GeneratePawnMoves(Move* p, int q, uint64_t targets) {
   const int s = sideToMove, pin = pinDirection[q];
   if (pin == 0 || pin == 16 || pin == -16) {
     int f = pawnPushes[s][q].single;
@@ -50,7 +50,7 @@ Move* GeneratePawnMoves(Move* p, int q) {
       if (board[d] == Empty) p = Add(p, q, d, 0, 0, MoveDoublePush);
     }
   }
-  p = PawnCaptureMoves(p, q);
+  p = PawnCaptureMoves(p, q, s, targets);
   return p;
 }
 }  // namespace
@@ -310,11 +310,12 @@ void GenerateMoves(Move*& list, int& count) {
   Move* const buf = AllocateMoveBlock();
   Move* p = buf;
   if (checkCount == 0) {
+    const uint64_t pawnTargets = PawnTargets();
     for (int i = 0; i < pieceCount[s]; i++) {
       const int q = pieceList[s][i].square;
       const uint8_t code = pieceList[s][i].piece;
       if (code & Pawn) {
-        p = GeneratePawnMoves(p, q);
+        p = GeneratePawnMoves(p, q, pawnTargets);
       } else if (code & Knight) {
         if (pinDirection[q]) continue;
         for (int j = 0; j < 8 && knightTargets[q][j]; j++) {
