@@ -19,12 +19,12 @@ inline void RecordChecker(int square, int direction) {
 // The rays of the geometry tables, walked by stepping on the board itself: the off-board border
 // stops every ray, so each square costs one load instead of two.
 template <bool Diagonal>
-Move* SliderMoves(Move* p, int q, int s, int pin) {
+Move* SliderMoves(Move* p, int q, int s, int pin, uint64_t notOwn) {
   // The directions of bishopDirections and rookDirections as constants, unrolled, so that every
   // step is an immediate offset.
   constexpr int16_t steps[4] = {Diagonal ? 17 : 16, Diagonal ? 15 : -16, Diagonal ? -15 : 1, Diagonal ? -17 : -1};
   // Walled in by its own pieces: one test instead of a look each way.
-  if (!(sliderStepBits[Diagonal ? Bishop >> 3 : Rook >> 3][q] & ~colourBits[s])) return p;
+  if (!(sliderStepBits[Diagonal ? Bishop >> 3 : Rook >> 3][q] & notOwn)) return p;
 #pragma GCC unroll 4
   for (int k = 0; k < 4; k++) {
     const int step = steps[k];
@@ -310,7 +310,8 @@ void GenerateMoves(Move*& list, int& count) {
   Move* const buf = AllocateMoveBlock();
   Move* p = buf;
   if (checkCount == 0) {
-    const uint64_t pawnTargets = PawnTargets();
+    // Read once: the stores of move records make the compiler load every global again.
+    const uint64_t pawnTargets = PawnTargets(), notOwn = ~colourBits[s];
     for (int i = 0; i < pieceCount[s]; i++) {
       const int q = pieceList[s][i].square;
       const uint8_t code = pieceList[s][i].piece;
@@ -329,8 +330,8 @@ void GenerateMoves(Move*& list, int& count) {
       } else if (code & King) {
         p = GenerateKingMoves(p, q);
       } else {
-        if (code & (Bishop | Queen)) p = SliderMoves<true>(p, q, s, pinDirection[q]);
-        if (code & (Rook | Queen)) p = SliderMoves<false>(p, q, s, pinDirection[q]);
+        if (code & (Bishop | Queen)) p = SliderMoves<true>(p, q, s, pinDirection[q], notOwn);
+        if (code & (Rook | Queen)) p = SliderMoves<false>(p, q, s, pinDirection[q], notOwn);
       }
     }
   } else {
