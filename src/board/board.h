@@ -19,6 +19,11 @@ constexpr int NoSquare = 1;       // "no en-passant square"
 constexpr int SquareOf(int file, int rank) { return 16 * (rank + 1) + file; }
 constexpr int FileOf(int square) { return square & 15; }
 constexpr int RankOf(int square) { return (square >> 4) - 1; }
+// Bit number of a square in the bit sets, and back.
+constexpr int BitOf(int square) { return 8 * ((square >> 4) - 2) + (square & 15) - 1; }
+constexpr int SquareOfBit(int bit) { return 16 * ((bit >> 3) + 2) + (bit & 7) + 1; }
+constexpr uint64_t SquareBit(int square) { return uint64_t(1) << BitOf(square); }
+static_assert(BitOf(33) == 0 && BitOf(152) == 63 && SquareOfBit(63) == 152, "bit numbering");
 
 constexpr int a1 = SquareOf(1, 1), b1 = SquareOf(2, 1), c1 = SquareOf(3, 1), d1 = SquareOf(4, 1);
 constexpr int e1 = SquareOf(5, 1), f1 = SquareOf(6, 1), g1 = SquareOf(7, 1), h1 = SquareOf(8, 1);
@@ -77,6 +82,10 @@ extern PieceEntry pieceList[2][16];
 extern uint8_t pieceCount[2];
 extern uint8_t pieceIndex[BoardSize];
 extern uint16_t kingSquare[2];
+// Bit sets kept beside the board for the attack, check and pin tests, which do not depend on the
+// order of anything: one set per piece code (bit 8 * (rank - 1) + file - 1) and one per colour.
+extern uint64_t pieceBits[128];
+extern uint64_t colourBits[2];
 extern int32_t material[2];
 extern int16_t positionalSum[2];
 extern uint16_t ply;
@@ -126,7 +135,7 @@ void MoveToText(const Move& m, char* text);
 // Coordinate form for "move" lines: e2e4, e1g1, e7e8q.
 void MoveToCoordinates(const Move& m, char* text);
 
-// Recomputes key, material, sums and lists from the board and compares (tests and debug checks).
+// Recomputes key, material, sums, lists and bit sets from the board and compares (tests and debug checks).
 bool PositionIsConsistent();
 uint64_t ComputeKeyFromScratch();
 
@@ -148,6 +157,18 @@ extern uint16_t diagonalRays[SquareCount][4][13];
 extern uint16_t straightRays[SquareCount][4][14];
 extern PawnPush pawnPushes[2][SquareCount];
 extern uint16_t pawnCaptures[2][SquareCount][2];
+// Bit sets by square: where a knight or king of the square reaches, where a pawn of a colour
+// stands to attack the square, the lines through it, and the squares strictly between two squares.
+extern uint64_t knightBits[SquareCount];
+extern uint64_t kingBits[SquareCount];
+extern uint64_t pawnAttackerBits[2][SquareCount];
+extern uint64_t diagonalLineBits[SquareCount];
+extern uint64_t straightLineBits[SquareCount];
+extern uint64_t betweenBits[64][64];
+// The squares of each ray of straightRays (0..3) and diagonalRays (4..7).
+extern uint64_t rayBits[SquareCount][8];
+// The neighbouring squares a slider steps to first, by (code >> 3) & 7: 1 bishop, 2 rook, 4 queen.
+extern uint64_t sliderStepBits[8][SquareCount];
 
 extern uint8_t squareIndex[SquareCount];
 extern uint16_t indexSquare[64];
@@ -188,6 +209,10 @@ void GenerateMoves(Move*& list, int& count);
 void GenerateCaptures(Move*& list, int& count);
 void FindChecksAndPins();
 bool IsAttacked(int square, int colour);
+// IsAttacked with the given squares taken as occupied (the king lifted off, say).
+bool IsAttackedThrough(int square, int colour, uint64_t occupied);
+// Rebuilds the bit sets from the board.
+void ComputePieceBits();
 bool FirstPieceOnRay(const uint16_t* ray, int maxCount, int& square, uint8_t& code);
 
 // ---------------------------------------------------------------------------
@@ -213,6 +238,8 @@ struct PositionSnapshot {
   uint8_t pieceCount[2];
   uint8_t pieceIndex[BoardSize];
   uint16_t kingSquare[2];
+  uint64_t pieceBits[128];
+  uint64_t colourBits[2];
   int32_t material[2];
   int16_t positionalSum[2];
   uint16_t ply, cachedPlies, lastToSquare;

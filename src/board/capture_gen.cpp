@@ -6,39 +6,41 @@ using namespace gen;
 
 namespace {
 // Promotion pushes and captures of one pawn; no other pushes.
-Move* GeneratePawnCaptures(Move* p, int q) {
+Move* GeneratePawnCaptures(Move* p, int q, uint64_t targets) {
   const int s = sideToMove, pin = pinDirection[q];
   if ((pin == 0 || pin == 16 || pin == -16) && RankOf(q) == PromotionRank(s)) {
     int f = pawnPushes[s][q].single;
     if (board[f] == Empty) p = AddPromotions(p, s, q, f, 0);
   }
-  p = PawnCaptureMoves(p, q);
+  p = PawnCaptureMoves(p, q, s, targets);
   return p;
 }
 
 Move* SliderCaptures(Move* p, int q, int s, int pin, bool diagonal) {
+  // No enemy piece on any of the slider's lines: nothing to walk.
+  if (!((diagonal ? diagonalLineBits : straightLineBits)[q] & colourBits[1 - s])) return p;
   for (int k = 0; k < 4; k++) {
     int step = diagonal ? bishopDirections[k] : rookDirections[k];
     if (!MayMoveAlong(pin, step)) continue;
-    for (const uint16_t* t = diagonal ? diagonalRays[q][k] : straightRays[q][k]; *t; ++t) {
-      uint8_t code = board[*t];
-      if (code == Empty) continue;
-      if (IsEnemy(code, s)) p = Add(p, q, *t, code, 0, MoveCapture);
-      break;
-    }
+    const int t = FirstOccupiedOnRay(q, diagonal ? 4 + k : k, step);
+    if (t && (board[t] & 1) != s) p = Add(p, q, t, board[t], 0, MoveCapture);
   }
   return p;
 }
 
 Move* KingCaptures(Move* p, int q, int s) {
   const int o = 1 - s;
-  board[q] = Empty;
-  for (int pass = 0; pass < 2; pass++)
-    for (int k = 0; k < 4; k++) {
-      int t = pass == 0 ? straightRays[q][k][0] : diagonalRays[q][k][0];
-      if (t && IsEnemy(board[t], s) && !IsAttacked(t, o)) p = Add(p, q, t, board[t], 0, MoveCapture);
-    }
-  board[q] = uint8_t(s | King);
+  if (!(kingBits[q] & colourBits[o])) return p;  // no enemy piece next to the king
+  // Without the king, so that squares behind it on a checking line count as attacked.
+  const uint64_t occupied = Occupied() & ~SquareBit(q);
+  // rookDirections, then bishopDirections, as constants in an unrolled loop; a step off the board
+  // meets the border, which is no enemy.
+  constexpr int16_t steps[8] = {16, -16, 1, -1, 17, 15, -15, -17};
+#pragma GCC unroll 8
+  for (int k = 0; k < 8; k++) {
+    const int t = q + steps[k];
+    if (IsEnemy(board[t], s) && !AttackedThrough(t, o, occupied)) p = Add(p, q, t, board[t], 0, MoveCapture);
+  }
   return p;
 }
 }  // namespace
@@ -54,13 +56,15 @@ void GenerateCaptures(Move*& list, int& count) {
   Move* const buf = AllocateMoveBlock();
   Move* p = buf;
   if (checkCount == 0) {
+    const uint64_t pawnTargets = PawnTargets();
     for (int i = 0; i < pieceCount[s]; i++) {
       const int q = pieceList[s][i].square;
       const uint8_t code = pieceList[s][i].piece;
       if (code & Pawn) {
-        p = GeneratePawnCaptures(p, q);
+        p = GeneratePawnCaptures(p, q, pawnTargets);
       } else if (code & Knight) {
-        if (pinDirection[q]) continue;
+        // Pinned, or no enemy piece a jump away.
+        if (pinDirection[q] || !(knightBits[q] & colourBits[1 - s])) continue;
         for (int j = 0; j < 8 && knightTargets[q][j]; j++) {
           int t = knightTargets[q][j];
           if (IsEnemy(board[t], s)) p = Add(p, q, t, board[t], 0, MoveCapture);

@@ -188,6 +188,8 @@ void TransferPosition(PositionSnapshot& s, bool save) {
   Transfer(s.pieceCount, pieceCount, save);
   Transfer(s.pieceIndex, pieceIndex, save);
   Transfer(s.kingSquare, kingSquare, save);
+  Transfer(s.pieceBits, pieceBits, save);
+  Transfer(s.colourBits, colourBits, save);
   Transfer(s.material, material, save);
   Transfer(s.positionalSum, positionalSum, save);
   Transfer(s.ply, ply, save);

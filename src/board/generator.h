@@ -10,6 +10,33 @@ inline bool IsEnemyPiece(uint8_t code, int s) { return ((code ^ s) & (OffBoard |
 inline bool MayMoveAlong(int pin, int step) { return pin == 0 || pin == step || pin == -step; }
 inline int PromotionRank(int s) { return s == White ? 7 : 2; }
 
+inline uint64_t Occupied() { return colourBits[White] | colourBits[Black]; }
+
+// The first occupied square along ray r of square q (0..3 straight, 4..7 diagonal, stepping by
+// step), 0 if none. Read from the ray's bits instead of walked: the lowest bit on a ray that climbs
+// the board, the highest on one that descends.
+inline int FirstOccupiedOnRay(int q, int r, int step) {
+  const uint64_t blockers = rayBits[q][r] & Occupied();
+  if (!blockers) return 0;
+  return SquareOfBit(step > 0 ? __builtin_ctzll(blockers) : 63 - __builtin_clzll(blockers));
+}
+
+// Whether colour c attacks square t with the given squares taken as occupied. Bit sets answer
+// it with a few tests instead of a walk along eight rays: only a slider on one of t's lines needs
+// its line checked, and that is one test against the squares between.
+inline bool AttackedThrough(int t, int c, uint64_t occupied) {
+  if ((pawnAttackerBits[c][t] & pieceBits[c | Pawn]) | (knightBits[t] & pieceBits[c | Knight]) |
+      (kingBits[t] & pieceBits[c | King]))
+    return true;
+  const uint64_t queens = pieceBits[c | Queen];
+  uint64_t sliders = (diagonalLineBits[t] & (pieceBits[c | Bishop] | queens)) |
+                     (straightLineBits[t] & (pieceBits[c | Rook] | queens));
+  const uint64_t* between = betweenBits[BitOf(t)];
+  for (; sliders; sliders &= sliders - 1)
+    if (!(between[__builtin_ctzll(sliders)] & occupied)) return true;
+  return false;
+}
+
 // One 8-byte store per move record (the record is 7 bytes and a zero pad). The routines pass the
 // write position by value and return it: a count kept behind a reference would be stored and
 // loaded again around every record.
@@ -30,7 +57,19 @@ inline Move* AddPromotions(Move* p, int s, int from, int to, uint8_t captured) {
   return Add(p, from, to, captured, uint8_t(s | Bishop), flags);
 }
 
-Move* PawnCaptureMoves(Move* p, int q);
+Move* PawnCapturesOnto(Move* p, int q);
+// What the side to move's pawns may take: the enemy's squares and the en-passant square. The
+// generators read it once before their piece loop, as the stores of move records make the
+// compiler load every global again.
+inline uint64_t PawnTargets() {
+  const int ep = enPassantSquare[ply];
+  return colourBits[1 - sideToMove] | (ep != NoSquare ? SquareBit(ep) : 0);
+}
+// Captures of one pawn of colour s, en passant included. Most pawns have nothing to take, which
+// one test against the targets finds.
+inline Move* PawnCaptureMoves(Move* p, int q, int s, uint64_t targets) {
+  return (pawnAttackerBits[1 - s][q] & targets) ? PawnCapturesOnto(p, q) : p;
+}
 Move* GenerateKingMoves(Move* p, int q);
 Move* CaptureChecker(Move* p, const CheckInfo& c);
 Move* PawnCapturesChecker(Move* p, const CheckInfo& c);

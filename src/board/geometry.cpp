@@ -12,6 +12,14 @@ uint16_t diagonalRays[SquareCount][4][13];
 uint16_t straightRays[SquareCount][4][14];
 PawnPush pawnPushes[2][SquareCount];
 uint16_t pawnCaptures[2][SquareCount][2];
+uint64_t knightBits[SquareCount];
+uint64_t kingBits[SquareCount];
+uint64_t pawnAttackerBits[2][SquareCount];
+uint64_t diagonalLineBits[SquareCount];
+uint64_t straightLineBits[SquareCount];
+uint64_t betweenBits[64][64];
+uint64_t rayBits[SquareCount][8];
+uint64_t sliderStepBits[8][SquareCount];
 
 uint8_t squareIndex[SquareCount];
 uint16_t indexSquare[64];
@@ -34,6 +42,49 @@ void BuildRays(uint16_t (&rays)[SquareCount][4][Length], const int16_t* directio
       for (int k = 0; k < 4; k++) {
         int n = 0;
         for (int t = s + directions[k]; OnBoard(t); t += directions[k]) rays[s][k][n++] = uint16_t(t);
+      }
+    }
+}
+}  // namespace
+
+namespace {
+// The bit sets, from the square tables built before them.
+void BuildBitTables() {
+  memset(knightBits, 0, sizeof(knightBits));
+  memset(kingBits, 0, sizeof(kingBits));
+  memset(pawnAttackerBits, 0, sizeof(pawnAttackerBits));
+  memset(diagonalLineBits, 0, sizeof(diagonalLineBits));
+  memset(straightLineBits, 0, sizeof(straightLineBits));
+  memset(betweenBits, 0, sizeof(betweenBits));
+  memset(rayBits, 0, sizeof(rayBits));
+  memset(sliderStepBits, 0, sizeof(sliderStepBits));
+  for (int rank = 1; rank <= 8; rank++)
+    for (int file = 1; file <= 8; file++) {
+      const int s = SquareOf(file, rank);
+      for (int i = 0; i < 8 && knightTargets[s][i]; i++) knightBits[s] |= SquareBit(knightTargets[s][i]);
+      for (int c = 0; c < 2; c++)
+        for (int i = 0; i < 2; i++)
+          if (pawnCaptures[1 - c][s][i]) pawnAttackerBits[c][s] |= SquareBit(pawnCaptures[1 - c][s][i]);
+      for (int k = 0; k < 4; k++) {
+        if (straightRays[s][k][0]) kingBits[s] |= SquareBit(straightRays[s][k][0]);
+        if (diagonalRays[s][k][0]) kingBits[s] |= SquareBit(diagonalRays[s][k][0]);
+        if (straightRays[s][k][0]) sliderStepBits[Rook >> 3][s] |= SquareBit(straightRays[s][k][0]);
+        if (diagonalRays[s][k][0]) sliderStepBits[Bishop >> 3][s] |= SquareBit(diagonalRays[s][k][0]);
+        sliderStepBits[Queen >> 3][s] = kingBits[s];
+        uint64_t passed = 0;
+        for (const uint16_t* t = straightRays[s][k]; *t; ++t) {
+          straightLineBits[s] |= SquareBit(*t);
+          rayBits[s][k] |= SquareBit(*t);
+          betweenBits[BitOf(s)][BitOf(*t)] = passed;
+          passed |= SquareBit(*t);
+        }
+        passed = 0;
+        for (const uint16_t* t = diagonalRays[s][k]; *t; ++t) {
+          diagonalLineBits[s] |= SquareBit(*t);
+          rayBits[s][4 + k] |= SquareBit(*t);
+          betweenBits[BitOf(s)][BitOf(*t)] = passed;
+          passed |= SquareBit(*t);
+        }
       }
     }
 }
@@ -74,6 +125,7 @@ void InitMoveTables() {
       pawnCaptures[Black][s][0] = OnBoard(s - 15) ? uint16_t(s - 15) : 0;
       pawnCaptures[Black][s][1] = OnBoard(s - 17) ? uint16_t(s - 17) : 0;
     }
+  BuildBitTables();
 }
 
 void InitSquareTables() {

@@ -21,12 +21,20 @@ inline void AppendToList(int c, int square, uint8_t code) {
   pieceCount[c]++;
 }
 
+// Puts a piece on its square in the bit sets or takes it off.
+inline void ToggleBits(uint8_t code, int square) {
+  pieceBits[code] ^= SquareBit(square);
+  colourBits[code & 1] ^= SquareBit(square);
+}
+
 inline void XorPiece(uint64_t& key, uint8_t code, int square) {
   const uint64_t* keys = GetHashTable(code);
   if (keys) key ^= keys[square];
 }
 
 inline void MoveRook(int s, int from, int to) {
+  ToggleBits(board[from], from);
+  ToggleBits(board[from], to);
   board[to] = board[from];
   board[from] = Empty;
   pieceIndex[to] = pieceIndex[from];
@@ -62,17 +70,12 @@ void MakeMove(const Move& m) {
   }
   ply = uint16_t(p);
 
-  // 4.-5. per-ply state carried over
+  // The new key and rights come first, read from the board before it changes, so that the
+  // child's table entry starts to load while the rest of the move is made.
   castlingRights[p] = castlingRights[n];
   uint64_t key = hashKey[n];
-  lastIrreversible[p] = ((piece & Pawn) || m.captured) ? uint16_t(p) : lastIrreversible[n];
-
-  // 6.-7. the mover leaves one square and reaches another
-  const int16_t* table = GetEvalTable(piece);
-  positionalSum[s] = int16_t(positionalSum[s] + table[m.to] - table[m.from]);
   XorPiece(key, piece, m.from);
   XorPiece(key, piece, m.to);
-
   // 8. a rook corner left or entered loses its right
   if (castlingRights[p]) {
     for (const RookCorner& corner : rookCorners)
@@ -88,34 +91,55 @@ void MakeMove(const Move& m) {
       castlingRights[p] &= uint8_t(~rights);
     }
   }
+  if (m.flags & MoveEnPassant)
+    key ^= pawnHashTable[o][pawnPushes[o][m.to].single];
+  else if (m.flags & MoveCapture)
+    XorPiece(key, board[m.to], m.to);
+  if (m.flags & MoveCastleShort)
+    key ^= s == White ? rookHashTable[s][f1] ^ rookHashTable[s][h1] : rookHashTable[s][f8] ^ rookHashTable[s][h8];
+  else if (m.flags & MoveCastleLong)
+    key ^= s == White ? rookHashTable[s][d1] ^ rookHashTable[s][a1] : rookHashTable[s][d8] ^ rookHashTable[s][a8];
+  if (m.flags & MovePromotion) {
+    XorPiece(key, m.promotion, m.to);
+    key ^= pawnHashTable[s][m.to];
+  }
+  if (m.flags & MoveDoublePush) key ^= enPassantHashTable[m.from & 15];
+  if (enPassantSquare[n] != NoSquare) key ^= enPassantHashTable[enPassantSquare[n] & 15];
+  hashKey[p] = key ^ movedHash;
+  if (searchMoves) PrefetchTransTable(hashKey[p]);
+
+  // 4.-5. per-ply state carried over
+  lastIrreversible[p] = ((piece & Pawn) || m.captured) ? uint16_t(p) : lastIrreversible[n];
+
+  // 6.-7. the mover leaves one square and reaches another
+  const int16_t* table = GetEvalTable(piece);
+  positionalSum[s] = int16_t(positionalSum[s] + table[m.to] - table[m.from]);
   if (piece & King) kingSquare[s] = m.to;
 
   // 10. capture
   if (m.flags & MoveEnPassant) {
     int q = pawnPushes[o][m.to].single;
     material[o] -= pieceValue[board[q]];
+    ToggleBits(board[q], q);
     board[q] = Empty;
     RemoveFromList(o, q);
-    key ^= pawnHashTable[o][q];
     positionalSum[o] = int16_t(positionalSum[o] - pawnEvalTable[o][q]);
   } else if (m.flags & MoveCapture) {
     uint8_t x = board[m.to];
     material[o] -= pieceValue[x];
+    ToggleBits(x, m.to);
     RemoveFromList(o, m.to);
     positionalSum[o] = int16_t(positionalSum[o] - (GetEvalTable(x)[m.to] + exchangeBonus));
-    XorPiece(key, x, m.to);
   }
 
   // 11. the castling rook
   if (m.flags & MoveCastleShort) {
     int r = s == White ? h1 : h8, t = s == White ? f1 : f8;
     MoveRook(s, r, t);
-    key ^= rookHashTable[s][t] ^ rookHashTable[s][r];
     positionalSum[s] = int16_t(positionalSum[s] + CastleBonus(true) - rookEvalTable[s][r] + rookEvalTable[s][t]);
   } else if (m.flags & MoveCastleLong) {
     int r = s == White ? a1 : a8, t = s == White ? d1 : d8;
     MoveRook(s, r, t);
-    key ^= rookHashTable[s][t] ^ rookHashTable[s][r];
     positionalSum[s] =
         int16_t(positionalSum[s] + CastleBonus(false) - rookEvalTable[s][r] + rookEvalTable[s][t]);
   }
@@ -127,11 +151,12 @@ void MakeMove(const Move& m) {
     board[m.from] = np;
     pieceList[s][pieceIndex[m.from]].piece = np;
     positionalSum[s] = int16_t(positionalSum[s] + GetEvalTable(np)[m.to] - pawnEvalTable[s][m.to]);
-    XorPiece(key, np, m.to);
-    key ^= pawnHashTable[s][m.to];
   }
 
   // 13. move the piece
+  pieceBits[piece] ^= SquareBit(m.from);
+  pieceBits[board[m.from]] ^= SquareBit(m.to);
+  colourBits[s] ^= SquareBit(m.from) | SquareBit(m.to);
   board[m.to] = board[m.from];
   board[m.from] = Empty;
   pieceIndex[m.to] = pieceIndex[m.from];
@@ -139,19 +164,10 @@ void MakeMove(const Move& m) {
   pieceIndex[m.from] = 0;
 
   // 14. en-passant square
-  if (m.flags & MoveDoublePush) {
-    key ^= enPassantHashTable[m.from & 15];
-    enPassantSquare[p] = pawnPushes[s][m.from].single;
-  } else {
-    enPassantSquare[p] = NoSquare;
-  }
-  if (enPassantSquare[n] != NoSquare) key ^= enPassantHashTable[enPassantSquare[n] & 15];
+  enPassantSquare[p] = (m.flags & MoveDoublePush) ? pawnPushes[s][m.from].single : uint16_t(NoSquare);
 
-  // 15. side key and turn
-  hashKey[p] = key ^ movedHash;
+  // 15. turn
   sideToMove = uint8_t(o);
-  // The child's first table probe is a cache miss; the load starts while the child generates.
-  if (searchMoves) PrefetchTransTable(hashKey[p]);
 }
 
 void UnmakeMove() {
@@ -169,12 +185,16 @@ void UnmakeMove() {
   board[m.to] = Empty;
   uint8_t piece = board[m.from];
   if (piece & King) kingSquare[s] = m.from;
+  pieceBits[piece] ^= SquareBit(m.from) | SquareBit(m.to);
+  colourBits[s] ^= SquareBit(m.from) | SquareBit(m.to);
 
   // 6. promotion: the piece becomes a pawn again
   if (m.flags & MovePromotion) {
     uint8_t pawn = uint8_t(s | Pawn);
     material[s] += pieceValue[pawn] - pieceValue[piece];
     board[m.from] = pawn;
+    pieceBits[piece] ^= SquareBit(m.from);
+    pieceBits[pawn] ^= SquareBit(m.from);
     pieceList[s][i].piece = pawn;
     positionalSum[s] = int16_t(positionalSum[s] - (GetEvalTable(piece)[m.to] - pawnEvalTable[s][m.to]));
     piece = pawn;
@@ -199,10 +219,12 @@ void UnmakeMove() {
     material[o] += pieceValue[x];
     AppendToList(o, q, x);
     board[q] = x;
+    ToggleBits(x, q);
     positionalSum[o] = int16_t(positionalSum[o] + pawnEvalTable[o][q]);
   } else if (m.flags & MoveCapture) {
     uint8_t x = m.captured;
     board[m.to] = x;
+    ToggleBits(x, m.to);
     material[o] += pieceValue[x];
     AppendToList(o, m.to, x);
     positionalSum[o] = int16_t(positionalSum[o] + exchangeBonus + GetEvalTable(x)[m.to]);

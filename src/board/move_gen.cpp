@@ -16,18 +16,16 @@ inline void RecordChecker(int square, int direction) {
   checkCount++;
 }
 
-// First occupied square along a ray, 0 if the ray ends first.
-inline int FirstOccupied(const uint16_t* ray) {
-  for (; *ray; ++ray)
-    if (board[*ray]) return *ray;
-  return 0;
-}
-
 // The rays of the geometry tables, walked by stepping on the board itself: the off-board border
 // stops every ray, so each square costs one load instead of two.
 template <bool Diagonal>
-Move* SliderMoves(Move* p, int q, int s, int pin) {
-  const int16_t* steps = Diagonal ? bishopDirections : rookDirections;
+Move* SliderMoves(Move* p, int q, int s, int pin, uint64_t notOwn) {
+  // The directions of bishopDirections and rookDirections as constants, unrolled, so that every
+  // step is an immediate offset.
+  constexpr int16_t steps[4] = {Diagonal ? 17 : 16, Diagonal ? 15 : -16, Diagonal ? -15 : 1, Diagonal ? -17 : -1};
+  // Walled in by its own pieces: one test instead of a look each way.
+  if (!(sliderStepBits[Diagonal ? Bishop >> 3 : Rook >> 3][q] & notOwn)) return p;
+#pragma GCC unroll 4
   for (int k = 0; k < 4; k++) {
     const int step = steps[k];
     if (!MayMoveAlong(pin, step)) continue;
@@ -39,7 +37,7 @@ Move* SliderMoves(Move* p, int q, int s, int pin) {
   return p;
 }
 
-Move* GeneratePawnMoves(Move* p, int q) {
+Move* GeneratePawnMoves(Move* p, int q, uint64_t targets) {
   const int s = sideToMove, pin = pinDirection[q];
   if (pin == 0 || pin == 16 || pin == -16) {
     int f = pawnPushes[s][q].single;
@@ -52,25 +50,23 @@ Move* GeneratePawnMoves(Move* p, int q) {
       if (board[d] == Empty) p = Add(p, q, d, 0, 0, MoveDoublePush);
     }
   }
-  p = PawnCaptureMoves(p, q);
+  p = PawnCaptureMoves(p, q, s, targets);
   return p;
 }
 }  // namespace
 
-// Unit step from one square to another on the same rank, file or diagonal, else 0, and the
-// sliders that move along that line; indexed by the difference of the squares plus 119.
+// Unit step from one square to another on the same rank, file or diagonal, else 0; indexed by the
+// difference of the squares plus 119.
 namespace {
 struct LineSteps {
   int8_t step[239];
-  uint8_t sliders[239];
-  LineSteps() : step{}, sliders{} {
+  LineSteps() : step{} {
     for (int df = -7; df <= 7; df++)
       for (int dr = -7; dr <= 7; dr++) {
         if (df == 0 && dr == 0) continue;
         if (df != 0 && dr != 0 && df != dr && df != -dr) continue;
         int sf = df > 0 ? 1 : df < 0 ? -1 : 0, sr = dr > 0 ? 1 : dr < 0 ? -1 : 0;
         step[16 * dr + df + 119] = int8_t(16 * sr + sf);
-        sliders[16 * dr + df + 119] = (df && dr) ? (Bishop | Queen) : (Rook | Queen);
       }
   }
 } lineSteps;
@@ -80,7 +76,7 @@ struct LineSteps {
 uint8_t pinnedSquares[8];
 int pinnedCount = 0;
 
-// Walks only the lines from the king on which an enemy slider of the right kind stands; the
+// Looks only along the lines from the king on which an enemy slider of the right kind stands; the
 // checks and pins found are those of a scan of all eight rays.
 void FindChecksAndPins() {
   const int s = sideToMove, o = 1 - s, k0 = kingSquare[s];
@@ -90,35 +86,42 @@ void FindChecksAndPins() {
   for (int i = 0; i < pinnedCount; i++) pinDirection[pinnedSquares[i]] = 0;
   pinnedCount = 0;
   if (k0 == 0) return;
-  for (int i = 0; i < pieceCount[o]; i++) {
-    const int sq = pieceList[o][i].square;
-    // One test for "a slider on a line it moves along": the piece type alone would mispredict.
-    if (!(pieceList[o][i].piece & lineSteps.sliders[sq - k0 + 119])) continue;
-    const int step = lineSteps.step[sq - k0 + 119];
-    int t = k0 + step;
-    while (board[t] == Empty) t += step;
-    if (t == sq) {
-      RecordChecker(sq, step);
-    } else if ((board[t] & 1) == s) {
-      int b = t + step;
-      while (board[b] == Empty) b += step;
-      if (b == sq) {
-        pinDirection[t] = int16_t(step);
-        pinnedSquares[pinnedCount++] = uint8_t(t);
-      }
+  const uint64_t occupied = Occupied(), queens = pieceBits[o | Queen];
+  // Only the enemy sliders on one of the king's lines, each tested against the squares between.
+  uint64_t sliders = (diagonalLineBits[k0] & (pieceBits[o | Bishop] | queens)) |
+                     (straightLineBits[k0] & (pieceBits[o | Rook] | queens));
+  const uint64_t* between = betweenBits[BitOf(k0)];
+  for (; sliders; sliders &= sliders - 1) {
+    const int bit = __builtin_ctzll(sliders), sq = SquareOfBit(bit);
+    const uint64_t inside = between[bit] & occupied;
+    if (!inside) {
+      RecordChecker(sq, lineSteps.step[sq - k0 + 119]);
+    } else if (!(inside & (inside - 1)) && (inside & colourBits[s])) {
+      const int t = SquareOfBit(__builtin_ctzll(inside));
+      pinDirection[t] = int16_t(lineSteps.step[sq - k0 + 119]);
+      pinnedSquares[pinnedCount++] = uint8_t(t);
     }
   }
-  const uint8_t enemyKnight = uint8_t(o | Knight), enemyPawn = uint8_t(o | Pawn);
-  for (int i = 0; i < 8 && knightTargets[k0][i]; i++)
-    if (board[knightTargets[k0][i]] == enemyKnight) RecordChecker(knightTargets[k0][i], 0);
-  for (int i = 0; i < 2; i++) {
-    int t = pawnCaptures[s][k0][i];
-    if (t && board[t] == enemyPawn) RecordChecker(t, 0);
+  // Two sliders giving check are listed in piece-list order, as a walk of the list finds them.
+  if (checkCount == 2 && pieceIndex[checkers[0].square] > pieceIndex[checkers[1].square]) {
+    const CheckInfo first = checkers[0];
+    checkers[0] = checkers[1];
+    checkers[1] = first;
   }
+  // Knight and pawn checks are rare: one test each finds there are none.
+  const uint8_t enemyKnight = uint8_t(o | Knight), enemyPawn = uint8_t(o | Pawn);
+  if (knightBits[k0] & pieceBits[enemyKnight])
+    for (int i = 0; i < 8 && knightTargets[k0][i]; i++)
+      if (board[knightTargets[k0][i]] == enemyKnight) RecordChecker(knightTargets[k0][i], 0);
+  if (pawnAttackerBits[o][k0] & pieceBits[enemyPawn])
+    for (int i = 0; i < 2; i++) {
+      int t = pawnCaptures[s][k0][i];
+      if (t && board[t] == enemyPawn) RecordChecker(t, 0);
+    }
 }
 
 // Captures of one pawn: both diagonals the pin allows, en passant with the rank test.
-Move* gen::PawnCaptureMoves(Move* p, int q) {
+Move* gen::PawnCapturesOnto(Move* p, int q) {
   const int s = sideToMove, o = 1 - s, pin = pinDirection[q];
   for (int c = 0; c < 2; c++) {
     if (!MayMoveAlong(pin, pawnCaptureDirections[s][c])) continue;
@@ -157,18 +160,22 @@ Move* gen::PawnCaptureMoves(Move* p, int q) {
 Move* gen::GenerateKingMoves(Move* p, int q) {
   const int s = sideToMove, o = 1 - s;
   const int dir0 = checkers[0].direction, dir1 = checkers[1].direction;
-  // Off the board while testing, so that squares behind it on a checking line count as attacked.
-  board[kingSquare[s]] = Empty;
-  for (int pass = 0; pass < 2; pass++) {
-    for (int k = 0; k < 4; k++) {
-      int t = pass == 0 ? straightRays[q][k][0] : diagonalRays[q][k][0];
-      int d = pass == 0 ? rookDirections[k] : bishopDirections[k];
-      if (!t) continue;
-      uint8_t code = board[t];
+  // Without the king, so that squares behind it on a checking line count as attacked.
+  const uint64_t occupied = Occupied() & ~SquareBit(kingSquare[s]);
+  // rookDirections, then bishopDirections, as constants in an unrolled loop; a step off the board
+  // meets the border, which is neither empty nor an enemy.
+  constexpr int16_t steps[8] = {16, -16, 1, -1, 17, 15, -15, -17};
+  // A king walled in by its own pieces has no step to test.
+  if (kingBits[q] & ~colourBits[s]) {
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; k++) {
+      const int d = steps[k], t = q + d;
+      const uint8_t code = board[t];
       if (code == Empty) {
-        if (d != dir0 && d != dir1 && d != -dir0 && d != -dir1 && !IsAttacked(t, o)) p = Add(p, q, t, 0, 0, 0);
+        if (d != dir0 && d != dir1 && d != -dir0 && d != -dir1 && !AttackedThrough(t, o, occupied))
+          p = Add(p, q, t, 0, 0, 0);
       } else if (IsEnemy(code, s)) {
-        if (d != -dir0 && d != -dir1 && !IsAttacked(t, o)) p = Add(p, q, t, code, 0, MoveCapture);
+        if (d != -dir0 && d != -dir1 && !AttackedThrough(t, o, occupied)) p = Add(p, q, t, code, 0, MoveCapture);
       }
     }
   }
@@ -176,14 +183,14 @@ Move* gen::GenerateKingMoves(Move* p, int q) {
     const uint8_t rights = castlingRights[ply];
     const int base = s == White ? 0 : 112;  // e1 -> e8
     if ((rights & (s == White ? CastleWhiteShort : CastleBlackShort)) && board[f1 + base] == Empty &&
-        board[g1 + base] == Empty && !IsAttacked(f1 + base, o) && !IsAttacked(g1 + base, o))
+        board[g1 + base] == Empty && !AttackedThrough(f1 + base, o, occupied) &&
+        !AttackedThrough(g1 + base, o, occupied))
       p = Add(p, e1 + base, g1 + base, 0, 0, MoveCastleShort);
     if ((rights & (s == White ? CastleWhiteLong : CastleBlackLong)) && board[d1 + base] == Empty &&
-        board[c1 + base] == Empty && board[b1 + base] == Empty && !IsAttacked(d1 + base, o) &&
-        !IsAttacked(c1 + base, o))
+        board[c1 + base] == Empty && board[b1 + base] == Empty && !AttackedThrough(d1 + base, o, occupied) &&
+        !AttackedThrough(c1 + base, o, occupied))
       p = Add(p, e1 + base, c1 + base, 0, 0, MoveCastleLong);
   }
-  board[kingSquare[s]] = uint8_t(s | King);
   return p;
 }
 
@@ -222,7 +229,7 @@ Move* gen::CaptureChecker(Move* p, const CheckInfo& c) {
     for (int k = 0; k < 4; k++) {
       int step = pass == 0 ? bishopDirections[k] : rookDirections[k];
       if (step == -c.direction) continue;
-      int t = FirstOccupied(pass == 0 ? diagonalRays[e][k] : straightRays[e][k]);
+      int t = FirstOccupiedOnRay(e, pass == 0 ? 4 + k : k, step);
       if (t && (board[t] == slider || board[t] == queen) && MayMoveAlong(pinDirection[t], step))
         p = Add(p, t, e, x, 0, MoveCapture);
     }
@@ -261,7 +268,7 @@ Move* gen::BlockCheck(Move* p, const CheckInfo& c) {
       const uint8_t slider = uint8_t(s | (pass == 0 ? Bishop : Rook));
       for (int k = 0; k < 4; k++) {
         int step = pass == 0 ? bishopDirections[k] : rookDirections[k];
-        int t = FirstOccupied(pass == 0 ? diagonalRays[b][k] : straightRays[b][k]);
+        int t = FirstOccupiedOnRay(b, pass == 0 ? 4 + k : k, step);
         if (t && (board[t] == slider || board[t] == ownQueen) && MayMoveAlong(pinDirection[t], step))
           p = Add(p, t, b, 0, 0, 0);
       }
@@ -303,11 +310,13 @@ void GenerateMoves(Move*& list, int& count) {
   Move* const buf = AllocateMoveBlock();
   Move* p = buf;
   if (checkCount == 0) {
+    // Read once: the stores of move records make the compiler load every global again.
+    const uint64_t pawnTargets = PawnTargets(), notOwn = ~colourBits[s];
     for (int i = 0; i < pieceCount[s]; i++) {
       const int q = pieceList[s][i].square;
       const uint8_t code = pieceList[s][i].piece;
       if (code & Pawn) {
-        p = GeneratePawnMoves(p, q);
+        p = GeneratePawnMoves(p, q, pawnTargets);
       } else if (code & Knight) {
         if (pinDirection[q]) continue;
         for (int j = 0; j < 8 && knightTargets[q][j]; j++) {
@@ -321,8 +330,8 @@ void GenerateMoves(Move*& list, int& count) {
       } else if (code & King) {
         p = GenerateKingMoves(p, q);
       } else {
-        if (code & (Bishop | Queen)) p = SliderMoves<true>(p, q, s, pinDirection[q]);
-        if (code & (Rook | Queen)) p = SliderMoves<false>(p, q, s, pinDirection[q]);
+        if (code & (Bishop | Queen)) p = SliderMoves<true>(p, q, s, pinDirection[q], notOwn);
+        if (code & (Rook | Queen)) p = SliderMoves<false>(p, q, s, pinDirection[q], notOwn);
       }
     }
   } else {
@@ -333,32 +342,9 @@ void GenerateMoves(Move*& list, int& count) {
   movesGenerated += uint32_t(count);
 }
 
-bool IsAttacked(int t, int colour) {
-  const int c = colour == 1 ? White : Black;
-  const uint8_t pawn = uint8_t(c | Pawn), knight = uint8_t(c | Knight), bishop = uint8_t(c | Bishop),
-                rook = uint8_t(c | Rook), queen = uint8_t(c | Queen), king = uint8_t(c | King);
-  // The answer does not depend on the order of the tests; the cheap ones come first.
-  for (int i = 0; i < 2; i++) {
-    int from = pawnCaptures[1 - c][t][i];
-    if (from && board[from] == pawn) return true;
-  }
-  for (int i = 0; i < 8 && knightTargets[t][i]; i++)
-    if (board[knightTargets[t][i]] == knight) return true;
-  // The king stands where kingSquare says (a position has one king a side); on the 16-wide
-  // board a neighbour differs by one of eight steps and no step wraps round an edge.
-  const int kingAt = kingSquare[c];
-  if (kingAt && board[kingAt] == king) {
-    const int d = t > kingAt ? t - kingAt : kingAt - t;
-    if (d == 1 || d == 15 || d == 16 || d == 17) return true;
-  }
-  for (int k = 0; k < 4; k++) {
-    int a = FirstOccupied(diagonalRays[t][k]);
-    if (a && (board[a] == bishop || board[a] == queen)) return true;
-    a = FirstOccupied(straightRays[t][k]);
-    if (a && (board[a] == rook || board[a] == queen)) return true;
-  }
-  return false;
-}
+bool IsAttacked(int t, int colour) { return AttackedThrough(t, colour, Occupied()); }
+
+bool IsAttackedThrough(int t, int colour, uint64_t occupied) { return AttackedThrough(t, colour, occupied); }
 
 bool FirstPieceOnRay(const uint16_t* ray, int maxCount, int& square, uint8_t& code) {
   for (int i = 0; i < maxCount && ray[i]; i++) {

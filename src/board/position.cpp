@@ -13,6 +13,8 @@ PieceEntry pieceList[2][16];
 uint8_t pieceCount[2];
 uint8_t pieceIndex[BoardSize];
 uint16_t kingSquare[2];
+uint64_t pieceBits[128];
+uint64_t colourBits[2];
 int32_t material[2];
 int16_t positionalSum[2];
 uint16_t ply;
@@ -38,6 +40,8 @@ void ClearBoard() {
   pieceCount[White] = pieceCount[Black] = 0;
   for (int s = 33; s <= 152; s++) pieceIndex[s] = 0;
   kingSquare[White] = kingSquare[Black] = 0;
+  memset(pieceBits, 0, sizeof(pieceBits));
+  colourBits[White] = colourBits[Black] = 0;
   cachedPlies = 0;
   ply = 0;
   enPassantSquare[0] = NoSquare;
@@ -55,12 +59,27 @@ void ClearBoard() {
 void PlacePiece(uint8_t piece, int square) {
   board[square] = piece;
   int c = piece & 1;
+  pieceBits[piece] |= SquareBit(square);
+  colourBits[c] |= SquareBit(square);
   pieceIndex[square] = pieceCount[c];
   pieceList[c][pieceCount[c]] = {uint16_t(square), piece};
   pieceCount[c]++;
   if (piece & King) kingSquare[c] = uint16_t(square);
   material[c] += pieceValue[piece];
   if (const uint64_t* keys = GetHashTable(piece)) hashKey[ply] ^= keys[square];
+}
+
+void ComputePieceBits() {
+  memset(pieceBits, 0, sizeof(pieceBits));
+  colourBits[White] = colourBits[Black] = 0;
+  for (int rank = 1; rank <= 8; rank++)
+    for (int file = 1; file <= 8; file++) {
+      const int square = SquareOf(file, rank);
+      if (const uint8_t piece = board[square]) {
+        pieceBits[piece] |= SquareBit(square);
+        colourBits[piece & 1] |= SquareBit(square);
+      }
+    }
 }
 
 void InitBoard() {
@@ -175,5 +194,17 @@ bool PositionIsConsistent() {
   }
   for (int s = 0; s < BoardSize; s++)
     if (board[s] != Empty && board[s] != OffBoard) seen++;
+  const uint64_t keptBits[2] = {colourBits[Black], colourBits[White]};
+  uint64_t keptPieces[128];
+  memcpy(keptPieces, pieceBits, sizeof(keptPieces));
+  ComputePieceBits();
+  const bool bitsAgree = keptBits[0] == colourBits[Black] && keptBits[1] == colourBits[White] &&
+                         memcmp(keptPieces, pieceBits, sizeof(keptPieces)) == 0;
+  if (!bitsAgree) {  // leave the position as it was found
+    memcpy(pieceBits, keptPieces, sizeof(keptPieces));
+    colourBits[Black] = keptBits[0];
+    colourBits[White] = keptBits[1];
+    return false;
+  }
   return seen == pieceCount[0] + pieceCount[1] && mat[0] == material[0] && mat[1] == material[1];
 }

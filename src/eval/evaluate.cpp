@@ -11,7 +11,8 @@ using gen::MayMoveAlong;
 namespace {
 inline bool FreeOrEnemy(int t, int s) { return t && (board[t] == Empty || IsEnemy(board[t], s)); }
 
-// First occupied square along a ray, 0 if the ray ends first.
+// First occupied square along a ray, 0 if the ray ends first; walked on the board, which the
+// en-passant test changes for a moment without touching the bit sets.
 inline int FirstOccupied(const uint16_t* ray) {
   for (; *ray; ++ray)
     if (board[*ray]) return *ray;
@@ -83,12 +84,12 @@ bool AnyMoveWithoutCheck() {
 bool SliderReaches(int c, int s) {
   const uint8_t bishop = uint8_t(s | Bishop), rook = uint8_t(s | Rook), queen = uint8_t(s | Queen);
   for (int k = 0; k < 4; k++) {
-    int t = FirstOccupied(diagonalRays[c][k]);
+    int t = gen::FirstOccupiedOnRay(c, 4 + k, bishopDirections[k]);
     if (t && (board[t] == bishop || board[t] == queen) && MayMoveAlong(pinDirection[t], bishopDirections[k]))
       return true;
   }
   for (int k = 0; k < 4; k++) {
-    int t = FirstOccupied(straightRays[c][k]);
+    int t = gen::FirstOccupiedOnRay(c, k, rookDirections[k]);
     if (t && (board[t] == rook || board[t] == queen) && MayMoveAlong(pinDirection[t], rookDirections[k]))
       return true;
   }
@@ -123,29 +124,23 @@ bool AnyEvasion() {
 
 int KingCanMove(int k) {
   const int s = sideToMove, o = 1 - s;
-  const uint8_t king = board[k];
-  board[k] = Empty;  // attacks through the king's square must be seen
+  const uint64_t occupied = gen::Occupied() & ~SquareBit(k);  // attacks through the king's square must be seen
   int result = 0;
-  for (int pass = 0; pass < 2 && !result; pass++)
-    for (int j = 0; j < 4; j++) {
-      int t = pass == 0 ? straightRays[k][j][0] : diagonalRays[k][j][0];
-      if (FreeOrEnemy(t, s) && !IsAttacked(t, o)) {
-        result = 1;
-        break;
-      }
-    }
+  // Only whether some step is safe counts, so the squares not held by its own side go in bit order.
+  for (uint64_t steps = kingBits[k] & ~colourBits[s]; steps && !result; steps &= steps - 1)
+    result = !gen::AttackedThrough(SquareOfBit(__builtin_ctzll(steps)), o, occupied);
   if (!result && checkCount == 0) {
     const uint8_t rights = castlingRights[ply];
     const int base = s == White ? 0 : 112;
     if ((rights & (s == White ? CastleWhiteShort : CastleBlackShort)) && board[f1 + base] == Empty &&
-        board[g1 + base] == Empty && !IsAttacked(f1 + base, o) && !IsAttacked(g1 + base, o))
+        board[g1 + base] == Empty && !gen::AttackedThrough(f1 + base, o, occupied) &&
+        !gen::AttackedThrough(g1 + base, o, occupied))
       result = 1;
     else if ((rights & (s == White ? CastleWhiteLong : CastleBlackLong)) && board[d1 + base] == Empty &&
-             board[c1 + base] == Empty && board[b1 + base] == Empty && !IsAttacked(d1 + base, o) &&
-             !IsAttacked(c1 + base, o))
+             board[c1 + base] == Empty && board[b1 + base] == Empty &&
+             !gen::AttackedThrough(d1 + base, o, occupied) && !gen::AttackedThrough(c1 + base, o, occupied))
       result = 1;
   }
-  board[k] = king;
   return result;
 }
 

@@ -1,4 +1,5 @@
 // search/quiesce.cpp — quiescence search, the move-ordering comparison, history and best-first selection.
+#include <cstddef>
 #include <cstring>
 #include "eval/eval.h"
 #include "hash/hash.h"
@@ -10,6 +11,13 @@ uint16_t historyTable[2][153][153];
 void ClearHistoryTable() { memset(historyTable, 0, sizeof(historyTable)); }
 
 namespace {
+static_assert(offsetof(Move, promotion) == offsetof(Move, captured) + 1, "promotion follows captured");
+inline int PromotionThenCaptured(const Move& m) {
+  uint16_t bytes;
+  memcpy(&bytes, &m.captured, sizeof(bytes));
+  return __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? bytes : m.promotion * 256 + m.captured;
+}
+
 // -1 when a should be searched before b, 1 when b before a, 0 when nothing tells them apart.
 inline __attribute__((always_inline)) int Compare(const Move& a, const Move& b) {
   const int x = lastToSquare;
@@ -18,12 +26,13 @@ inline __attribute__((always_inline)) int Compare(const Move& a, const Move& b) 
   if (aToLast != bToLast) return aToLast ? -1 : 1;
   const uint8_t pa = board[a.from], pb = board[b.from];
   if (!aToLast) {
-    // 2. higher promotion, 3. higher captured piece
-    if (a.promotion != b.promotion) return a.promotion > b.promotion ? -1 : 1;
-    if (a.captured != b.captured) return a.captured > b.captured ? -1 : 1;
-    // 4. with the same victim, the greater gain: the cheaper mover
-    const int gainA = pieceValue[a.captured] - pieceValue[pa], gainB = pieceValue[b.captured] - pieceValue[pb];
-    if (gainA != gainB) return gainA > gainB ? -1 : 1;
+    // 2. higher promotion, 3. higher captured piece: one comparison of the two bytes read as
+    // promotion * 256 + captured
+    const int victimsA = PromotionThenCaptured(a), victimsB = PromotionThenCaptured(b);
+    if (victimsA != victimsB) return victimsA > victimsB ? -1 : 1;
+    // 4. with the same victim, the greater gain: the cheaper mover (the victim's value cancels)
+    const int valueA = pieceValue[pa], valueB = pieceValue[pb];
+    if (valueA != valueB) return valueA < valueB ? -1 : 1;
   }
   // 5. the smaller mover code
   if (pa != pb) return pa < pb ? -1 : 1;

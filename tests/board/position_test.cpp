@@ -1,4 +1,4 @@
-// tests/board/position_test.cpp — the empty and the initial position, and the order of the piece lists.
+// tests/board/position_test.cpp — the empty and the initial position, the order of the piece lists, the bit sets.
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -80,6 +80,23 @@ TEST(Position, PlacePieceAppendsAndTracksTheKing) {
   EXPECT_EQ(pieceIndex[SquareOf(8, 8)], 0);
   EXPECT_EQ(material[Black], 3200 + 600);
   EXPECT_EQ(hashKey[0], kingHashTable[Black][SquareOf(4, 5)] ^ rookHashTable[Black][a1] ^ queenHashTable[White][h8]);
+  EXPECT_EQ(pieceBits[Queen | White], uint64_t(1) << 63);
+  EXPECT_EQ(pieceBits[Rook | Black], uint64_t(1));
+  EXPECT_EQ(colourBits[Black], (uint64_t(1) << (8 * 4 + 3)) | 1);
+  EXPECT_EQ(colourBits[White], uint64_t(1) << 63);
+}
+
+// The bit sets must follow the board: a piece missing from them, or one too many, is noticed.
+TEST(Position, ConsistencyCheckNoticesBitSetsOutOfStep) {
+  ResetEngine();
+  ASSERT_TRUE(PositionIsConsistent());
+  pieceBits[Knight | White] ^= SquareBit(b1);
+  EXPECT_FALSE(PositionIsConsistent());
+  pieceBits[Knight | White] ^= SquareBit(b1);
+  colourBits[Black] |= SquareBit(SquareOf(5, 4));
+  EXPECT_FALSE(PositionIsConsistent());
+  colourBits[Black] &= ~SquareBit(SquareOf(5, 4));
+  EXPECT_TRUE(PositionIsConsistent());
 }
 
 // Capturing slot 0 moves the last entry into it; the take-back appends the captured piece.
