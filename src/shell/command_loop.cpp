@@ -194,7 +194,7 @@ void ClassifyWord(const char* line, char* word) {
 // The command table, tested in this order; the order is behaviour.
 //   quit exit go sd protover variant memory ics told whispered heardkibitz heardshout
 //   heardsshout rating new edit white black force draw result st nps undo ping name
-//   analyze time level easy hard accepted ? computer otim post nopost rejected random
+//   analyze time level easy hard accepted . ? computer otim post nopost rejected random
 //   xboard, then setboard and remove.
 void HandleCommand(char* line, char* word, bool prompted) {
   int32_t n;
@@ -278,6 +278,8 @@ void HandleCommand(char* line, char* word, bool prompted) {
       SetLevel(moves, ParseNumber(Argument(arg), base) ? base : levelBase);
     }
   } else if (strcmp(word, "easy") == 0 || strcmp(word, "hard") == 0 || strcmp(word, "accepted") == 0) {
+  } else if (strcmp(word, ".") == 0) {
+    // A status request with no search running: GUIs send it while analysing; nothing to report.
   } else if (strcmp(word, "?") == 0) {
     // Between searches there is nothing to hurry: the protocol ignores it here.
   } else if (strcmp(word, "computer") == 0) {

@@ -219,9 +219,17 @@ bool pondering = false;
 int64_t lastCurrMoveMs = 0;
 // What "go" asked for, kept for "ponderhit".
 struct GoRequest {
-  int32_t time[2] = {-1, -1}, increment[2] = {0, 0};
-  int32_t movesToGo = 0, moveTime = -1, depth = 0;
+  bool clock[2] = {false, false}, fixedTime = false;  // which of the times were given
+  int32_t time[2] = {0, 0}, increment[2] = {0, 0};
+  int32_t movesToGo = 0, moveTime = 0, depth = 0;
 };
+
+// "go movetime N" must be answered within N ms, and the first root move, the poll interval and the
+// output take a little: the search aims a little short of it.
+int32_t MoveTimeTarget(int32_t ms) {
+  const int32_t target = ms - (10 + ms / 50);
+  return target > 0 ? target : 0;
+}
 GoRequest request;
 
 int ScoreMoves(int16_t score) {
@@ -259,12 +267,13 @@ const SearchReporter uciReporter = {ShowNothing, ShowInfo, ShowInfo, NoLegalMove
 // The clock of the side to move through the engine's own allotment, as a GUI's "level"/"time" would set it.
 void ApplyClock() {
   const int own = sideToMove, other = 1 - sideToMove;
-  if (request.moveTime >= 0) SetFixedTime(request.moveTime);
-  if (request.time[own] >= 0 && request.moveTime < 0) {
-    const int32_t minutes = request.time[own] / 60000;
-    SetLevel(request.movesToGo > 0 ? request.movesToGo : 0, minutes);
-    if (request.time[other] >= 0) SetOpponentTime(request.time[other] / 10);
-    AllotTime(request.time[own] / 10);
+  if (request.fixedTime) SetFixedTime(MoveTimeTarget(request.moveTime));
+  if (request.clock[own] && !request.fixedTime) {
+    // A clock below zero (a GUI's margin overdrawn) is no time at all: a move at once.
+    const int32_t ownMs = request.time[own] > 0 ? request.time[own] : 0;
+    SetLevel(request.movesToGo > 0 ? request.movesToGo : 0, ownMs / 60000);
+    if (request.clock[other]) SetOpponentTime(request.time[other] > 0 ? request.time[other] / 10 : 0);
+    AllotTime(ownMs / 10);
   }
   if (request.depth > 0) SetFixedDepth(request.depth > MaxSearchDepth ? MaxSearchDepth : request.depth);
 }
@@ -328,20 +337,32 @@ void HandleGo(const std::string& line) {
       readingMoves = true;
       continue;
     }
-    if (readingMoves) {
+    static const char* const keywords[] = {"wtime", "btime", "winc", "binc", "movestogo", "movetime", "depth",
+                                           "nodes", "mate", "infinite", "ponder"};
+    bool keyword = false;
+    for (const char* k : keywords) keyword = keyword || word == k;
+    // The list of root moves runs to the next keyword; a word in it that is no legal move is skipped.
+    if (readingMoves && !keyword) {
       Move m{};
-      if (searchLimits.onlyMoveCount < MaxMoves && FindMove(word, m)) {
+      if (searchLimits.onlyMoveCount < MaxMoves && FindMove(word, m))
         searchLimits.onlyMoves[searchLimits.onlyMoveCount++] = m;
-        continue;
-      }
-      readingMoves = false;
+      continue;
     }
-    if (word == "wtime") number(request.time[White]);
-    else if (word == "btime") number(request.time[Black]);
+    readingMoves = false;
+    if (word == "wtime") {
+      number(request.time[White]);
+      request.clock[White] = true;
+    } else if (word == "btime") {
+      number(request.time[Black]);
+      request.clock[Black] = true;
+    }
     else if (word == "winc") number(request.increment[White]);
     else if (word == "binc") number(request.increment[Black]);
     else if (word == "movestogo") number(request.movesToGo);
-    else if (word == "movetime") number(request.moveTime);
+    else if (word == "movetime") {
+      number(request.moveTime);
+      request.fixedTime = true;
+    }
     else if (word == "depth") number(request.depth);
     else if (word == "nodes") {
       int32_t n = 0;
@@ -354,7 +375,7 @@ void HandleGo(const std::string& line) {
   if (searchLimits.mateMoves < 0) searchLimits.mateMoves = 0;
   ResetClockForNewGame();
   ApplyClock();
-  const bool timed = request.moveTime >= 0 || request.time[sideToMove] >= 0;
+  const bool timed = request.fixedTime || request.clock[sideToMove];
   // Without a clock, a depth or a node count the search runs until "stop".
   if (infinite || pondering || (!timed && request.depth <= 0 && !searchLimits.nodes && !searchLimits.mateMoves))
     searchLimits.analysis = true;

@@ -114,6 +114,14 @@ TEST(ProtocolLimits, ASearchEndsWhenTheInputCloses) {
   EXPECT_NE(engine.Output().find(Counters), std::string::npos);
 }
 
+// GUIs send "." for a status line all through an analysis, also when no search runs.
+TEST(ProtocolLimits, StatusRequestsWithoutASearchAreIgnored) {
+  EngineRun run = RunEngine({"xboard", "new", "force", "setboard 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "analyze", ".",
+                             "exit", "."});
+  EXPECT_NE(run.output.find("[Mirvane] Stalemate\n"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("Illegal move"), std::string::npos) << run.output;
+}
+
 TEST(ProtocolLimits, QuitEndsAnAnalysisAtOnce) {
   EngineProcess engine;
   ASSERT_TRUE(engine.Converse({"xboard", "new", "force", "e2e4", "analyze"}, " 3 "));

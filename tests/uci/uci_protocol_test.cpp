@@ -180,6 +180,22 @@ TEST(UciProtocol, EveryFormOfGo) {
     EXPECT_LT(Since(start), 1.5) << go;
     EXPECT_FALSE(BestMove(out).empty()) << go;
   }
+  // movetime is a limit, not a target: the answer comes inside it (clients forfeit a late one)
+  for (int ms : {50, 200, 500}) {
+    const auto start = std::chrono::steady_clock::now();
+    const std::string out = Session({"uci", std::string("position fen ") + Kiwipete, "go movetime " + std::to_string(ms)});
+    EXPECT_LT(Since(start), ms / 1000.0 + 0.3);
+    static const std::regex time(R"( time (\d+) )");
+    std::smatch m;
+    for (std::string rest = out; std::regex_search(rest, m, time); rest = m.suffix()) EXPECT_LT(std::stoi(m[1]), ms);
+  }
+  // a clock overdrawn below zero still gets a move at once
+  const auto overdrawn = std::chrono::steady_clock::now();
+  EXPECT_FALSE(BestMove(Session({"uci", "position startpos moves e2e4", "go wtime 5000 btime -10 winc 100 binc 100"}))
+                   .empty());
+  EXPECT_LT(Since(overdrawn), 1.5);
+  // searchmoves skips a word that is no legal move and reads on
+  EXPECT_EQ(BestMove(Session({"uci", "position startpos", "go depth 3 searchmoves e2e5 a2a3"})), "a2a3");
   // no legal move
   const std::string stalemate = Session({"uci", "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go depth 3"});
   EXPECT_NE(stalemate.find("info string no legal move: stalemate\nbestmove 0000\n"), std::string::npos);
