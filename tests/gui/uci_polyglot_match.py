@@ -20,8 +20,10 @@ Afterwards the PGN, xboard's debug log and polyglot's log are judged:
 The opponent runs under this script's --guard mode, which notes how it ended:
 xboard itself does not notice a dead second engine (it flags it and then hangs),
 so on a crash the match is stopped at once and only the finished games are judged.
-Exit status: 0 passed, 1 the engine failed, 3 the opponent crashed (the caller may
-retry: that is no fault of the engine), 2 the tools are missing.
+A game the opponent loses by its own fault (on time, by an illegal move or a false
+claim) counts like its crash.
+Exit status: 0 passed, 1 the engine failed, 3 the opponent crashed or failed (the
+caller may retry: that is no fault of the engine), 2 the tools are missing.
 """
 
 import argparse
@@ -129,7 +131,7 @@ def ending_fault(ending, loser, me):
 
 
 def judge_game(no, game, uci):
-    """([failures], [notes], opponent_crashed) for one game."""
+    """(summary, [failures], [notes], whether the opponent broke the game) for one game."""
     fails, notes = [], []
     me = "w" if no % 2 == 1 else "b"
     result = game["result"]
@@ -140,10 +142,11 @@ def judge_game(no, game, uci):
     crashed = False
     if fault:
         what, whose = fault
-        if what == "crash or exit" and whose == "opponent":
+        if whose == "opponent":
+            # The opponent's own fault (crash, flag, illegal move, false claim): the game cut short
+            # neither blames nor clears the engine.
             crashed = True
-        elif what == "time forfeit" and whose == "opponent":
-            notes.append("the opponent lost on time: {%s}" % game["ending"])
+            notes.append("the opponent lost by %s: {%s}" % (what, game["ending"]))
         else:
             fails.append("%s: {%s} (%s)" % (what, game["ending"], whose))
 
@@ -339,7 +342,7 @@ def main():
             print("       . " + n)
         failures += ["game %d: %s" % (no, f) for f in fails]
     if crash and not failures:
-        print("the opponent crashed: %s; logs in %s" % (crash, workdir))
+        print("the opponent failed: %s; logs in %s" % (crash, workdir))
         return OPPONENT_CRASHED
     if problem:
         failures.append(problem)

@@ -2,7 +2,7 @@
 # Two short games of the engine in UCI mode under xboard, through polyglot, against Fairy-Max.
 # Usage: tests/gui/uci_polyglot_match.sh [ENGINE]
 # Needs the Debian packages: xboard xvfb xauth polyglot fairymax
-# Exit status: 0 passed, 1 the engine failed, 77 skipped (tools missing, or Fairy-Max crashed twice).
+# Exit status: 0 passed, 1 the engine failed, 77 skipped (tools missing, or Fairy-Max crashed or failed twice).
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 engine=${1:-$here/../../build/mirvane}
@@ -21,11 +21,11 @@ for attempt in 1 2; do
         --games 2 --tc 0:20 --inc 1 --workdir "$out/attempt$attempt"
     status=$?
     [ "$status" -eq 3 ] || break
-    echo "uci_polyglot: attempt $attempt: the opponent crashed (its fault, not the engine's)"
+    echo "uci_polyglot: attempt $attempt: the opponent crashed or failed (its fault, not the engine's)"
 done
 case $status in
     0) echo "uci_polyglot: passed" ;;
-    3) echo "uci_polyglot: skipped: the opponent crashed in both attempts, logs in $out"; exit 77 ;;
+    3) echo "uci_polyglot: skipped: the opponent crashed or failed in both attempts, logs in $out"; exit 77 ;;
     2) echo "uci_polyglot: skipped: tools missing"; exit 77 ;;
     *) echo "uci_polyglot: FAILED, logs in $out"; exit 1 ;;
 esac
