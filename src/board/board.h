@@ -46,6 +46,8 @@ constexpr uint8_t MoveDoublePush = 1, MoveCastleShort = 2, MoveCastleLong = 4, M
 constexpr uint8_t CastleWhiteShort = 1, CastleWhiteLong = 2, CastleBlackShort = 4, CastleBlackLong = 8;
 
 constexpr int MaxPlies = 1000;
+// A game goes on no further than this many plies, so that the search always has room.
+constexpr int MaxGamePlies = MaxPlies - 100;
 // Generators write into blocks of this many moves. With at most 16 pieces a side no position has
 // more: fifteen queens and a king make at most 15 * 27 + 8 + 2 moves.
 constexpr int MaxMoves = 512;

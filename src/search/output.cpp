@@ -6,12 +6,17 @@
 #include "hash/hash.h"
 #include "search/search.h"
 
+int MateMoves(int16_t score) {
+  int plies = MateScore - (score > 0 ? score : -score);
+  if (plies < 0) plies = 0;
+  const int moves = (plies + 1) / 2;
+  return score > 0 ? moves : -moves;
+}
+
 int ScoreForGui(int16_t score) {
   if (score >= 9900 || score <= -9900) {
-    int plies = MateScore - (score > 0 ? score : -score);
-    if (plies < 0) plies = 0;
-    int moves = (plies + 1) / 2;
-    return score > 0 ? 100000 + moves : -100000 - moves;
+    const int moves = MateMoves(score);
+    return moves > 0 ? 100000 + moves : -100000 + moves;
   }
   int pawn = pieceValue[White | Pawn];
   if (pawn <= 0) pawn = 100;

@@ -85,8 +85,7 @@ void SiftDownBest(Move* list, int k, int last);
 void ClearHistoryTable();
 
 // --- time management ---
-constexpr int32_t NoTimeLimit = INT32_MAX;
-enum BudgetKind { BudgetNone, BudgetClock, BudgetFixedTime, BudgetFixedDepth, BudgetAnalysis };
+enum BudgetKind { BudgetNone, BudgetClock, BudgetFixedTime, BudgetFixedDepth };
 extern int32_t timeBudget, movesPerControl, levelBase, opponentTime, clockLead, controlExtra;
 extern double searchStart;
 extern int64_t searchStartMs;
@@ -114,7 +113,6 @@ void SetOpponentTime(int32_t centiseconds);
 void AllotTime(int32_t centiseconds);
 void SetFixedTime(int32_t milliseconds);
 void SetFixedDepth(int depth);
-void SetNoTimeLimit();
 void ResetClockForNewGame();
 
 // --- output ---
@@ -124,3 +122,5 @@ void PrintTableStatistics();
 void PrintGeneratorStatistics();
 // Score as GUIs show it: centipawns, or 100000 + moves for a mate.
 int ScoreForGui(int16_t score);
+// For a mate score, the moves to the mate: negative when the side to move is mated.
+int MateMoves(int16_t score);

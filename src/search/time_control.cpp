@@ -71,7 +71,7 @@ int64_t SearchUsedMs() {
 }
 
 bool TimeIsUp() {
-  if (searchLimits.analysis || timeBudget == NoTimeLimit) return false;
+  if (searchLimits.analysis) return false;
   return SearchUsedMs() >= timeBudget;
 }
 
@@ -135,10 +135,6 @@ void SetFixedDepth(int depth) {
   timeBudget = FixedDepthBudget;
 }
 
-void SetNoTimeLimit() {
-  budgetKind = BudgetAnalysis;
-  timeBudget = NoTimeLimit;
-}
 
 void ResetClockForNewGame() {
   budgetKind = BudgetNone;

@@ -10,8 +10,6 @@ extern int32_t analyzeMode, xboardMode, icsMode, engineInitialised;
 extern int32_t positionEdited, showThinking;
 extern int16_t lastScore;
 extern int32_t suppressEmptyMoveError;
-// The game goes on no further than this many plies, so that the search always has room.
-constexpr int MaxGamePlies = MaxPlies - 100;
 
 int RunCommandLoop();
 // The xboard game state back to a new game's.

@@ -16,8 +16,6 @@
 
 namespace {
 const char* const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-// The game goes on no further than this many plies, so that the search always has room.
-constexpr int MaxGamePlies = MaxPlies - 100;
 
 // --- output ----------------------------------------------------------------------
 void Send(const std::string& line) {
@@ -232,12 +230,6 @@ int32_t MoveTimeTarget(int32_t ms) {
 }
 GoRequest request;
 
-int ScoreMoves(int16_t score) {
-  const int plies = MateScore - (score > 0 ? score : -score);
-  const int moves = (plies + 1) / 2;
-  return score > 0 ? moves : -moves;
-}
-
 bool ShowInfo(int depth, int16_t score) {
   const int64_t ms = int64_t(ElapsedSeconds() * 1000);
   std::string pv;
@@ -250,7 +242,7 @@ bool ShowInfo(int depth, int16_t score) {
   }
   const int selDepth = int(shownLine.size()) > depth ? int(shownLine.size()) : depth;
   const bool mate = score >= 9900 || score <= -9900;
-  const std::string value = mate ? "mate " + std::to_string(ScoreMoves(score)) : "cp " + std::to_string(ScoreForGui(score));
+  const std::string value = mate ? "mate " + std::to_string(MateMoves(score)) : "cp " + std::to_string(ScoreForGui(score));
   const unsigned long nps = ms > 0 ? (unsigned long)(uint64_t(nodeCount) * 1000 / uint64_t(ms)) : 0;
   Send("info depth " + std::to_string(depth) + " seldepth " + std::to_string(selDepth) + " score " + value +
        " nodes " + std::to_string(nodeCount) + " nps " + std::to_string(nps) + " time " + std::to_string(ms) +

@@ -178,9 +178,10 @@ TEST_F(TimeControlTest, ClockTestAgainstTheBudget) {
   EXPECT_TRUE(TimeIsUp());
   timeBudget = 60000;
   EXPECT_FALSE(TimeIsUp());
-  SetNoTimeLimit();
-  searchStartMs -= 1000000000;  // however long ago the search started
+  searchLimits.analysis = true;  // an analysis
+  searchStartMs -= 1000000000;   // however long ago the search started
   EXPECT_FALSE(TimeIsUp());
+  searchLimits.analysis = false;
 }
 
 }  // namespace
