@@ -4,9 +4,11 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include "hash/hash.h"
+#include "search/search.h"
 #include "shell/shell.h"
 #include "uci/uci.h"
 
@@ -48,9 +50,20 @@ bool ChoosesUci(const std::string& text) {
   const size_t end = text.find_first_of(" \t\r\n", start);
   return text.compare(start, end - start, "uci") == 0;
 }
+
+// "mirvane bench [depth]": what testing frameworks run to check a build and measure its speed.
+int RunBenchCommand(int argc, char** argv) {
+  int depth = BenchDepth;
+  if (argc > 2 && (depth = atoi(argv[2])) < 1) {
+    fprintf(stderr, "usage: mirvane bench [depth], depth at least 1\n");
+    return 1;
+  }
+  return RunBench(depth) ? 0 : 1;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && strcmp(argv[1], "bench") == 0) return RunBenchCommand(argc, argv);
   engineSide = Black;
   setvbuf(stdout, nullptr, _IONBF, 0);
   setvbuf(stdin, nullptr, _IONBF, 0);

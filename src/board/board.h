@@ -136,6 +136,8 @@ extern int32_t forceMode;
 void MoveToText(const Move& m, char* text);
 // Coordinate form for "move" lines: e2e4, e1g1, e7e8q.
 void MoveToCoordinates(const Move& m, char* text);
+// The legal move whose coordinate form is the word; false when there is none.
+bool FindCoordinateMove(const char* word, Move& found);
 
 // Recomputes key, material, sums, lists and bit sets from the board and compares (tests and debug checks).
 bool PositionIsConsistent();

@@ -1,4 +1,4 @@
-// board/move_text.cpp — the engine's 7-character move text and the coordinate form of "move" lines.
+// board/move_text.cpp — the engine's 7-character move text and the coordinate form of moves, both ways.
 #include <cstring>
 #include "board/board.h"
 
@@ -50,4 +50,21 @@ void MoveToCoordinates(const Move& m, char* text) {
   int n = 4;
   if (m.promotion) text[n++] = PromotionLetter(m.promotion);
   text[n] = 0;
+}
+
+bool FindCoordinateMove(const char* word, Move& found) {
+  Move* list = nullptr;
+  int n = 0;
+  GenerateMoves(list, n);
+  bool ok = false;
+  for (int i = 0; i < n && !ok; i++) {
+    char text[8];
+    MoveToCoordinates(list[i], text);
+    if (strcmp(word, text) == 0) {
+      found = list[i];
+      ok = true;
+    }
+  }
+  if (n > 0) ReleaseMoveList(list);
+  return ok;
 }

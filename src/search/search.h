@@ -38,6 +38,7 @@ struct SearchLimits {
   int mateMoves = 0;      // the search stops at a mate in at most this many moves; 0 none
   int onlyMoveCount = 0;  // the root moves to search, when not all of them
   Move onlyMoves[MaxMoves];
+  int multiPv = 1;        // the best this many root moves are searched, each to an exact score
 };
 extern SearchLimits searchLimits;
 
@@ -49,6 +50,9 @@ struct SearchReporter {
   bool (*newBestMove)(int depth, int16_t score);    // a later root move became the best
   bool (*iterationDone)(int depth, int16_t score);  // an iteration ended with every root move searched
   void (*noLegalMove)(bool mated);                  // the side to move is mated or stalemated
+  // With several lines (searchLimits.multiPv > 1) this alone reports: line `index` (rootLines[index],
+  // 0 the best) is searched to `depth` and its score is exact.
+  bool (*lineDone)(int depth, int16_t score, int index);
 };
 // nullptr: the search tells nothing (tools and tests).
 extern const SearchReporter* searchReporter;
@@ -124,3 +128,12 @@ void PrintGeneratorStatistics();
 int ScoreForGui(int16_t score);
 // For a mate score, the moves to the mate: negative when the side to move is mated.
 int MateMoves(int16_t score);
+
+// --- bench ---
+// Fixed-depth searches of fixed positions, each from a fresh engine with the same keys: one line per
+// position, then "Nodes: N" and "NPS: M". The node total at BenchDepth is the search's signature.
+constexpr int BenchDepth = 6;
+constexpr uint32_t BenchSeed = 20261221;
+extern const char* const benchPositions[];
+extern const int benchPositionCount;
+bool RunBench(int depth, uint32_t seed = BenchSeed);

@@ -35,16 +35,16 @@ void SiftDownWorst(Move* list, int k, int last) {
   list[k] = held;
 }
 
-// Moves root move i and its line to the front, the ones before it shifting back in order.
-void MoveToFront(Move* list, int i) {
+// Moves root move i and its line to place `first`, the ones between shifting back in order.
+void MoveToFront(Move* list, int first, int i) {
   const Move m = list[i];
   PathMove* line = rootLines[i];
-  for (int j = i; j > 0; j--) {
+  for (int j = i; j > first; j--) {
     list[j] = list[j - 1];
     rootLines[j] = rootLines[j - 1];
   }
-  list[0] = m;
-  rootLines[0] = line;
+  list[first] = m;
+  rootLines[first] = line;
 }
 
 void AnnounceNoLegalMove(Move& bestMove) {
@@ -82,8 +82,13 @@ bool lineShown;
 
 enum LineEvent { FirstRootMove, NewBestMove, IterationDone };
 
+// The lines searched, best first: the first `searchLines` root moves, each with its own exact score.
+int searchLines = 1;
+// A stop rule fired while several lines are searched: the other lines of the iteration come first.
+bool stopAfterIteration;
+
 void ShowLine(LineEvent event, int d, int16_t score) {
-  if (!searchReporter) return;
+  if (!searchReporter || searchLines > 1) return;
   bool (*report)(int, int16_t) = event == FirstRootMove ? searchReporter->firstRootMove
                                  : event == NewBestMove ? searchReporter->newBestMove
                                                         : searchReporter->iterationDone;
@@ -98,15 +103,32 @@ bool RequestedMateFound(int16_t best) {
   return searchLimits.mateMoves > 0 && best >= MateScore - (2 * searchLimits.mateMoves - 1);
 }
 
+// Line `index` of several is done for this iteration; the first of them is the one a cut-short search plays.
+void ShowFinishedLine(int d, int index, int16_t score) {
+  if (!searchReporter || !searchReporter->lineDone) return;
+  if (!searchReporter->lineDone(d, score, index) || index > 0) return;
+  shownMove = rootLines[0]->move;
+  shownScore = score;
+  lineShown = true;
+}
+
+// A stop rule: at once with one line, after the iteration's last line with several.
+void StopSearching() {
+  if (searchLines > 1)
+    stopAfterIteration = true;
+  else
+    stopSearch = true;
+}
+
 // Aspiration window around the last score; a result outside it is searched again at once.
-void SearchFirstRootMove(int d, int16_t& best) {
+void SearchFirstRootMove(int d, int first, int16_t& best) {
   int16_t alpha = int16_t(-ScoreInfinity), beta = ScoreInfinity;
   if (d > 1) {
     const int16_t pawn = pieceValue[White | Pawn];
     alpha = int16_t(best - pawn);
     beta = int16_t(best + pawn);
   }
-  PathMove** slot = &rootLines[0]->next;
+  PathMove** slot = &rootLines[first]->next;
   int16_t v = int16_t(-AlphaBeta(d - 1, int16_t(-beta), int16_t(-alpha), slot));
   if (stopSearch) {
     if (d == 1) best = 0;
@@ -122,6 +144,47 @@ void SearchFirstRootMove(int d, int16_t& best) {
     ShowLine(FirstRootMove, d, v);
     int16_t research = int16_t(-AlphaBeta(d - 1, int16_t(-ScoreInfinity), int16_t(-v), slot));
     best = stopSearch ? v : research;
+  }
+}
+
+// One iteration over the root moves from `first` on: the best of them ends at `first`, with its score in
+// `best`. The moves before `first` are the better lines of this iteration, already searched.
+void SearchRootMoves(Move* list, int first, int n, int d, int16_t& best) {
+  for (int i = first; i < n; i++) {
+    currentRootIndex = i;
+    currentRootMove = list[i];
+    MakeMove(list[i]);
+    if (i == first) {
+      SearchFirstRootMove(d, first, best);
+    } else {
+      PathMove** slot = &rootLines[i]->next;
+      int16_t v = int16_t(-AlphaBeta(d - 1, int16_t(-best - 1), int16_t(-best), slot));
+      if (v > best && !stopSearch) {
+        int16_t research = int16_t(-AlphaBeta(d - 1, int16_t(-ScoreInfinity), int16_t(-v), slot));
+        // A re-search cut short still proved the move better than the old best.
+        best = stopSearch ? v : research;
+        MoveToFront(list, first, i);
+        if (!stopSearch) ShowLine(NewBestMove, d, best);
+      }
+    }
+    UnmakeMove();
+    // A move asked for before the first root move was searched is played now.
+    if (moveNowRequested) stopSearch = searchInterrupted = true;
+    if (stopSearch) break;
+    // With several lines the shortest mate ends nothing: the other lines still deepen.
+    if (best == MateScore - d) {
+      if (searchLimits.analysis) {
+        shortestMateFound = true;
+      } else if (searchLines == 1) {
+        Say("--> Shortest mate found, stop searching\n");
+        stopSearch = true;
+        break;
+      }
+    }
+    if (RequestedMateFound(best)) {
+      StopSearching();
+      break;
+    }
   }
 }
 }  // namespace
@@ -210,6 +273,9 @@ void Think(int depthLimit, Move& bestMove, int16_t& score) {
 
   // The iterations.
   int16_t best = score;
+  searchLines = searchLimits.multiPv < 1 ? 1 : searchLimits.multiPv < n ? searchLimits.multiPv : n;
+  stopAfterIteration = false;
+  int16_t lineScores[MaxMoves] = {};
   double elapsed = 0;
   int d;
   for (d = 1; d <= maxIteration; d++) {
@@ -221,41 +287,14 @@ void Think(int depthLimit, Move& bestMove, int16_t& score) {
       stopSearch = true;
       break;
     }
-    for (int i = 0; i < n; i++) {
-      currentRootIndex = i;
-      currentRootMove = list[i];
-      MakeMove(list[i]);
-      if (i == 0) {
-        SearchFirstRootMove(d, best);
-      } else {
-        PathMove** slot = &rootLines[i]->next;
-        int16_t v = int16_t(-AlphaBeta(d - 1, int16_t(-best - 1), int16_t(-best), slot));
-        if (v > best && !stopSearch) {
-          int16_t research = int16_t(-AlphaBeta(d - 1, int16_t(-ScoreInfinity), int16_t(-v), slot));
-          // A re-search cut short still proved the move better than the old best.
-          best = stopSearch ? v : research;
-          MoveToFront(list, i);
-          if (!stopSearch) ShowLine(NewBestMove, d, best);
-        }
-      }
-      UnmakeMove();
-      // A move asked for before the first root move was searched is played now.
-      if (moveNowRequested) stopSearch = searchInterrupted = true;
+    // Line k is the best of the moves the better lines left; its own last score centres its window.
+    for (int k = 0; k < searchLines; k++) {
+      int16_t& lineBest = k == 0 ? best : lineScores[k];
+      SearchRootMoves(list, k, n, d, lineBest);
       if (stopSearch) break;
-      if (best == MateScore - d) {
-        if (searchLimits.analysis) {
-          shortestMateFound = true;
-        } else {
-          Say("--> Shortest mate found, stop searching\n");
-          stopSearch = true;
-          break;
-        }
-      }
-      if (RequestedMateFound(best)) {
-        stopSearch = true;
-        break;
-      }
+      if (searchLines > 1) ShowFinishedLine(d, k, lineBest);
     }
+    if (stopAfterIteration) stopSearch = true;
     elapsed = ElapsedSeconds();
     if (!(list[0].flags & MoveCapture) && d < 16)
       historyTable[sideToMove][list[0].from][list[0].to] =

@@ -86,6 +86,8 @@ void PrintFeatures() {
   printf("feature memory=1\n");
   printf("feature name=1\n");
   printf("feature analyze=1\n");
+  printf("feature exclude=1\n");
+  printf("feature option=\"MultiPV -spin 1 1 64\"\n");
   printf("feature done=1\n");
 }
 
@@ -150,9 +152,8 @@ void RunAnalysis() {
   SetPieceValues();
   ScaleEvalTables();
   Move best{};
-  searchLimits.analysis = true;
-  Think(80, best, lastScore);
-  searchLimits.analysis = false;
+  if (SetAnalysisLimits()) Think(80, best, lastScore);
+  searchLimits = SearchLimits{};
 }
 
 void StartAnalysis() {
@@ -195,7 +196,7 @@ void ClassifyWord(const char* line, char* word) {
 //   quit exit go sd protover variant memory ics told whispered heardkibitz heardshout
 //   heardsshout rating new edit white black force draw result st nps undo ping name
 //   analyze time level easy hard accepted . ? computer otim post nopost rejected random
-//   xboard, then setboard and remove.
+//   xboard, then setboard, remove, option, exclude and include.
 void HandleCommand(char* line, char* word, bool prompted) {
   int32_t n;
   const char* arg = Argument(line);
@@ -298,6 +299,10 @@ void HandleCommand(char* line, char* word, bool prompted) {
     SetBoardFromFen(arg);
   } else if (strcmp(word, "remove") == 0) {
     UndoMoves("2");
+  } else if (strcmp(word, "option") == 0) {
+    SetEngineOption(arg);
+  } else if (strcmp(word, "exclude") == 0 || strcmp(word, "include") == 0) {
+    ChangeExcludedMoves(arg, word[0] == 'e');
   } else {
     ClassifyWord(line, word);
   }

@@ -30,6 +30,15 @@ void AnswerDrawOffer();
 // --- move input ---
 void ParseMove(char* word);
 
+// --- options and the root moves of an analysis ---
+// "option NAME=VALUE": MultiPV, the lines an analysis shows.
+void SetEngineOption(const char* argument);
+// "exclude MOVE", "include MOVE", with "all" for every legal move: what an analysis of this position
+// leaves out. Another position starts with every move included.
+void ChangeExcludedMoves(const char* argument, bool exclude);
+// The search limits of an analysis: its lines and root moves; false when every move is excluded.
+bool SetAnalysisLimits();
+
 // --- editing and undo ---
 void EditPosition();
 void PlacePieceWord(const char* word);
@@ -37,8 +46,8 @@ void UndoMoves(const char* argument);
 void SetBoardFromFen(const char* fen);
 
 // --- thinking output ---
-// One thinking line: ply, score, time, nodes and the principal line rootLines[0].
-void PrintThinkingLine(int depth, int16_t score);
+// One thinking line: ply, score, time, nodes and the principal line rootLines[index].
+void PrintThinkingLine(int depth, int16_t score, int index = 0);
 void PrintPath(const PathMove* first);
 // How the xboard loop shows what its searches report.
 extern const SearchReporter xboardReporter;

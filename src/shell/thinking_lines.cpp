@@ -25,14 +25,15 @@ void PrintPath(const PathMove* first) {
 }
 
 // One line per iteration; written in one piece so that a GUI never sees half a line.
-void PrintThinkingLine(int depth, int16_t score) {
+void PrintThinkingLine(int depth, int16_t score, int index) {
   const int shownPly = depth >= 1 && depth <= 31 ? depth : 0;
   const int shownScore = ScoreForGui(score);
   const int32_t time = ElapsedCentiseconds();
-  const PathMove* line = rootLines[0];
+  const PathMove* line = rootLines[index];
   char head[160];
   std::string out;
-  if (positionEdited && shortestMateFound) {
+  // The mark belongs to the best line: the other lines of an analysis are no mates.
+  if (positionEdited && shortestMateFound && index == 0) {
     if (!showThinking) return;
     snprintf(head, sizeof(head), "%2d %d %d %lu ", shownPly, shownScore, time, (unsigned long)nodeCount);
     out = head;
@@ -66,6 +67,12 @@ bool ShowFirstRootMove(int depth, int16_t score) {
 
 bool ShowNothing(int, int16_t) { return false; }
 
+// With several lines, each is shown once its score is exact; GUIs sort the lines of a depth by score.
+bool ShowFinishedLine(int depth, int16_t score, int index) {
+  PrintThinkingLine(depth, score, index);
+  return true;
+}
+
 void AnnounceNoLegalMove(bool mated) {
   if (mated) {
     printf("[Mirvane] Mate\n");
@@ -83,4 +90,5 @@ void AnnounceNoLegalMove(bool mated) {
 }
 }  // namespace
 
-const SearchReporter xboardReporter = {ShowFirstRootMove, ShowNothing, ShowNothing, AnnounceNoLegalMove};
+const SearchReporter xboardReporter = {ShowFirstRootMove, ShowNothing, ShowNothing, AnnounceNoLegalMove,
+                                       ShowFinishedLine};

@@ -59,6 +59,9 @@ SpinOption evalOptions[] = {
 };
 constexpr int32_t DefaultHashMb = 10, MaxHashMb = 199;
 int32_t hashMb = DefaultHashMb;
+// The lines every search shows: the best this many root moves, each with its own score.
+constexpr int32_t MaxMultiPv = 64;
+int32_t multiPv = 1;
 bool hashSet = false;
 bool engineReady = false;    // InitEngine has run
 bool newGameNeeded = false;  // an option that only a new game can apply was changed
@@ -67,6 +70,7 @@ void PrintOptions() {
   Send("option name Hash type spin default " + std::to_string(DefaultHashMb) + " min 1 max " +
        std::to_string(MaxHashMb));
   Send("option name Clear Hash type button");
+  Send("option name MultiPV type spin default 1 min 1 max " + std::to_string(MaxMultiPv));
   for (const SpinOption& o : evalOptions)
     Send(std::string("option name ") + o.name + " type spin default " + std::to_string(o.defaultValue) + " min " +
          std::to_string(o.min) + " max " + std::to_string(o.max));
@@ -120,6 +124,14 @@ void SetOption(const std::string& name, const std::string& value) {
     if (engineReady) AllocateTransTable(nrTtBits);
     return;
   }
+  if (name == "MultiPV") {
+    if (!number || v < 1 || v > MaxMultiPv)
+      Send("info string MultiPV must be a number from 1 to " + std::to_string(MaxMultiPv) + "; it stays " +
+           std::to_string(multiPv));
+    else
+      multiPv = v;
+    return;
+  }
   for (SpinOption& o : evalOptions)
     if (name == o.name) {
       if (!number || v < o.min || v > o.max) {
@@ -149,24 +161,6 @@ void HandleSetOption(const std::string& line) {
 }
 
 // --- positions -------------------------------------------------------------------
-// The legal move whose coordinates are the word, or false.
-bool FindMove(const std::string& word, Move& found) {
-  Move* list = nullptr;
-  int n = 0;
-  GenerateMoves(list, n);
-  bool ok = false;
-  for (int i = 0; i < n && !ok; i++) {
-    char text[8];
-    MoveToCoordinates(list[i], text);
-    if (word == text) {
-      found = list[i];
-      ok = true;
-    }
-  }
-  if (n > 0) ReleaseMoveList(list);
-  return ok;
-}
-
 // Sets the position and plays the moves; on any fault the position before stays.
 void HandlePosition(const std::string& line) {
   if (!engineReady || newGameNeeded) NewGame();
@@ -197,7 +191,7 @@ void HandlePosition(const std::string& line) {
   if (word == "moves")
     while (in >> word) {
       Move m{};
-      if (ply >= MaxGamePlies || !FindMove(word, m)) {
+      if (ply >= MaxGamePlies || !FindCoordinateMove(word.c_str(), m)) {
         RestorePosition(saved);
         Send("info string illegal move " + word + ", position unchanged");
         return;
@@ -230,31 +224,36 @@ int32_t MoveTimeTarget(int32_t ms) {
 }
 GoRequest request;
 
-bool ShowInfo(int depth, int16_t score) {
+// The info line of root line `index`; with several lines it carries its number.
+bool ShowLineInfo(int depth, int16_t score, int index) {
   const int64_t ms = int64_t(ElapsedSeconds() * 1000);
   std::string pv;
-  shownLine.clear();
-  for (const PathMove* e = rootLines[0]; e; e = e->next) {
+  std::vector<std::string> line;
+  for (const PathMove* e = rootLines[index]; e; e = e->next) {
     char text[8];
     MoveToCoordinates(e->move, text);
-    shownLine.push_back(text);
+    line.push_back(text);
     pv += std::string(" ") + text;
   }
-  const int selDepth = int(shownLine.size()) > depth ? int(shownLine.size()) : depth;
+  const int selDepth = int(line.size()) > depth ? int(line.size()) : depth;
+  if (index == 0) shownLine = line;
+  const std::string number = searchLimits.multiPv > 1 ? " multipv " + std::to_string(index + 1) : "";
   const bool mate = score >= 9900 || score <= -9900;
   const std::string value = mate ? "mate " + std::to_string(MateMoves(score)) : "cp " + std::to_string(ScoreForGui(score));
   const unsigned long nps = ms > 0 ? (unsigned long)(uint64_t(nodeCount) * 1000 / uint64_t(ms)) : 0;
-  Send("info depth " + std::to_string(depth) + " seldepth " + std::to_string(selDepth) + " score " + value +
+  Send("info depth " + std::to_string(depth) + " seldepth " + std::to_string(selDepth) + number + " score " + value +
        " nodes " + std::to_string(nodeCount) + " nps " + std::to_string(nps) + " time " + std::to_string(ms) +
        " hashfull " + std::to_string(FillPermille()) + " pv" + pv);
   return true;
 }
 
+bool ShowInfo(int depth, int16_t score) { return ShowLineInfo(depth, score, 0); }
+
 bool ShowNothing(int, int16_t) { return false; }
 
 void NoLegalMove(bool mated) { Send(mated ? "info string no legal move: mate" : "info string no legal move: stalemate"); }
 
-const SearchReporter uciReporter = {ShowNothing, ShowInfo, ShowInfo, NoLegalMove};
+const SearchReporter uciReporter = {ShowNothing, ShowInfo, ShowInfo, NoLegalMove, ShowLineInfo};
 
 // The clock of the side to move through the engine's own allotment, as a GUI's "level"/"time" would set it.
 void ApplyClock() {
@@ -314,6 +313,7 @@ void HandleGo(const std::string& line) {
   if (!engineReady || newGameNeeded) NewGame();
   request = GoRequest{};
   searchLimits = SearchLimits{};
+  searchLimits.multiPv = multiPv;
   pondering = false;
   std::istringstream in(line);
   std::string word;
@@ -336,7 +336,7 @@ void HandleGo(const std::string& line) {
     // The list of root moves runs to the next keyword; a word in it that is no legal move is skipped.
     if (readingMoves && !keyword) {
       Move m{};
-      if (searchLimits.onlyMoveCount < MaxMoves && FindMove(word, m))
+      if (searchLimits.onlyMoveCount < MaxMoves && FindCoordinateMove(word.c_str(), m))
         searchLimits.onlyMoves[searchLimits.onlyMoveCount++] = m;
       continue;
     }

@@ -41,7 +41,7 @@ const std::vector<std::string> BlackFirstMoves{"a7a6", "a7a5", "b7b6", "b7b5", "
                                                "h7h6", "h7h5", "b8a6", "b8c6", "g8f6", "g8h6"};
 }  // namespace
 
-TEST(ProtocolCommandLoop, ProtoverListsTheSeventeenFeaturesInOrder) {
+TEST(ProtocolCommandLoop, ProtoverListsTheFeaturesInOrder) {
   EXPECT_EQ(XboardSession({"protover 2"}),
             "feature colors=1\n"
             "feature myname=\"MirVane 1.20wb QT by T.Kolsted\"\n"
@@ -59,6 +59,8 @@ TEST(ProtocolCommandLoop, ProtoverListsTheSeventeenFeaturesInOrder) {
             "feature memory=1\n"
             "feature name=1\n"
             "feature analyze=1\n"
+            "feature exclude=1\n"
+            "feature option=\"MultiPV -spin 1 1 64\"\n"
             "feature done=1\n");
 }
 
