@@ -358,7 +358,11 @@ int RunCommandLoop() {
       analysisPending = false;
       continue;
     }
+    const uint16_t plyBefore = ply;
+    const uint64_t keyBefore = hashKey[ply];
     HandleCommand(line, word, prompted);
+    // A move, an undo or a new board leaves the position: every root move is back in the next one.
+    if (ply != plyBefore || hashKey[ply] != keyBefore) IncludeAllMoves();
     // While analysing, whatever changed is analysed afresh.
     if (analyzeMode && !gameOver) analysisPending = true;
     if (gameOver) return 0;

@@ -69,6 +69,8 @@ void SetEngineOption(const char* argument) {
   multiPv = int(v);
 }
 
+void IncludeAllMoves() { excludedCount = 0; }
+
 void ChangeExcludedMoves(const char* argument, bool exclude) {
   char word[256];
   if (sscanf(argument, "%255s", word) != 1) return;
@@ -77,7 +79,7 @@ void ChangeExcludedMoves(const char* argument, bool exclude) {
     if (exclude)
       ExcludeAll();
     else
-      excludedCount = 0;
+      IncludeAllMoves();
     return;
   }
   Move m{};

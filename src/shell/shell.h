@@ -36,6 +36,7 @@ void SetEngineOption(const char* argument);
 // "exclude MOVE", "include MOVE", with "all" for every legal move: what an analysis of this position
 // leaves out. Another position starts with every move included.
 void ChangeExcludedMoves(const char* argument, bool exclude);
+void IncludeAllMoves();
 // The search limits of an analysis: its lines and root moves; false when every move is excluded.
 bool SetAnalysisLimits();
 

@@ -251,7 +251,11 @@ bool ShowInfo(int depth, int16_t score) { return ShowLineInfo(depth, score, 0); 
 
 bool ShowNothing(int, int16_t) { return false; }
 
-void NoLegalMove(bool mated) { Send(mated ? "info string no legal move: mate" : "info string no legal move: stalemate"); }
+// The game is over: its score, for analysis tools that read a score from every search, then why.
+void NoLegalMove(bool mated) {
+  Send(mated ? "info depth 0 score mate 0" : "info depth 0 score cp 0");
+  Send(mated ? "info string no legal move: mate" : "info string no legal move: stalemate");
+}
 
 const SearchReporter uciReporter = {ShowNothing, ShowInfo, ShowInfo, NoLegalMove, ShowLineInfo};
 
