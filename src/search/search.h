@@ -50,8 +50,8 @@ struct SearchReporter {
   bool (*newBestMove)(int depth, int16_t score);    // a later root move became the best
   bool (*iterationDone)(int depth, int16_t score);  // an iteration ended with every root move searched
   void (*noLegalMove)(bool mated);                  // the side to move is mated or stalemated
-  // With several lines (searchLimits.multiPv > 1) this alone reports: line `index` (rootLines[index],
-  // 0 the best) is searched to `depth` and its score is exact.
+  // With several lines to search (searchLimits.multiPv > 1, and more than one root move) this alone
+  // reports: line `index` (rootLines[index], 0 the best) is searched to `depth` and its score is exact.
   bool (*lineDone)(int depth, int16_t score, int index);
 };
 // nullptr: the search tells nothing (tools and tests).
