@@ -1,4 +1,5 @@
 // search/search_watch.cpp — how a running search is stopped: by its clock and by the front end's input watch.
+#include <cstdint>
 #include "search/search.h"
 #include "search/search_internal.h"
 
@@ -22,6 +23,26 @@ int64_t moveNowAskedAt = 0;
 
 // Until the first root move of the first iteration is searched there is no move worth playing.
 bool FirstMoveSearched() { return currentDepth > 1 || currentRootIndex > 0; }
+
+constexpr uint64_t NoNodeLimit = UINT64_MAX;
+
+// The nodes this search may visit: "go nodes", or the hard limit of a clock that runs on nodes ("nps").
+uint64_t NodeLimit() {
+  uint64_t limit = searchLimits.nodes ? searchLimits.nodes : NoNodeLimit;
+  if (nodesPerSecond > 0 && hardLimitMs >= 0) {
+    const uint64_t clockNodes = (uint64_t(hardLimitMs) * uint64_t(nodesPerSecond) + 999) / 1000;
+    if (clockNodes < limit) limit = clockNodes;
+  }
+  return limit;
+}
+
+// Every search call counts at most one node and looks at the countdown once, so a countdown no
+// longer than the nodes left stops the search on its limit, not up to a poll interval past it.
+void CountDownTo(uint64_t limit) {
+  const uint64_t visited = nodeCount;
+  if (limit == NoNodeLimit || visited + PollInterval <= limit) return;
+  pollCountdown = visited >= limit ? 1 : int(limit - visited);
+}
 }  // namespace
 
 void RequestMoveNow() {
@@ -45,5 +66,7 @@ void PollDuringSearch() {
 #endif
   // A hard limit guards the clock; the first root move of the first iteration is always searched.
   if (hardLimitMs >= 0 && SearchUsedMs() >= hardLimitMs) RequestMoveNow();
-  if (searchLimits.nodes && nodeCount >= searchLimits.nodes) RequestMoveNow();
+  const uint64_t limit = NodeLimit();
+  if (nodeCount >= limit) RequestMoveNow();
+  if (!stopSearch) CountDownTo(limit);
 }
