@@ -19,6 +19,7 @@ void Interrupt(bool abort) {
 // How long a move asked for waits for the first root move's search: in any sane position that takes
 // microseconds, but a board full of queens can keep the quiescence search busy for minutes.
 constexpr int64_t FirstMoveGraceMs = 100;
+constexpr uint64_t FirstMoveGraceNodes = PollInterval / 2;
 int64_t moveNowAskedAt = 0;
 
 // Until the first root move of the first iteration is searched there is no move worth playing.
@@ -37,11 +38,11 @@ uint64_t NodeLimit() {
 }
 
 // Every search call counts at most one node and looks at the countdown once, so a countdown no
-// longer than the nodes left stops the search on its limit, not up to a poll interval past it.
-void CountDownTo(uint64_t limit) {
+// longer than the nodes left stops the search on its target, not up to a poll interval past it.
+void CountDownTo(uint64_t target) {
   const uint64_t visited = nodeCount;
-  if (limit == NoNodeLimit || visited + PollInterval <= limit) return;
-  pollCountdown = visited >= limit ? 1 : int(limit - visited);
+  if (target == NoNodeLimit || visited + PollInterval <= target) return;
+  pollCountdown = visited >= target ? 1 : int(target - visited);
 }
 }  // namespace
 
@@ -56,6 +57,14 @@ void AbortSearch() { Interrupt(true); }
 void PollDuringSearch() {
   pollCountdown = PollInterval;
   if (stopSearch) return;
+  // A node limit waits half a poll interval at most for the first root move; then the first move is
+  // played (the unwinding of the search adds a few nodes more).
+  const uint64_t limit = NodeLimit();
+  if (limit != NoNodeLimit && nodeCount >= limit + FirstMoveGraceNodes) {
+    Interrupt(false);
+    return;
+  }
+  CountDownTo(limit == NoNodeLimit || nodeCount < limit ? limit : limit + FirstMoveGraceNodes);
   if (moveNowRequested) {
     RequestMoveNow();
     return;
@@ -66,7 +75,5 @@ void PollDuringSearch() {
 #endif
   // A hard limit guards the clock; the first root move of the first iteration is always searched.
   if (hardLimitMs >= 0 && SearchUsedMs() >= hardLimitMs) RequestMoveNow();
-  const uint64_t limit = NodeLimit();
   if (nodeCount >= limit) RequestMoveNow();
-  if (!stopSearch) CountDownTo(limit);
 }
