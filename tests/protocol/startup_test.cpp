@@ -108,6 +108,18 @@ INSTANTIATE_TEST_SUITE_P(
         HashCase{{}, {"memory 3", "memory 256"}, 23},
         HashCase{{}, {"memory 12", "memory"}, 19}, HashCase{{}, {"memory 12", "memory lots"}, 19}));
 
+// "memory 64" builds a table of 2^21 entries (40 MB): the whole engine stays within 64 MB.
+TEST(ProtocolStartup, Memory64StaysWithin64Megabytes) {
+  EngineProcess engine;
+  ASSERT_TRUE(engine.Converse({"xboard", "memory 64", "new", "sd 4", "go", "ping 1"}, "pong 1\n"));
+  EXPECT_NE(engine.Output().find("(2097152 entries * 20) --> 41943040 bytes"), std::string::npos) << engine.Output();
+  const long resident = engine.ResidentKilobytes();
+  EXPECT_GT(resident, 40 << 10);
+  EXPECT_LT(resident, 64 << 10);
+  engine.Send("quit");
+  EXPECT_TRUE(engine.ReadToEnd());
+}
+
 TEST(ProtocolStartup, MemoryTakesEffectAtTheNextNewGame) {
   EngineRun run = RunEngine({"xboard", "new", "memory 3", "ping 1", "new"});
   EXPECT_EQ(run.output, Banner + Prompt + "\nfeature done=0\n" + NewGameText(19) + "pong 1\n" + NewGameText(17) +
