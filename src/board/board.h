@@ -233,6 +233,9 @@ bool PieceCountsPossible(const char** reason);
 void GrantHomeCastlingRights();
 // Sets the side to move, keeping the key's side toggle in step with it.
 void SetSideToMove(int colour);
+// Forgets the plies of the game that no draw rule can still need, so that a game can go on past the
+// per-ply capacity; the current position and what the search sees of its past stay as they were.
+void DropOldHistory();
 
 // A copy of the whole position, to put back when a new one turns out unusable.
 struct PositionSnapshot {

@@ -111,6 +111,32 @@ void SetSideToMove(int colour) {
   }
 }
 
+void DropOldHistory() {
+  // A position further back than the fifty-move rule's hundred plies, or before the last pawn move or
+  // capture, can no longer be repeated, and the rule needs only the count of plies since then.
+  constexpr int FiftyMovePlies = 100;
+  const int now = ply;
+  int drop = now - FiftyMovePlies;
+  if (lastIrreversible[now] > drop) drop = lastIrreversible[now];
+  if (drop <= 0) return;
+  const int last = lastIrreversible[drop];
+  const int clock = drop - last + (last == 0 ? setupHalfmoveClock : 0);
+  for (int p = drop; p <= now; p++) {
+    const int q = p - drop;
+    castlingRights[q] = castlingRights[p];
+    enPassantSquare[q] = enPassantSquare[p];
+    hashKey[q] = hashKey[p];
+    lastIrreversible[q] = uint16_t(lastIrreversible[p] > drop ? lastIrreversible[p] - drop : 0);
+    moveHistory[q] = moveHistory[p];
+    memcpy(moveText[q], moveText[p], sizeof(moveText[q]));
+  }
+  // The new first position counts the plies since the last pawn move or capture as a FEN's clock would.
+  setupHalfmoveClock = clock > 1000 ? 1000 : clock;
+  const int cached = cachedPlies < now ? cachedPlies : now;
+  cachedPlies = uint16_t(cached > drop ? cached - drop : 0);
+  ply = uint16_t(now - drop);
+}
+
 void GrantHomeCastlingRights() {
   struct Corner { int king, rook; uint8_t right; int colour, side; };
   static const Corner corners[4] = {{e1, h1, CastleWhiteShort, White, 0}, {e1, a1, CastleWhiteLong, White, 1},

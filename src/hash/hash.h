@@ -69,7 +69,10 @@ void AgeTransTable();
 uint32_t CountUsedEntries();
 double FillPercentage();
 int FillPermille();
-// The table size in bits for a size in megabytes; `current` when it is too large to have.
-int TableBitsForMegabytes(int32_t megabytes, int current);
+// The largest table that fits in a size in megabytes, the size taken into 1..MaxTableMegabytes.
+constexpr int32_t MaxTableMegabytes = 1024;
+// Each level needs at least 2^7 entries: word 0 keeps the bits above the index beside depth and flag.
+constexpr int MinTableBits = 8;
+int TableBitsForMegabytes(int32_t megabytes);
 uint32_t ExpectedCollisions(uint32_t keys);
 void ReleaseTransTable();

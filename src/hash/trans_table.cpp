@@ -240,26 +240,13 @@ uint32_t ExpectedCollisions(uint32_t keys) {
   return uint32_t(k - c * (1.0 - std::exp(-k / c)));
 }
 
-// The table sizes the engine has, chosen from a size in megabytes: exact sizes first, then ranges.
-int TableBitsForMegabytes(int32_t megabytes, int current) {
-  switch (megabytes) {
-    case 3: return 16;
-    case 6: return 17;
-    case 17: return 18;
-    case 22: return 20;
-    case 32: return 19;
-    case 84: return 22;
-    case 164: return 23;
-    default: break;
-  }
-  if (megabytes < 5) return 16;
-  if (megabytes <= 9) return 17;
-  if (megabytes <= 16) return 18;
-  if (megabytes <= 25) return 20;
-  if (megabytes <= 49) return 19;
-  if (megabytes <= 99) return 22;
-  if (megabytes <= 199) return 23;
-  return current;
+// The largest table of 2^bits entries that fits in the megabytes (2^20 bytes each) a GUI allows it.
+int TableBitsForMegabytes(int32_t megabytes) {
+  const int64_t allowed = int64_t(megabytes < 1 ? 1 : megabytes > MaxTableMegabytes ? MaxTableMegabytes : megabytes)
+                          << 20;
+  int bits = MinTableBits;
+  while ((int64_t(sizeof(TtEntry)) << (bits + 1)) <= allowed) bits++;
+  return bits;
 }
 
 // Thousandths of the table in use, from a sample of its first entries.

@@ -1,4 +1,5 @@
 // search/search_watch.cpp — how a running search is stopped: by its clock and by the front end's input watch.
+#include <cstdint>
 #include "search/search.h"
 #include "search/search_internal.h"
 
@@ -18,10 +19,31 @@ void Interrupt(bool abort) {
 // How long a move asked for waits for the first root move's search: in any sane position that takes
 // microseconds, but a board full of queens can keep the quiescence search busy for minutes.
 constexpr int64_t FirstMoveGraceMs = 100;
+constexpr uint64_t FirstMoveGraceNodes = PollInterval / 2;
 int64_t moveNowAskedAt = 0;
 
 // Until the first root move of the first iteration is searched there is no move worth playing.
 bool FirstMoveSearched() { return currentDepth > 1 || currentRootIndex > 0; }
+
+constexpr uint64_t NoNodeLimit = UINT64_MAX;
+
+// The nodes this search may visit: "go nodes", or the hard limit of a clock that runs on nodes ("nps").
+uint64_t NodeLimit() {
+  uint64_t limit = searchLimits.nodes ? searchLimits.nodes : NoNodeLimit;
+  if (nodesPerSecond > 0 && hardLimitMs >= 0) {
+    const uint64_t clockNodes = (uint64_t(hardLimitMs) * uint64_t(nodesPerSecond) + 999) / 1000;
+    if (clockNodes < limit) limit = clockNodes;
+  }
+  return limit;
+}
+
+// Every search call counts at most one node and looks at the countdown once, so a countdown no
+// longer than the nodes left stops the search on its target, not up to a poll interval past it.
+void CountDownTo(uint64_t target) {
+  const uint64_t visited = nodeCount;
+  if (target == NoNodeLimit || visited + PollInterval <= target) return;
+  pollCountdown = visited >= target ? 1 : int(target - visited);
+}
 }  // namespace
 
 void RequestMoveNow() {
@@ -35,6 +57,14 @@ void AbortSearch() { Interrupt(true); }
 void PollDuringSearch() {
   pollCountdown = PollInterval;
   if (stopSearch) return;
+  // A node limit waits half a poll interval at most for the first root move; then the first move is
+  // played (the unwinding of the search adds a few nodes more).
+  const uint64_t limit = NodeLimit();
+  if (limit != NoNodeLimit && nodeCount >= limit + FirstMoveGraceNodes) {
+    Interrupt(false);
+    return;
+  }
+  CountDownTo(limit == NoNodeLimit || nodeCount < limit ? limit : limit + FirstMoveGraceNodes);
   if (moveNowRequested) {
     RequestMoveNow();
     return;
@@ -45,5 +75,5 @@ void PollDuringSearch() {
 #endif
   // A hard limit guards the clock; the first root move of the first iteration is always searched.
   if (hardLimitMs >= 0 && SearchUsedMs() >= hardLimitMs) RequestMoveNow();
-  if (searchLimits.nodes && nodeCount >= searchLimits.nodes) RequestMoveNow();
+  if (nodeCount >= limit) RequestMoveNow();
 }

@@ -100,7 +100,7 @@ void ShowLine(LineEvent event, int d, int16_t score) {
 
 // A mate in at most the requested number of moves ends the search.
 bool RequestedMateFound(int16_t best) {
-  return searchLimits.mateMoves > 0 && best >= MateScore - (2 * searchLimits.mateMoves - 1);
+  return searchLimits.mateMoves > 0 && best >= MateScore - (2 * int64_t(searchLimits.mateMoves) - 1);
 }
 
 // Line `index` of several is done for this iteration; the first of them is the one a cut-short search plays.

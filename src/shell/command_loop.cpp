@@ -189,7 +189,9 @@ void ClassifyWord(const char* line, char* word) {
     return;
   }
   if (movesPlayed == 0 || strcmp(word, "go") == 0) return;
-  printf("Error (unknown command): %s\n", word);
+  char shown[EchoLength + 1];
+  EchoOf(word, shown);
+  printf("Error (unknown command): %s\n", shown);
 }
 
 // The command table, tested in this order; the order is behaviour.
@@ -224,9 +226,11 @@ void HandleCommand(char* line, char* word, bool prompted) {
   } else if (strcmp(word, "variant") == 0) {
     char name[256];
     FirstWord(arg, name, sizeof(name));
-    if (strcmp(name, "normal") != 0) printf("Error (unsupported variant):%s\n", name);
+    char shown[EchoLength + 1];
+    EchoOf(name, shown);
+    if (strcmp(name, "normal") != 0) printf("Error (unsupported variant):%s\n", shown);
   } else if (strcmp(word, "memory") == 0) {
-    if (memoryCommandAllowed && ParseNumber(arg, n)) nrTtBits = TableBitsForMegabytes(n, nrTtBits);
+    if (memoryCommandAllowed && ParseNumber(arg, n)) nrTtBits = TableBitsForMegabytes(n);
   } else if (strcmp(word, "ics") == 0) {
     icsMode = strlen(line) > 4 && line[4] == '-' ? 0 : 1;
   } else if (strcmp(word, "told") == 0) {

@@ -89,6 +89,15 @@ bool ReadLine(char* line) {
   return true;
 }
 
+void EchoOf(const char* text, char (&shown)[EchoLength + 1]) {
+  size_t n = 0;
+  for (; n < EchoLength && text[n]; n++) {
+    const unsigned char c = static_cast<unsigned char>(text[n]);
+    shown[n] = c < ' ' || c == 127 ? '?' : char(c);
+  }
+  shown[n] = 0;
+}
+
 bool HasPendingLine() { return !pendingLines.empty(); }
 bool InputEnded() { return inputEnded && pendingLines.empty(); }
 size_t PendingLineCount() { return pendingLines.size(); }

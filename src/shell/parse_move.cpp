@@ -62,8 +62,8 @@ void ParseMove(char* word) {
     printf("Error: (move required)\n");
     return;
   }
-  char received[256];
-  snprintf(received, sizeof(received), "%s", word);
+  char received[EchoLength + 1];
+  EchoOf(word, received);
   // 2.-3. rewrite into the engine's text form
   if (forceMode || !strchr(word, '-')) {
     if (!(engineSide == sideToMove && RewriteCastling(word))) GeneralRewrite(word);

@@ -66,6 +66,9 @@ bool InputEnded();
 const std::string& PeekLine(size_t i);
 size_t PendingLineCount();
 void DropPendingLine(size_t i);
+// What the GUI sent, as an error line shows it back: at most 100 characters, bytes that are no text as '?'.
+constexpr size_t EchoLength = 100;
+void EchoOf(const char* text, char (&shown)[EchoLength + 1]);
 [[noreturn]] void Terminate();
 // Installed as the search's input watch while the xboard loop runs.
 void WatchInputDuringSearch();

@@ -10,6 +10,14 @@ std::deque<std::string> lines;
 std::string partial;
 bool ended = false;
 
+// A NUL byte ends the line as the engine reads it, as it does for the xboard front end.
+void QueueLine(std::string line) {
+  const size_t nul = line.find('\0');
+  if (nul != std::string::npos) line.erase(nul);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  lines.push_back(line);
+}
+
 void ReadChunk() {
   char buffer[4096];
   ssize_t n;
@@ -17,15 +25,15 @@ void ReadChunk() {
   while (n < 0 && errno == EINTR);
   if (n <= 0) {
     ended = true;
-    if (!partial.empty()) lines.push_back(partial);
+    if (!partial.empty()) QueueLine(partial);
     partial.clear();
     return;
   }
+  // Only the new bytes are searched for a newline: a line of megabytes is read in linear time.
+  size_t from = partial.size();
   partial.append(buffer, size_t(n));
-  for (size_t at; (at = partial.find('\n')) != std::string::npos;) {
-    std::string line = partial.substr(0, at);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
+  for (size_t at; (at = partial.find('\n', from)) != std::string::npos; from = 0) {
+    QueueLine(partial.substr(0, at));
     partial.erase(0, at + 1);
   }
 }
@@ -41,8 +49,8 @@ bool NextUciLine(std::string& line) {
   return true;
 }
 
-bool WaitForUciLine() {
-  while (lines.empty()) {
+bool WaitForUciLines(size_t count) {
+  while (lines.size() <= count) {
     if (ended) return false;
     ReadChunk();
   }
@@ -57,8 +65,7 @@ void PollUciInput() {
   }
 }
 
-bool UciLineWaiting() { return !lines.empty(); }
-const std::string& PeekUciLine() { return lines.front(); }
-void DropUciLine() { lines.pop_front(); }
-bool UciInputEnded() { return ended && lines.empty(); }
+size_t UciLinesQueued() { return lines.size(); }
+const std::string& UciLineAt(size_t i) { return lines[i]; }
+void DropUciLineAt(size_t i) { lines.erase(lines.begin() + long(i)); }
 bool UciInputClosed() { return ended; }

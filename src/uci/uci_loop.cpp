@@ -23,6 +23,51 @@ void Send(const std::string& line) {
   fflush(stdout);
 }
 
+// What the GUI sent, shown back: at most 100 characters on one line, bytes that are no text as '?'.
+std::string Echo(const std::string& text) {
+  constexpr size_t EchoLength = 100;
+  std::string shown = text.substr(0, EchoLength);
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < ' ' || c == 127) c = '?';
+  return shown;
+}
+
+// --- words -----------------------------------------------------------------------
+// The words of a line; any run of blanks separates two.
+std::vector<std::string> Words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+std::string FirstWord(const std::string& line) {
+  std::istringstream in(line);
+  std::string word;
+  in >> word;
+  return word;
+}
+
+// Option names and their keywords compare without regard to case.
+bool SameText(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); i++)
+    if (tolower(static_cast<unsigned char>(a[i])) != tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+// A whole word that is a decimal number, taken into [min, max] however many digits it has.
+bool ClampedNumber(const std::string& text, int64_t min, int64_t max, int64_t& value) {
+  size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0;
+  if (i == text.size() || text.find_first_not_of("0123456789", i) != std::string::npos) return false;
+  int64_t v = 0;
+  for (; i < text.size(); i++)
+    if (v < max || v < -min) v = v * 10 + (text[i] - '0');
+  if (text[0] == '-') v = -v;
+  value = v < min ? min : v > max ? max : v;
+  return true;
+}
+
 // Set while a game is set up: the settings and table listings of a new game are no news to a GUI.
 bool settingUp = false;
 
@@ -57,12 +102,14 @@ SpinOption evalOptions[] = {
     {"queen_value_endgame", &queenValueEndgame, 1200, 1, 10000, false, 0},
     {"castling_incentive", &castlingIncentive, 80, 0, 1000, false, 0},
 };
-constexpr int32_t DefaultHashMb = 10, MaxHashMb = 199;
+constexpr int32_t DefaultHashMb = 10, MaxHashMb = MaxTableMegabytes;
 int32_t hashMb = DefaultHashMb;
 // The lines every search shows: the best this many root moves, each with its own score.
 constexpr int32_t MaxMultiPv = 64;
 int32_t multiPv = 1;
 bool hashSet = false;
+// The GUI tells whether it will ask for pondering; "go ponder" works either way.
+bool ponderOption = false;
 bool engineReady = false;    // InitEngine has run
 bool newGameNeeded = false;  // an option that only a new game can apply was changed
 
@@ -71,6 +118,8 @@ void PrintOptions() {
        std::to_string(MaxHashMb));
   Send("option name Clear Hash type button");
   Send("option name MultiPV type spin default 1 min 1 max " + std::to_string(MaxMultiPv));
+  Send("option name Ponder type check default false");
+  Send("option name Threads type spin default 1 min 1 max 1");
   for (const SpinOption& o : evalOptions)
     Send(std::string("option name ") + o.name + " type spin default " + std::to_string(o.defaultValue) + " min " +
          std::to_string(o.min) + " max " + std::to_string(o.max));
@@ -80,7 +129,7 @@ void PrintOptions() {
 void ApplyChosenOptions() {
   for (const SpinOption& o : evalOptions)
     if (o.set) *o.value = o.chosen;
-  if (hashSet) nrTtBits = TableBitsForMegabytes(hashMb, nrTtBits);
+  if (hashSet) nrTtBits = TableBitsForMegabytes(hashMb);
 }
 
 // The start position as a new game sets it up: its piece lists in the order the move generator expects
@@ -96,87 +145,103 @@ void NewGame() {
   newGameNeeded = false;
 }
 
-bool ParseInteger(const std::string& text, int32_t& value) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  const long long v = strtoll(text.c_str(), &end, 10);
-  if (*end != 0 || v < INT32_MIN || v > INT32_MAX) return false;
-  value = int32_t(v);
+// The value of a spin option, or false after a line saying why the option keeps `current`.
+bool SpinValue(const std::string& name, const std::string& value, int32_t min, int32_t max, int32_t current,
+               int32_t& v) {
+  int64_t n = 0;
+  if (value.empty()) {
+    Send("info string " + name + " needs a value; it stays " + std::to_string(current));
+    return false;
+  }
+  if (!ClampedNumber(value, INT64_MIN / 10, INT64_MAX / 10, n) || n < min || n > max) {
+    Send("info string " + name + " must be a number from " + std::to_string(min) + " to " + std::to_string(max) +
+         "; it stays " + std::to_string(current));
+    return false;
+  }
+  v = int32_t(n);
   return true;
 }
 
-void SetOption(const std::string& name, const std::string& value) {
-  if (name == "Clear Hash") {
-    if (engineReady) AllocateTransTable(ttIndexBits);
+void SetPonder(const std::string& value) {
+  if (SameText(value, "true") || SameText(value, "false")) {
+    ponderOption = SameText(value, "true");
     return;
   }
-  int32_t v = 0;
-  const bool number = ParseInteger(value, v);
-  if (name == "Hash") {
-    if (!number || v < 1 || v > MaxHashMb) {
-      Send("info string Hash must be a number from 1 to " + std::to_string(MaxHashMb) + "; it stays " +
-           std::to_string(hashMb));
-      return;
-    }
-    hashMb = v;
-    hashSet = true;
-    nrTtBits = TableBitsForMegabytes(hashMb, nrTtBits);
-    if (engineReady) AllocateTransTable(nrTtBits);
-    return;
-  }
-  if (name == "MultiPV") {
-    if (!number || v < 1 || v > MaxMultiPv)
-      Send("info string MultiPV must be a number from 1 to " + std::to_string(MaxMultiPv) + "; it stays " +
-           std::to_string(multiPv));
-    else
-      multiPv = v;
-    return;
-  }
-  for (SpinOption& o : evalOptions)
-    if (name == o.name) {
-      if (!number || v < o.min || v > o.max) {
-        Send("info string " + name + " must be a number from " + std::to_string(o.min) + " to " +
-             std::to_string(o.max) + "; it stays " + std::to_string(o.set ? o.chosen : *o.value));
-        return;
-      }
-      o.set = true;
-      o.chosen = v;
-      // Piece values are part of the position's sums: they change with the next game set up.
-      newGameNeeded = true;
-      return;
-    }
-  Send("info string no such option: " + name);
+  Send(std::string("info string Ponder ") + (value.empty() ? "needs a value" : "must be true or false") +
+       "; it stays " + (ponderOption ? "true" : "false"));
 }
 
-// "setoption name <name with blanks> [value <value>]"
+void SetOption(const std::string& name, const std::string& value) {
+  int32_t v = 0;
+  if (SameText(name, "Clear Hash")) {
+    if (engineReady) AllocateTransTable(ttIndexBits + 1);
+  } else if (SameText(name, "Hash")) {
+    if (!SpinValue("Hash", value, 1, MaxHashMb, hashMb, v)) return;
+    hashMb = v;
+    hashSet = true;
+    nrTtBits = TableBitsForMegabytes(hashMb);
+    if (engineReady) AllocateTransTable(nrTtBits);
+  } else if (SameText(name, "Ponder")) {
+    SetPonder(value);
+  } else if (SameText(name, "MultiPV")) {
+    if (SpinValue("MultiPV", value, 1, MaxMultiPv, multiPv, v)) multiPv = v;
+  } else if (SameText(name, "Threads")) {
+    SpinValue("Threads", value, 1, 1, 1, v);
+  } else {
+    for (SpinOption& o : evalOptions)
+      if (SameText(name, o.name)) {
+        if (!SpinValue(o.name, value, o.min, o.max, o.set ? o.chosen : *o.value, v)) return;
+        o.set = true;
+        o.chosen = v;
+        // Piece values are part of the position's sums: the next search sets its position up afresh.
+        newGameNeeded = true;
+        return;
+      }
+    Send("info string no such option: " + Echo(name));
+  }
+}
+
+// "setoption name <name> [value <value>]": names and values may hold blanks, and the keywords any case.
 void HandleSetOption(const std::string& line) {
-  const size_t nameAt = line.find(" name ");
-  if (nameAt == std::string::npos) return;
-  const size_t valueAt = line.find(" value ", nameAt);
-  std::string name = line.substr(nameAt + 6, valueAt == std::string::npos ? std::string::npos : valueAt - nameAt - 6);
-  std::string value = valueAt == std::string::npos ? "" : line.substr(valueAt + 7);
-  while (!name.empty() && name.back() == ' ') name.pop_back();
-  while (!value.empty() && value.back() == ' ') value.pop_back();
+  const std::vector<std::string> words = Words(line);
+  size_t i = 1;
+  if (i >= words.size() || !SameText(words[i], "name")) {
+    Send("info string setoption needs a name");
+    return;
+  }
+  std::string name, value;
+  for (i++; i < words.size() && !SameText(words[i], "value"); i++) name += (name.empty() ? "" : " ") + words[i];
+  for (i++; i < words.size(); i++) value += (value.empty() ? "" : " ") + words[i];
   SetOption(name, value);
 }
 
 // --- positions -------------------------------------------------------------------
-// Sets the position and plays the moves; on any fault the position before stays.
-void HandlePosition(const std::string& line) {
-  if (!engineReady || newGameNeeded) NewGame();
-  std::istringstream in(line);
-  std::string word, fen;
-  in >> word >> word;  // "position", then "startpos" or "fen"
-  const bool fromStart = word == "startpos";
-  if (fromStart) {
-    fen = StartFen;
-    in >> word;
-  } else if (word == "fen") {
-    while (in >> word && word != "moves") fen += (fen.empty() ? "" : " ") + word;
-  } else {
-    Send("info string position needs startpos or fen");
-    return;
+// The position of the last accepted "position" line: a new game set up to apply changed options
+// sets it up again. After a refused one there is no position to search until a good one comes.
+std::string lastPosition;
+bool positionRefused = false;
+
+// The moves of the game before the FEN, from its move number, whatever number the FEN holds.
+int32_t MovesBefore(const std::vector<std::string>& fenFields) {
+  int64_t fullMove = 1;
+  if (fenFields.size() < 6 || !ClampedNumber(fenFields[5], 1, 1000000, fullMove)) fullMove = 1;
+  return int32_t(2 * (fullMove - 1));
+}
+
+// Sets up the position of the line and plays its moves; on a fault says why, puts the position
+// before back and answers false.
+bool SetPosition(const std::string& line) {
+  const std::vector<std::string> words = Words(line);
+  std::vector<std::string> fenFields;
+  size_t i = 2;
+  const bool fromStart = words.size() > 1 && words[1] == "startpos";
+  if (!fromStart && !(words.size() > 1 && words[1] == "fen")) {
+    Send("info string position needs startpos or fen; position refused");
+    return false;
   }
+  for (; !fromStart && i < words.size() && words[i] != "moves"; i++) fenFields.push_back(words[i]);
+  std::string fen;
+  for (const std::string& f : fenFields) fen += (fen.empty() ? "" : " ") + f;
   PositionSnapshot saved;
   SavePosition(saved);
   const char* reason = nullptr;
@@ -184,29 +249,47 @@ void HandlePosition(const std::string& line) {
     RestorePosition(startPosition);
   } else if (!SetupFen(fen.c_str()) || !PieceCountsPossible(&reason) || !PositionIsPlayable(&reason)) {
     RestorePosition(saved);
-    Send(std::string("info string bad FEN, position unchanged: ") + (reason ? reason : fen));
-    return;
+    Send(std::string("info string bad FEN, position refused: ") + (reason ? reason : Echo(fen).c_str()));
+    return false;
   }
-  int moves = 0;
-  if (word == "moves")
-    while (in >> word) {
+  int64_t moves = 0;
+  if (i < words.size() && words[i] == "moves")
+    for (i++; i < words.size(); i++, moves++) {
+      // A game longer than the position's arrays goes on from its last positions.
+      if (ply >= MaxGamePlies) DropOldHistory();
       Move m{};
-      if (ply >= MaxGamePlies || !FindCoordinateMove(word.c_str(), m)) {
+      if (!FindCoordinateMove(words[i].c_str(), m)) {
         RestorePosition(saved);
-        Send("info string illegal move " + word + ", position unchanged");
-        return;
+        Send("info string illegal move " + Echo(words[i]) + ", position refused");
+        return false;
       }
       MakeMove(m);
-      moves++;
     }
   // The time allotment counts the plies of the game: the FEN's move number tells those before it.
-  const char* numbers = strrchr(fen.c_str(), ' ');
-  const int fullMove = numbers ? atoi(numbers + 1) : 1;
-  movesPlayed = 2 * (fullMove > 1 ? fullMove - 1 : 0) + moves;
+  const int64_t played = (fromStart ? 0 : MovesBefore(fenFields)) + moves;
+  movesPlayed = int32_t(played < INT32_MAX ? played : INT32_MAX);
+  return true;
+}
+
+void HandlePosition(const std::string& line) {
+  if (!engineReady || newGameNeeded) NewGame();
+  positionRefused = !SetPosition(line);
+  if (!positionRefused) lastPosition = line;
+}
+
+// A new game applies changed options; the position the GUI set stays the one to search.
+void ApplyOptionsKeepingPosition() {
+  NewGame();
+  if (!lastPosition.empty()) SetPosition(lastPosition);
 }
 
 // --- the search ------------------------------------------------------------------
 std::vector<std::string> shownLine;  // the last principal line shown, in coordinates
+// What the last line shown said, for the line that ends a search cut short.
+int shownDepth = 0;
+int16_t shownScore = 0;
+uint32_t shownNodes = 0;
+bool searching = false;
 bool pondering = false;
 int64_t lastCurrMoveMs = 0;
 // What "go" asked for, kept for "ponderhit".
@@ -225,18 +308,11 @@ int32_t MoveTimeTarget(int32_t ms) {
 GoRequest request;
 
 // The info line of root line `index`; with several lines it carries its number.
-bool ShowLineInfo(int depth, int16_t score, int index) {
+void SendInfo(int depth, int16_t score, const std::vector<std::string>& line, int index) {
   const int64_t ms = int64_t(ElapsedSeconds() * 1000);
   std::string pv;
-  std::vector<std::string> line;
-  for (const PathMove* e = rootLines[index]; e; e = e->next) {
-    char text[8];
-    MoveToCoordinates(e->move, text);
-    line.push_back(text);
-    pv += std::string(" ") + text;
-  }
+  for (const std::string& move : line) pv += " " + move;
   const int selDepth = int(line.size()) > depth ? int(line.size()) : depth;
-  if (index == 0) shownLine = line;
   const std::string number = searchLimits.multiPv > 1 ? " multipv " + std::to_string(index + 1) : "";
   const bool mate = score >= 9900 || score <= -9900;
   const std::string value = mate ? "mate " + std::to_string(MateMoves(score)) : "cp " + std::to_string(ScoreForGui(score));
@@ -244,6 +320,22 @@ bool ShowLineInfo(int depth, int16_t score, int index) {
   Send("info depth " + std::to_string(depth) + " seldepth " + std::to_string(selDepth) + number + " score " + value +
        " nodes " + std::to_string(nodeCount) + " nps " + std::to_string(nps) + " time " + std::to_string(ms) +
        " hashfull " + std::to_string(FillPermille()) + " pv" + pv);
+  shownNodes = nodeCount;
+}
+
+bool ShowLineInfo(int depth, int16_t score, int index) {
+  std::vector<std::string> line;
+  for (const PathMove* e = rootLines[index]; e; e = e->next) {
+    char text[8];
+    MoveToCoordinates(e->move, text);
+    line.push_back(text);
+  }
+  if (index == 0) {
+    shownLine = line;
+    shownDepth = depth;
+    shownScore = score;
+  }
+  SendInfo(depth, score, line, index);
   return true;
 }
 
@@ -270,38 +362,62 @@ void ApplyClock() {
     if (request.clock[other]) SetOpponentTime(request.time[other] > 0 ? request.time[other] / 10 : 0);
     AllotTime(ownMs / 10);
   }
-  if (request.depth > 0) SetFixedDepth(request.depth > MaxSearchDepth ? MaxSearchDepth : request.depth);
+  if (request.depth > 0) SetFixedDepth(request.depth);
 }
 
-// While searching, "stop", "ponderhit", "isready" and "quit" act at once; the rest waits for the search.
+// --- listening -------------------------------------------------------------------
+// While a search runs (or an endless one waits for "stop"), the lines that arrive are looked at once:
+// "isready", "stop", "ponderhit", "debug" and "quit" act at once, whatever came before them; the
+// others stay in the input queue, in order, and are carried out when the search has ended. They are
+// the first keptLines lines of the queue.
+size_t keptLines = 0;
+
+void StopSearch() {
+  pondering = false;
+  searchLimits.analysis = false;
+  if (searching) RequestMoveNow();
+}
+
+// The ponder search becomes the timed search, its clock starting now.
+void PonderHit() {
+  if (!pondering) return;
+  pondering = false;
+  searchLimits.analysis = false;
+  if (searching) StartClock();
+}
+
+// A "go" waits among the kept lines: a "stop" or "ponderhit" that came after it is its search's too.
+bool GoIsKept() {
+  for (size_t i = 0; i < keptLines; i++)
+    if (FirstWord(UciLineAt(i)) == "go") return true;
+  return false;
+}
+
+void ExamineNewLines() {
+  while (keptLines < UciLinesQueued()) {
+    const std::string word = FirstWord(UciLineAt(keptLines));
+    bool keep = false;
+    if (word == "quit") {
+      exit(0);
+    } else if (word == "isready") {
+      Send("readyok");
+    } else if (word == "stop" || word == "ponderhit") {
+      if (word == "stop") StopSearch();
+      else PonderHit();
+      keep = GoIsKept();
+    } else if (word != "debug") {
+      keep = true;
+    }
+    if (keep) keptLines++;
+    else DropUciLineAt(keptLines);
+  }
+}
+
 void WatchInput() {
   PollUciInput();
-  while (UciLineWaiting()) {
-    std::istringstream in(PeekUciLine());
-    std::string word;
-    in >> word;
-    if (word == "quit") exit(0);
-    if (word == "isready") {
-      Send("readyok");
-    } else if (word == "stop") {
-      pondering = false;
-      searchLimits.analysis = false;
-      RequestMoveNow();
-    } else if (word == "ponderhit") {
-      // The ponder search becomes the timed search, its clock starting now.
-      pondering = false;
-      searchLimits.analysis = false;
-      StartClock();
-    } else {
-      break;  // handled after the search, in order
-    }
-    DropUciLine();
-  }
+  ExamineNewLines();
   // Once the input is closed no "stop" can come: the search ends and answers.
-  if (UciInputClosed()) {
-    searchLimits.analysis = pondering = false;
-    RequestMoveNow();
-  }
+  if (UciInputClosed()) StopSearch();
   // Which root move is being searched, at most once a second.
   const int64_t ms = int64_t(ElapsedSeconds() * 1000);
   if (ms >= 1000 && ms - lastCurrMoveMs >= 1000) {
@@ -312,95 +428,61 @@ void WatchInput() {
   }
 }
 
-// Parses the "go" line into the limits, searches and answers with "bestmove".
-void HandleGo(const std::string& line) {
-  if (!engineReady || newGameNeeded) NewGame();
-  request = GoRequest{};
-  searchLimits = SearchLimits{};
-  searchLimits.multiPv = multiPv;
-  pondering = false;
-  std::istringstream in(line);
-  std::string word;
-  in >> word;
-  bool infinite = false, readingMoves = false;
-  while (in >> word) {
-    int32_t v = 0;
-    auto number = [&](int32_t& into) {
-      std::string text;
-      if (in >> text && ParseInteger(text, v)) into = v;
-    };
-    if (word == "searchmoves") {
-      readingMoves = true;
-      continue;
-    }
-    static const char* const keywords[] = {"wtime", "btime", "winc", "binc", "movestogo", "movetime", "depth",
-                                           "nodes", "mate", "infinite", "ponder"};
-    bool keyword = false;
-    for (const char* k : keywords) keyword = keyword || word == k;
+// --- go --------------------------------------------------------------------------
+bool IsGoKeyword(const std::string& word) {
+  static const char* const keywords[] = {"searchmoves", "wtime", "btime", "winc", "binc", "movestogo",
+                                         "movetime", "depth", "nodes", "mate", "infinite", "ponder"};
+  for (const char* k : keywords)
+    if (word == k) return true;
+  return false;
+}
+
+// Reads the "go" line into the request and the search limits; every number is taken into its range.
+void ParseGo(const std::vector<std::string>& words, bool& infinite) {
+  bool readingMoves = false;
+  for (size_t i = 1; i < words.size(); i++) {
+    const std::string& word = words[i];
     // The list of root moves runs to the next keyword; a word in it that is no legal move is skipped.
-    if (readingMoves && !keyword) {
+    if (readingMoves && !IsGoKeyword(word)) {
       Move m{};
       if (searchLimits.onlyMoveCount < MaxMoves && FindCoordinateMove(word.c_str(), m))
         searchLimits.onlyMoves[searchLimits.onlyMoveCount++] = m;
       continue;
     }
-    readingMoves = false;
-    if (word == "wtime") {
-      number(request.time[White]);
-      request.clock[White] = true;
-    } else if (word == "btime") {
-      number(request.time[Black]);
-      request.clock[Black] = true;
-    }
-    else if (word == "winc") number(request.increment[White]);
-    else if (word == "binc") number(request.increment[Black]);
-    else if (word == "movestogo") number(request.movesToGo);
-    else if (word == "movetime") {
-      number(request.moveTime);
+    readingMoves = word == "searchmoves";
+    // The number after a keyword; a keyword where the number should be is read as a keyword.
+    auto number = [&](int64_t min, int64_t max, int64_t fallback) {
+      int64_t v = fallback;
+      if (i + 1 < words.size() && !IsGoKeyword(words[i + 1]) && !ClampedNumber(words[++i], min, max, v)) v = fallback;
+      return v;
+    };
+    const int colour = word == "wtime" || word == "winc" ? White : Black;
+    if (word == "wtime" || word == "btime") {
+      request.time[colour] = int32_t(number(INT32_MIN, INT32_MAX, 0));
+      request.clock[colour] = true;
+    } else if (word == "winc" || word == "binc") {
+      request.increment[colour] = int32_t(number(INT32_MIN, INT32_MAX, 0));
+    } else if (word == "movestogo") {
+      request.movesToGo = int32_t(number(0, INT32_MAX, 0));
+    } else if (word == "movetime") {
+      request.moveTime = int32_t(number(0, INT32_MAX, 0));
       request.fixedTime = true;
+    } else if (word == "depth") {
+      request.depth = int32_t(number(1, MaxSearchDepth, 0));
+    } else if (word == "nodes") {
+      searchLimits.nodes = uint32_t(number(1, UINT32_MAX, 0));
+    } else if (word == "mate") {
+      // No mate deeper than the deepest iteration can be found.
+      searchLimits.mateMoves = int(number(1, MaxSearchDepth, 0));
+    } else if (word == "infinite") {
+      infinite = true;
+    } else if (word == "ponder") {
+      pondering = true;
     }
-    else if (word == "depth") number(request.depth);
-    else if (word == "nodes") {
-      int32_t n = 0;
-      number(n);
-      searchLimits.nodes = n > 0 ? uint32_t(n) : 0;
-    } else if (word == "mate") number(searchLimits.mateMoves);
-    else if (word == "infinite") infinite = true;
-    else if (word == "ponder") pondering = true;
   }
-  if (searchLimits.mateMoves < 0) searchLimits.mateMoves = 0;
-  ResetClockForNewGame();
-  ApplyClock();
-  const bool timed = request.fixedTime || request.clock[sideToMove];
-  // Without a clock, a depth or a node count the search runs until "stop".
-  if (infinite || pondering || (!timed && request.depth <= 0 && !searchLimits.nodes && !searchLimits.mateMoves))
-    searchLimits.analysis = true;
-  // A mate in N moves is found at N + N - 1 plies: no deeper search can find a shorter one.
-  if (searchLimits.mateMoves > 0 && request.depth <= 0)
-    request.depth = searchLimits.mateMoves < MaxSearchDepth / 2 ? 2 * searchLimits.mateMoves - 1 : MaxSearchDepth;
-  if (!timed && !searchLimits.analysis) SetFixedDepth(request.depth > 0 ? request.depth : MaxSearchDepth);
-  shownLine.clear();
-  lastCurrMoveMs = 0;
-  // The evaluation is prepared as for any engine move: endgame tables once the material is low,
-  // and the census once moves were played.
-  engineSide = sideToMove;
-  if (EndgameMaterialReached()) endgameActive = 1;
-  if (movesPlayed > 0) MaterialCensus();
-  Move best{};
-  int16_t score = 0;
-  Think(maxDepth, best, score);
-  // An infinite search that ended by itself answers only after "stop" (or "ponderhit").
-  while ((searchLimits.analysis || pondering) && WaitForUciLine()) {
-    std::istringstream words(PeekUciLine());
-    std::string first;
-    words >> first;
-    if (first == "quit") exit(0);
-    if (first == "isready") Send("readyok");
-    if (first != "isready" && first != "stop" && first != "ponderhit") break;  // the loop handles it
-    DropUciLine();
-    if (first != "isready") break;
-  }
-  searchLimits = SearchLimits{};
+}
+
+void AnswerBestMove(const Move& best) {
   if (best.from == 0) {
     Send("bestmove 0000");
     return;
@@ -412,6 +494,62 @@ void HandleGo(const std::string& line) {
   Send(answer);
 }
 
+// Parses the "go" line into the limits, searches and answers with "bestmove".
+void HandleGo(const std::string& line) {
+  if (!engineReady || newGameNeeded) ApplyOptionsKeepingPosition();
+  if (positionRefused) {
+    Send("info string no search: the last position was refused");
+    Send("bestmove 0000");
+    return;
+  }
+  request = GoRequest{};
+  searchLimits = SearchLimits{};
+  searchLimits.multiPv = multiPv;
+  pondering = false;
+  bool infinite = false;
+  ParseGo(Words(line), infinite);
+  ResetClockForNewGame();
+  ApplyClock();
+  const bool timed = request.fixedTime || request.clock[sideToMove];
+  // Without a clock, a depth or a node count the search runs until "stop".
+  if (infinite || pondering || (!timed && request.depth <= 0 && !searchLimits.nodes && !searchLimits.mateMoves))
+    searchLimits.analysis = true;
+  // A mate in N moves is found at N + N - 1 plies: no deeper search can find a shorter one.
+  if (searchLimits.mateMoves > 0 && request.depth <= 0)
+    request.depth = searchLimits.mateMoves < MaxSearchDepth / 2 ? 2 * searchLimits.mateMoves - 1 : MaxSearchDepth;
+  if (!timed && !searchLimits.analysis) SetFixedDepth(request.depth > 0 ? request.depth : MaxSearchDepth);
+  shownLine.clear();
+  shownNodes = 0;
+  lastCurrMoveMs = 0;
+  // The evaluation is prepared as for any engine move: endgame tables once the material is low,
+  // and the census once moves were played.
+  engineSide = sideToMove;
+  if (EndgameMaterialReached()) endgameActive = 1;
+  if (movesPlayed > 0) MaterialCensus();
+  Move best{};
+  int16_t score = 0;
+  keptLines = 0;
+  searching = true;
+  Think(maxDepth, best, score);
+  searching = false;
+  // An endless search that ended by itself answers only after "stop" (or "ponderhit").
+  while ((searchLimits.analysis || pondering) && WaitForUciLines(keptLines)) ExamineNewLines();
+  searchLimits = SearchLimits{};
+  pondering = false;
+  // A search cut short ends with its own count: node limits are read from the last info line.
+  if (best.from != 0 && nodeCount != shownNodes) {
+    if (shownLine.empty()) {
+      char text[8];
+      MoveToCoordinates(best, text);
+      shownLine.push_back(text);
+      shownDepth = 1;
+      shownScore = score;
+    }
+    SendInfo(shownDepth, shownScore, shownLine, 0);
+  }
+  AnswerBestMove(best);
+}
+
 void Handshake() {
   Send("id name MirVane 1.20wb QT");
   Send("id author T.Kolsted");
@@ -421,19 +559,20 @@ void Handshake() {
 
 // One command line; false for "quit".
 bool HandleLine(const std::string& line) {
-  std::istringstream in(line);
-  std::string word;
-  in >> word;
+  const std::string word = FirstWord(line);
   if (word == "uci") Handshake();
   else if (word == "isready") Send("readyok");
   else if (word == "setoption") HandleSetOption(line);
-  else if (word == "ucinewgame") NewGame();
+  else if (word == "ucinewgame") {
+    NewGame();
+    lastPosition.clear();
+  }
   else if (word == "position") HandlePosition(line);
   else if (word == "go") HandleGo(line);
   else if (word == "quit") return false;
   else if (word == "stop" || word == "ponderhit" || word == "debug" || word == "register" || word.empty()) {
   } else {
-    Send("info string unknown command: " + word);
+    Send("info string unknown command: " + Echo(word));
   }
   return true;
 }

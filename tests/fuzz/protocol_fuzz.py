@@ -214,7 +214,8 @@ class Session:
 
     def numeric_command(self):
         r = self.rng
-        word = r.choice(["sd", "st", "level", "time", "otim", "memory", "ping", "undo", "time", "otim", "sd"])
+        word = r.choice(["sd", "st", "level", "time", "otim", "memory", "ping", "undo", "time", "otim", "sd", "nps",
+                         "rating", "protover"])
         args = " ".join(r.choice(NUMBER_TOKENS) for _ in range(r.choice([0, 1, 1, 1, 2, 3])))
         if word == "level" and r.random() < 0.5:
             args = "%s %s %s" % (r.choice(NUMBER_TOKENS), r.choice(["0:30", "5", "0", "1:00", HUGE, "-3", "x"]),
@@ -356,7 +357,9 @@ class Session:
                 fields[3] = r.choice(["-", "e3", "e6", "a9", "z0", "e4", "h6", "a3", "d6", "e"])
                 text = " ".join(fields)
             elif op == 6 and len(fields) > 4:
-                fields[4] = r.choice(["0", "-1", HUGE, "abc", "", "150", "99"])
+                # the half-move clock and the move number, numbers of every size
+                fields[r.choice([4, 5]) if len(fields) > 5 else 4] = r.choice(
+                    ["0", "-1", HUGE, "abc", "", "150", "99", "1073741825", "-2147483649", "99999999999999999999"])
                 text = " ".join(fields)
             elif op == 7:
                 ranks = fields[0].split("/")

@@ -67,9 +67,13 @@ TEST(ProtocolBadInput, TheTailOfALineLongerThan255CharactersIsDropped) {
 }
 
 TEST(ProtocolBadInput, ATenThousandCharacterLineIsOneLine) {
-  // A word without any command character is taken for a move: refused once, as its first 255 characters.
+  // A word without any command character is taken for a move: refused once, shown by its first 100 characters.
   EXPECT_EQ(RunRaw("xboard\nnew\n" + std::string(10000, 'a') + "\nping 1\n").output,
-            XboardStart + NewGameText() + "Illegal move: " + std::string(255, 'a') + "\n" + "pong 1\n" + Counters);
+            XboardStart + NewGameText() + "Illegal move: " + std::string(100, 'a') + "\n" + "pong 1\n" + Counters);
+  // An unknown command after the first move, with bytes that are no text: one line, '?' for each of them.
+  EXPECT_EQ(RunRaw("xboard\nnew\nforce\ne2e4\nx\x01\x1b" + std::string(10000, 'y') + "\nping 1\n").output,
+            XboardStart + NewGameText() + "Error (unknown command): x??" + std::string(97, 'y') + "\npong 1\n" +
+                Counters);
   // Command characters: unknown words, silent before the first move.
   EXPECT_EQ(RunRaw("xboard\n" + std::string(10000, 'x') + "\nping 1\n").output, XboardStart + "pong 1\n" + Counters);
   // Blank lines hold an empty move word: an error each, except the first one after "new".

@@ -1,6 +1,7 @@
 // tests/protocol/client_limits_test.cpp — search limits and stops as GUIs and client libraries drive them.
 #include <gtest/gtest.h>
 #include <chrono>
+#include <regex>
 #include "protocol/protocol_texts.h"
 #include "support/engine_process.h"
 
@@ -141,6 +142,25 @@ TEST(ProtocolLimits, NodesPerSecondCountsNodesAsTime) {
   // The clock is looked at every 2048 nodes: 10000 nodes and at most one look more.
   EXPECT_LE(lines.back().nodes, 10000u + 2048u) << out;
   EXPECT_GE(lines.back().nodes, 2000u) << out;
+}
+
+// A node budget ("nps" and "st") is kept to within a few nodes: the statistics line counts them all.
+TEST(ProtocolLimits, ANodeBudgetIsExact) {
+  static const std::regex statistics(R"((\d+) nodes \(int:)");
+  for (const std::string position : {std::string("setboard ") + Kiwipete, std::string("e2e4")})
+    for (unsigned long n : {20000ul, 100000ul}) {
+      TempDir dir;
+      dir.WriteFile("mirvane.ini", "* show_hash_stats 1\n");
+      EngineProcess engine({}, dir.Path());
+      ASSERT_TRUE(engine.Converse({"xboard", "new", "force", position, "nps " + std::to_string(n), "st 1"}, ""));
+      const std::string out = Turn(engine, {"go"});
+      std::smatch m;
+      ASSERT_TRUE(std::regex_search(out, m, statistics)) << out;
+      const unsigned long nodes = std::stoul(m[1]);
+      const unsigned long margin = n / 100 > 2048 ? n / 100 : 2048;
+      EXPECT_GE(nodes + margin, n) << position << " " << n;
+      EXPECT_LE(nodes, n + 2048) << position << " " << n;
+    }
 }
 
 // Only a whole move is a move; everything else is refused and changes nothing.

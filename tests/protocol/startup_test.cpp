@@ -95,20 +95,33 @@ INSTANTIATE_TEST_SUITE_P(
         HashCase{{"-hash-6", "-hash-12", "-hash-22"}, {}, 20},
         // Unknown or misspelt options are ignored, and then "memory" still works.
         HashCase{{"-hash-64"}, {}, 19}, HashCase{{"-HASH-3"}, {}, 19}, HashCase{{"-hash-3x"}, {}, 19},
-        HashCase{{"hash-3", "-hash"}, {"memory 3"}, 16},
+        HashCase{{"hash-3", "-hash"}, {"memory 3"}, 17},
         // After a recognised option "memory" changes nothing, whatever its number.
         HashCase{{"-hash-6"}, {"memory 3"}, 17}, HashCase{{"-hash-6"}, {"memory 164"}, 17},
         HashCase{{"-hash-164"}, {"memory 17"}, 23},
-        // "memory" maps by exact values first, then by ranges.
-        HashCase{{}, {"memory 17"}, 18}, HashCase{{}, {"memory 20"}, 20}, HashCase{{}, {"memory 3"}, 16},
-        HashCase{{}, {"memory 22"}, 20}, HashCase{{}, {"memory 32"}, 19}, HashCase{{}, {"memory 84"}, 22},
-        HashCase{{}, {"memory 6"}, 17}, HashCase{{}, {"memory 12"}, 18}, HashCase{{}, {"memory 49"}, 19},
-        HashCase{{}, {"memory 50"}, 22}, HashCase{{}, {"memory 199"}, 23}, HashCase{{}, {"memory -4"}, 16},
-        HashCase{{}, {"memory 250"}, 19}, HashCase{{}, {"memory 3", "memory 250"}, 16},
-        HashCase{{}, {"memory 12", "memory"}, 18}, HashCase{{}, {"memory 12", "memory lots"}, 18}));
+        // "memory" builds the largest table of 20-byte entries that fits in its megabytes (2^20 bytes):
+        // 10 MB hold 2^19 entries exactly; below 1 MB counts as 1.
+        HashCase{{}, {"memory 10"}, 19}, HashCase{{}, {"memory 9"}, 18}, HashCase{{}, {"memory 1"}, 15},
+        HashCase{{}, {"memory 0"}, 15}, HashCase{{}, {"memory -4"}, 15}, HashCase{{}, {"memory 17"}, 19},
+        HashCase{{}, {"memory 26"}, 20}, HashCase{{}, {"memory 49"}, 21}, HashCase{{}, {"memory 64"}, 21},
+        HashCase{{}, {"memory 80"}, 22}, HashCase{{}, {"memory 256"}, 23},
+        HashCase{{}, {"memory 3", "memory 256"}, 23},
+        HashCase{{}, {"memory 12", "memory"}, 19}, HashCase{{}, {"memory 12", "memory lots"}, 19}));
+
+// "memory 64" builds a table of 2^21 entries (40 MB): the whole engine stays within 64 MB.
+TEST(ProtocolStartup, Memory64StaysWithin64Megabytes) {
+  EngineProcess engine;
+  ASSERT_TRUE(engine.Converse({"xboard", "memory 64", "new", "sd 4", "go", "ping 1"}, "pong 1\n"));
+  EXPECT_NE(engine.Output().find("(2097152 entries * 20) --> 41943040 bytes"), std::string::npos) << engine.Output();
+  const long resident = engine.ResidentKilobytes();
+  EXPECT_GT(resident, 40 << 10);
+  EXPECT_LT(resident, 64 << 10);
+  engine.Send("quit");
+  EXPECT_TRUE(engine.ReadToEnd());
+}
 
 TEST(ProtocolStartup, MemoryTakesEffectAtTheNextNewGame) {
   EngineRun run = RunEngine({"xboard", "new", "memory 3", "ping 1", "new"});
-  EXPECT_EQ(run.output, Banner + Prompt + "\nfeature done=0\n" + NewGameText(19) + "pong 1\n" + NewGameText(16) +
+  EXPECT_EQ(run.output, Banner + Prompt + "\nfeature done=0\n" + NewGameText(19) + "pong 1\n" + NewGameText(17) +
                             Counters);
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <ftw.h>
 #include <poll.h>
 #include <stdexcept>
@@ -233,4 +234,11 @@ EngineRun RunEngine(const std::vector<std::string>& lines, const std::vector<std
   }
   run.errors = engine.Errors();
   return run;
+}
+
+long EngineProcess::ResidentKilobytes() const {
+  std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.compare(0, 6, "VmRSS:") == 0) return std::stol(line.substr(6));
+  return -1;
 }

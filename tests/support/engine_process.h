@@ -45,6 +45,8 @@ class EngineProcess {
   // or -1 when it did not end by the deadline (it is then killed).
   int Wait(double seconds = DefaultTimeout);
   void Signal(int signal);
+  // The engine's resident memory in kilobytes, from /proc; -1 when it cannot be read.
+  long ResidentKilobytes() const;
 
   const std::string& Output() const { return out_; }
   // Standard error: the engine writes nothing there, the sanitizers do.

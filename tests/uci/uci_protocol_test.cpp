@@ -71,11 +71,13 @@ TEST(UciProtocol, HandshakeNamesTheEngineListsItsOptionsAndSaysNothingElse) {
   EXPECT_EQ(lines[0], "");
   EXPECT_EQ(lines[1], "id name MirVane 1.20wb QT");
   EXPECT_EQ(lines[2], "id author T.Kolsted");
-  EXPECT_NE(out.find("\noption name Hash type spin default 10 min 1 max 199\n"), std::string::npos);
+  EXPECT_NE(out.find("\noption name Hash type spin default 10 min 1 max 1024\n"), std::string::npos);
   EXPECT_NE(out.find("\noption name Clear Hash type button\n"), std::string::npos);
   EXPECT_NE(out.find("\noption name pawn_value type spin default 140 min 1 max 1000\n"), std::string::npos);
   EXPECT_NE(out.find("\noption name castling_incentive type spin default 80 min 0 max 1000\n"), std::string::npos);
-  EXPECT_EQ(out.find("Ponder"), std::string::npos);
+  // Testers and GUIs look for these two before they ponder or start a match.
+  EXPECT_NE(out.find("\noption name Ponder type check default false\n"), std::string::npos);
+  EXPECT_NE(out.find("\noption name Threads type spin default 1 min 1 max 1\n"), std::string::npos);
   EXPECT_EQ(out.find("resign"), std::string::npos);
   // Nothing but UCI lines: no settings listing, no table listing, no empty lines, no counters.
   static const std::regex uciLine(R"((id|option|uciok|readyok|info|bestmove)( .*)?)");
@@ -104,18 +106,43 @@ TEST(UciProtocol, OptionsAreCheckedAndOverrideTheSettingsFile) {
   EXPECT_GT(score({}, "* knight_value 800\n"), plain + 100);
   EXPECT_EQ(score({"setoption name knight_value value 400"}, "* knight_value 800\n"), plain);
 
-  const std::string out = Session({"uci", "setoption name Hash value 0", "setoption name Hash value lots",
-                                   "setoption name pawn_value value 0", "setoption name castling_incentive value 1x",
-                                   "setoption name Nonsense value 3", "setoption name Hash value 64",
-                                   "setoption name Clear Hash", "isready"},
-                                  "readyok");
-  EXPECT_NE(out.find("info string Hash must be a number from 1 to 199; it stays 10\n"), std::string::npos) << out;
-  EXPECT_EQ(CountOf(out, "info string Hash must be"), 2);
-  EXPECT_NE(out.find("info string pawn_value must be a number from 1 to 1000; it stays 140\n"), std::string::npos);
-  EXPECT_NE(out.find("info string castling_incentive must be a number"), std::string::npos);
-  EXPECT_NE(out.find("info string no such option: Nonsense\n"), std::string::npos);
+  // Names in any case and blanks in any number; every refusal says which option keeps which value.
+  const std::string out = Session(
+      {"uci", "setoption name Hash value 0", "setoption name Hash value lots", "setoption name Hash value 1025",
+       "setoption name Hash value", "setoption name hash value 64", "setoption  name  HASH  value  99999999999",
+       "setoption name pawn_value value 0", "setoption name castling_incentive value 1x",
+       "setoption name Nonsense value 3", "setoption name Clear Hash", "setoption name clear hash",
+       "setoption name Ponder value true", "setoption name ponder value FALSE", "setoption name Ponder value maybe",
+       "setoption name Ponder", "setoption name Threads value 1", "setoption name threads value 2",
+       "setoption name Threads value", "setoption value 3", "isready"},
+      "readyok");
+  for (const char* line : {"Hash must be a number from 1 to 1024; it stays 10\n",
+                           "Hash must be a number from 1 to 1024; it stays 64\n", "Hash needs a value; it stays 10\n",
+                           "pawn_value must be a number from 1 to 1000; it stays 140\n",
+                           "castling_incentive must be a number from 0 to 1000; it stays 80\n",
+                           "no such option: Nonsense\n", "Ponder must be true or false; it stays false\n",
+                           "Ponder needs a value; it stays false\n", "Threads must be a number from 1 to 1; it stays 1\n",
+                           "Threads needs a value; it stays 1\n", "setoption needs a name\n"})
+    EXPECT_NE(out.find(std::string("\ninfo string ") + line), std::string::npos) << line << out;
+  EXPECT_EQ(CountOf(out, "info string"), 13) << out;
+  EXPECT_EQ(CountOf(out, "info string Hash must be"), 4) << out;
 }
 
+// A setting that only a new game can apply keeps the position the GUI set.
+TEST(UciProtocol, SetoptionBetweenPositionAndGoKeepsThePosition) {
+  for (const std::string option : {"setoption name pawn_value value 150", "setoption name Hash value 16",
+                                   "setoption name knight_value value 500", "setoption name Clear Hash"}) {
+    const std::string out =
+        Session({"uci", "position fen 4k3/8/8/8/8/8/8/4K2R w K - 0 1", option, "go depth 2"});
+    const std::string best = BestMove(out);
+    // Only the king on e1 and the rook on h1 can move.
+    EXPECT_TRUE(best.substr(0, 2) == "e1" || best.substr(0, 2) == "h1") << option << "\n" << out;
+  }
+  // And the moves of the position, with them the side to move.
+  const std::string out =
+      Session({"uci", "position startpos moves e2e4", "setoption name pawn_value value 150", "go depth 1 searchmoves e7e5"});
+  EXPECT_EQ(BestMove(out), "e7e5") << out;
+}
 TEST(UciProtocol, PositionsFromFenWithSideCastlingAndEnPassant) {
   struct Case {
     std::string position, go, best;
@@ -140,16 +167,59 @@ TEST(UciProtocol, PositionsFromFenWithSideCastlingAndEnPassant) {
   }
 }
 
-TEST(UciProtocol, BadFensAndIllegalMovesLeaveThePositionBefore) {
+// After a refused position the GUI's board and the engine's differ: no move is played until a
+// position is accepted again.
+TEST(UciProtocol, ARefusedPositionIsAnsweredWithNoMove) {
   const std::string before = std::string("position fen ") + Kiwipete;
   for (const std::string bad :
        {"position fen nonsense", "position fen 8/8/8/8/8/8/8/8 w - - 0 1", "position fen rnbqkbnr/pppppppp/8",
         "position startpos moves e2e4 e2e4", "position startpos moves e2e5", "position startpos moves e7e5",
-        "position startpos moves e2", "position"}) {
-    const std::string out = Session({"uci", before, bad, "go depth 1 searchmoves e2a6"});
-    EXPECT_NE(out.find("info string "), std::string::npos) << bad << "\n" << out;
-    // e2a6 exists only in the position before
-    EXPECT_EQ(BestMove(out), "e2a6") << bad << "\n" << out;
+        "position startpos moves e2", "position", "position fen 4k3/8/8/8/8/8/8/4K2R w K - 0 1 moves g1f3"}) {
+    const std::string out = Session({"uci", before, bad, "go depth 1", "go infinite", "go movetime 50", "isready"},
+                                    "readyok");
+    EXPECT_NE(out.find(" position refused"), std::string::npos) << bad << "\n" << out;
+    EXPECT_EQ(CountOf(out, "info string no search: the last position was refused\nbestmove 0000\n"), 3) << bad << out;
+    EXPECT_EQ(out.find("info depth"), std::string::npos) << bad << "\n" << out;
+    // A good position ends it.
+    EXPECT_EQ(BestMove(Session({"uci", bad, before, "go depth 1 searchmoves e2a6"})), "e2a6") << bad;
+  }
+  EXPECT_NE(Session({"uci", "position startpos moves e2e5", "go depth 1"}, "bestmove 0000")
+                .find("info string illegal move e2e5, position refused\n"),
+            std::string::npos);
+}
+
+// Games longer than the position's arrays are played from their last position; the draw rules still
+// see what they need: the hundred plies of the fifty-move rule, reset by a pawn move.
+TEST(UciProtocol, GamesOfAnyLength) {
+  // White is a queen up; both sides shuffle a knight, four plies a round.
+  const std::string start = "position fen 1n5k/8/8/8/8/3Q4/P7/K6N w - - 0 1 moves";
+  auto shuffled = [&](int rounds, const std::string& tail) {
+    std::string line = start;
+    for (int i = 0; i < rounds; i++) line += " h1g3 b8c6 g3h1 c6b8";
+    return line + tail;
+  };
+  struct Case {
+    int rounds;
+    std::string tail;
+    bool drawn;
+  } cases[] = {
+      {2, "", false},          // 8 plies: a queen up
+      {30, "", true},          // 120 plies without a pawn move or capture: the fifty-move rule
+      {300, "", true},         // 1,200 plies, which the arrays do not hold
+      {300, " a2a3", false},   // a pawn move starts the count afresh (Black to move)
+      {2500, " a2a3", false},  // 10,001 plies
+  };
+  for (const Case& c : cases) {
+    // A move that is neither a pawn move nor a capture: the count goes on below it.
+    const std::string go = c.tail.empty() ? "go depth 3 searchmoves d3d4" : "go depth 3 searchmoves h8g8";
+    const std::string out = Session({"uci", shuffled(c.rounds, c.tail), go});
+    EXPECT_EQ(out.find("info string"), std::string::npos) << c.rounds << out.substr(out.size() - 500);
+    ASSERT_FALSE(Infos(out).empty()) << c.rounds;
+    const std::string score = Infos(out).back().score;
+    if (c.drawn)
+      EXPECT_EQ(score, "cp 0") << c.rounds;
+    else
+      EXPECT_GT(std::abs(std::stoi(score.substr(3))), 300) << c.rounds << " " << score;
   }
 }
 
@@ -158,10 +228,15 @@ TEST(UciProtocol, EveryFormOfGo) {
   const auto depth = Infos(Session({"uci", "position startpos", "go depth 4"}));
   ASSERT_FALSE(depth.empty());
   EXPECT_EQ(depth.back().depth, 4);
-  // nodes: the count is looked at every 2048 nodes
-  const auto nodes = Infos(Session({"uci", std::string("position fen ") + Kiwipete, "go nodes 20000"}));
-  ASSERT_FALSE(nodes.empty());
-  EXPECT_LE(nodes.back().nodes, 20000u + 2048u);
+  // nodes: the search stops on the count, and its last info line says so
+  for (const std::string position : {std::string("position startpos moves e2e4 e7e5"), std::string("position fen ") + Kiwipete})
+    for (unsigned long n : {1000ul, 20000ul, 100000ul, 400000ul}) {
+      const auto nodes = Infos(Session({"uci", position, "go nodes " + std::to_string(n)}));
+      ASSERT_FALSE(nodes.empty());
+      const unsigned long margin = n / 100 > 2048 ? n / 100 : 2048;
+      EXPECT_GE(nodes.back().nodes + margin, n) << position << " " << n;
+      EXPECT_LE(nodes.back().nodes, n + 2048) << position << " " << n;
+    }
   // mate: a mate in two is found and ends the search
   const std::string mate = Session({"uci", "position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "go mate 2"});
   ASSERT_FALSE(Infos(mate).empty()) << mate;
@@ -236,6 +311,109 @@ TEST(UciProtocol, InfiniteAndPonderWaitForStopOrPonderhit) {
   engine.Send("quit");
   ASSERT_TRUE(engine.ReadToEnd());
   EXPECT_EQ(engine.Wait(), 0);
+}
+
+// Whatever arrives during a search, "isready", "stop", "ponderhit" and "quit" act at once; the other
+// lines are carried out in order once the search has answered.
+TEST(UciProtocol, NoLineHidesStop) {
+  struct Case {
+    std::string line, after, best;  // `after` is searched once the search has answered
+  } cases[] = {
+      {"debug on", "go depth 1 searchmoves e2a6", "e2a6"},
+      {"ucinewgame", "go depth 1 searchmoves e2e4", "e2e4"},
+      {"position startpos moves e2e4", "go depth 1 searchmoves e7e5", "e7e5"},
+      {"setoption name Hash value 16", "go depth 1 searchmoves e2a6", "e2a6"},
+      {"setoption name pawn_value value 150", "go depth 1 searchmoves e2a6", "e2a6"},
+      {"nonsense words", "go depth 1 searchmoves e2a6", "e2a6"},
+      {"register later", "go depth 1 searchmoves e2a6", "e2a6"},
+      {"go depth 1", "go depth 1 searchmoves e2a6", "e2a6"},
+      {std::string("junk") + '\0' + "stop", "go depth 1 searchmoves e2a6", "e2a6"},
+  };
+  for (const std::string go : {"go infinite", "go ponder wtime 2000 btime 2000"})
+    for (const Case& c : cases) {
+      EngineProcess engine;
+      ASSERT_TRUE(engine.Converse({"uci", std::string("position fen ") + Kiwipete, go}, "info depth 3 "));
+      size_t from = engine.Output().size();
+      ASSERT_TRUE(engine.Converse({c.line, "isready"}, "readyok", 2.0)) << c.line;
+      EXPECT_EQ(engine.Output().find("bestmove", from), std::string::npos) << c.line;
+      const auto start = std::chrono::steady_clock::now();
+      ASSERT_TRUE(engine.Converse({go == "go infinite" ? "stop" : "ponderhit"}, "bestmove", 5.0)) << go << c.line;
+      if (go == "go infinite") EXPECT_LT(Since(start), 0.5) << c.line;
+      // A "go" that waited gets its own answer; then the line after it is carried out.
+      if (c.line == "go depth 1") ASSERT_TRUE(engine.WaitFor("bestmove", engine.Output().find("bestmove", from) + 8));
+      from = engine.Output().size();
+      ASSERT_TRUE(engine.Converse({c.after}, "bestmove")) << c.line;
+      EXPECT_EQ(BestMove(engine.Output().substr(from)), c.best) << go << " / " << c.line << "\n" << engine.Output();
+      engine.Send("quit");
+      ASSERT_TRUE(engine.ReadToEnd());
+      EXPECT_EQ(engine.Wait(), 0);
+      EXPECT_EQ(engine.Errors(), "");
+    }
+  // A "stop" behind a waiting "go" ends both searches: every "go" is answered.
+  EngineProcess engine;
+  ASSERT_TRUE(engine.Converse({"uci", "position startpos", "go infinite"}, "info depth 3 "));
+  ASSERT_TRUE(engine.Converse({"go infinite", "stop"}, "bestmove"));
+  ASSERT_TRUE(engine.WaitFor("bestmove", engine.Output().find("bestmove") + 8, 5.0)) << engine.Output();
+  // quit ends the process at once, whatever waits before it
+  engine.Send("go infinite");
+  engine.Send("position startpos");
+  const auto start = std::chrono::steady_clock::now();
+  engine.Send("quit");
+  ASSERT_TRUE(engine.ReadToEnd(2.0));
+  EXPECT_LT(Since(start), 0.5);
+  EXPECT_EQ(engine.Wait(), 0);
+}
+
+// Numbers of any size: taken into their ranges, never overflowing (the sanitizer build aborts on that).
+TEST(UciProtocol, NumbersFromAGuiNeverOverflow) {
+  const std::string rook = "position fen 4k3/8/8/8/8/8/8/4K2R w K - ";
+  for (const std::string position : {rook + "0 1073741825", rook + "- -2147483649", rook + "0 -2147483649",
+                                     rook + "99999999999999999999 99999999999999999999", rook + "-5 0"})
+    for (const std::string go :
+         {"go depth 2", "go mate 1073741824", "go mate -2147483649", "go mate 0", "go depth 2147483648",
+          "go depth -2147483649", "go depth 0", "go nodes 0", "go nodes -1", "go nodes 99999999999999999999",
+          "go movetime -2147483649", "go movetime 99999999999999999999",
+          "go wtime 99999999999999999999 btime -99999999999999999999 winc 99999999999 binc -99999999999 movestogo "
+          "99999999999",
+          "go wtime -99999999999999999999 btime 99999999999999999999 movestogo -99999999999"}) {
+      EngineProcess engine;
+      // The searches without an end of their own are stopped.
+      ASSERT_TRUE(engine.Converse({"uci", position, go, "isready"}, "readyok")) << go;
+      engine.Send("stop");
+      ASSERT_TRUE(engine.WaitFor("bestmove ")) << position << " / " << go;
+      ASSERT_TRUE(engine.WaitFor("\n", engine.Output().find("bestmove ")));
+      const std::string best = BestMove(engine.Output());
+      EXPECT_TRUE(best.substr(0, 2) == "e1" || best.substr(0, 2) == "h1") << position << " / " << go;
+      engine.Send("quit");
+      ASSERT_TRUE(engine.ReadToEnd());
+      EXPECT_EQ(engine.Wait(), 0);
+      EXPECT_EQ(engine.Errors(), "") << position << " / " << go;
+    }
+}
+
+// Bytes that are no text and lines of megabytes: one echo line of at most 100 characters each.
+TEST(UciProtocol, EchoesAreOneShortLine) {
+  const std::string junk(10 << 20, 'j');
+  const std::string out = Session({"uci", std::string("foo") + '\0' + "bar", "x\x01\x1by", junk,
+                                   "position startpos", "go depth 1"});
+  EXPECT_NE(out.find("\ninfo string unknown command: foo\n"), std::string::npos) << out.substr(0, 2000);
+  EXPECT_NE(out.find("\ninfo string unknown command: x??y\n"), std::string::npos);
+  EXPECT_NE(out.find("\ninfo string unknown command: " + std::string(100, 'j') + "\n"), std::string::npos);
+  EXPECT_EQ(out.find(std::string(101, 'j')), std::string::npos);
+  EXPECT_EQ(out.find('\0'), std::string::npos);
+  EXPECT_NE(out.find("\nbestmove "), std::string::npos);
+}
+
+// The table is the largest that fits in the megabytes given, and so is the whole engine.
+TEST(UciProtocol, Hash64StaysWithin64Megabytes) {
+  EngineProcess engine;
+  ASSERT_TRUE(engine.Converse({"uci", "setoption name Hash value 64", "position startpos", "go depth 5"}, "bestmove"));
+  const long resident = engine.ResidentKilobytes();
+  // The table of 2^21 entries, 40 MB, is all touched when it is cleared.
+  EXPECT_GT(resident, 40 << 10);
+  EXPECT_LT(resident, 64 << 10);
+  engine.Send("quit");
+  EXPECT_TRUE(engine.ReadToEnd());
 }
 
 TEST(UciProtocol, QuitEndsTheProcessMidSearch) {
