@@ -246,7 +246,7 @@ void Think(int depthLimit, Move& bestMove, int16_t& score) {
         if (searchLimits.analysis) {
           shortestMateFound = true;
         } else {
-          Say("--> Shortest mate found, stop searching\n");
+          Say("# --> Shortest mate found, stop searching\n");
           stopSearch = true;
           break;
         }
@@ -263,7 +263,7 @@ void Think(int depthLimit, Move& bestMove, int16_t& score) {
     // An iteration ended by a found mate is shown too: its best move is proven.
     if (!searchInterrupted) ShowLine(IterationDone, d, best);
     if (!searchLimits.analysis && best <= LosingScore) {
-      Say("--> Best value loses, stop searching\n");
+      Say("# --> Best value loses, stop searching\n");
       break;
     }
     if (stopSearch) break;

@@ -90,7 +90,7 @@ bool ReadLine(char* line) {
 }
 
 bool HasPendingLine() { return !pendingLines.empty(); }
-bool InputEnded() { return inputEnded && pendingLines.empty(); }
+bool InputClosed() { return inputEnded; }
 size_t PendingLineCount() { return pendingLines.size(); }
 const std::string& PeekLine(size_t i) { return pendingLines[i]; }
 void DropPendingLine(size_t i) { pendingLines.erase(pendingLines.begin() + long(i)); }

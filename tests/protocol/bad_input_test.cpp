@@ -7,7 +7,6 @@
 using namespace protocol;
 
 namespace {
-const std::string XboardStart = Banner + Prompt + "\nfeature done=0\n";
 
 // Sends the bytes as they are, closes the input and checks the clean end every run must have.
 EngineRun RunRaw(const std::string& bytes, double seconds = EngineProcess::DefaultTimeout) {

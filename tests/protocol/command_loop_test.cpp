@@ -7,7 +7,6 @@
 using namespace protocol;
 
 namespace {
-const std::string XboardStart = Banner + Prompt + "\nfeature done=0\n";
 
 // The whole output of an xboard session with these lines after "xboard", without the start and the counters;
 // fails the test when the start, the end or the exit status is not as it must be.

@@ -7,7 +7,6 @@
 using namespace protocol;
 
 namespace {
-const std::string XboardStart = Banner + Prompt + "\nfeature done=0\n";
 
 // What xboard, new and `lines` print after the new game's text, without the counters at the end.
 std::string AfterNewGame(const std::vector<std::string>& lines) {
