@@ -99,6 +99,14 @@ inline std::vector<ThinkingLine> ThinkingLines(const std::string& output) {
   return lines;
 }
 
+// The iterations the thinking lines of a transcript show: every iteration prints a line when its first
+// root move is searched, and one more when a later root move overtook it.
+inline int Iterations(const std::string& output) {
+  int deepest = 0;
+  for (const ThinkingLine& l : ThinkingLines(output)) deepest = l.depth > deepest ? l.depth : deepest;
+  return deepest;
+}
+
 // The coordinates of every "move" line, in order.
 inline std::vector<std::string> MoveLines(const std::string& output) {
   static const std::regex pattern(R"(^move (\S+)$)");

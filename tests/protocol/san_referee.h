@@ -100,4 +100,17 @@ inline bool LineIsSan(const std::string& line, std::string& why) {
   return good;
 }
 
+// The coordinates (e2e4, e7e8q) of a SAN word in the current position, or "" when it is none.
+inline std::string SanToCoordinates(const std::string& word) {
+  std::string why;
+  if (!PlaySan(word, why)) return "";
+  char text[8];
+  MoveToCoordinates(moveHistory[ply - 1], text);
+  UnmakeMove();
+  return text;
+}
+
+// The first word of a principal line.
+inline std::string FirstWord(const std::string& line) { return line.substr(0, line.find(' ')); }
+
 }  // namespace protocol
