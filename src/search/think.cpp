@@ -176,7 +176,7 @@ void SearchRootMoves(Move* list, int first, int n, int d, int16_t& best) {
       if (searchLimits.analysis) {
         shortestMateFound = true;
       } else if (searchLines == 1) {
-        Say("--> Shortest mate found, stop searching\n");
+        Say("# --> Shortest mate found, stop searching\n");
         stopSearch = true;
         break;
       }
@@ -302,7 +302,7 @@ void Think(int depthLimit, Move& bestMove, int16_t& score) {
     // An iteration ended by a found mate is shown too: its best move is proven.
     if (!searchInterrupted) ShowLine(IterationDone, d, best);
     if (!searchLimits.analysis && best <= LosingScore) {
-      Say("--> Best value loses, stop searching\n");
+      Say("# --> Best value loses, stop searching\n");
       break;
     }
     if (stopSearch) break;

@@ -8,6 +8,7 @@
 #include <vector>
 #include "board/board.h"
 #include "config/config.h"
+#include "config/identity.h"
 #include "eval/eval.h"
 #include "hash/hash.h"
 #include "search/search.h"
@@ -551,8 +552,8 @@ void HandleGo(const std::string& line) {
 }
 
 void Handshake() {
-  Send("id name MirVane 1.20wb QT");
-  Send("id author T.Kolsted");
+  Send(std::string("id name ") + EngineName + " " + EngineVersion);
+  Send(std::string("id author ") + EngineAuthor);
   PrintOptions();
   Send("uciok");
 }
