@@ -205,7 +205,7 @@ void HandlePosition(const std::string& line) {
       MakeMove(m);
       moves++;
     }
-  // The time allotment counts the plies of the game: the FEN's move number tells those before it.
+  // The plies of the game: the FEN's move number tells those before it.
   const char* numbers = strrchr(fen.c_str(), ' ');
   const int fullMove = numbers ? atoi(numbers + 1) : 1;
   movesPlayed = 2 * (fullMove > 1 ? fullMove - 1 : 0) + moves;
@@ -256,16 +256,14 @@ void NoLegalMove(bool mated) { Send(mated ? "info string no legal move: mate" : 
 
 const SearchReporter uciReporter = {ShowNothing, ShowInfo, ShowInfo, NoLegalMove};
 
-// The clock of the side to move through the engine's own allotment, as a GUI's "level"/"time" would set it.
+// The clock of the side to move, its increment and the moves to the control give the budget.
 void ApplyClock() {
   const int own = sideToMove, other = 1 - sideToMove;
   if (request.fixedTime) SetFixedTime(MoveTimeTarget(request.moveTime));
   if (request.clock[own] && !request.fixedTime) {
     // A clock below zero (a GUI's margin overdrawn) is no time at all: a move at once.
-    const int32_t ownMs = request.time[own] > 0 ? request.time[own] : 0;
-    SetLevel(request.movesToGo > 0 ? request.movesToGo : 0, ownMs / 60000);
     if (request.clock[other]) SetOpponentTime(request.time[other] > 0 ? request.time[other] / 10 : 0);
-    AllotTime(ownMs / 10);
+    AllotClock(request.time[own], request.increment[own], request.movesToGo);
   }
   if (request.depth > 0) SetFixedDepth(request.depth > MaxSearchDepth ? MaxSearchDepth : request.depth);
 }
