@@ -24,16 +24,13 @@ namespace {
 constexpr int64_t MoveOverheadMs = 30;
 // A twentieth of the clock is never planned for: mispredicted iterations and a busy machine eat into it.
 constexpr int ReserveDivisor = 20;
-// A game under one clock without a move count is planned as if this many moves were left: the share
-// per move shrinks with the clock, so the clock never runs out however long the game lasts.
-constexpr int ExpectedMovesLeft = 30;
-// A larger move count from the GUI is planned as this many: the later moves of a long control get
-// their share when they come.
-constexpr int MaxMovesToGo = 50;
-// Of each increment still to come, this share is counted on; the rest stays as a cushion.
-constexpr int IncrementShareNum = 3, IncrementShareDen = 4;
-// A running iteration stops at twice the target, and never past a fifth of the clock.
-constexpr int HardLimitFactor = 2, HardLimitClockDivisor = 5;
+// The iteration-start rule leaves, on average, well over half of a target unused: the next iteration
+// of this search takes several times the last. So the target is planned as if at most this many moves
+// were left; a game under one clock without a move count is planned so throughout. The share per
+// move then shrinks with the clock, so the clock never runs out however long the game lasts.
+constexpr int PlannedMovesLeft = 16;
+// A running iteration stops a little after the target, and never past a fifth of the clock.
+constexpr int HardLimitNum = 13, HardLimitDen = 10, HardLimitClockDivisor = 5;
 constexpr int64_t HardLimitMarginMs = 20, HardLimitFloorMs = 5;
 // "sd" alone: about 9.3 hours, so that the depth decides.
 constexpr int32_t FixedDepthBudget = 33554432;
@@ -78,12 +75,13 @@ void PlanClock(int64_t clockMs, int64_t incrementMs, int32_t movesToGo) {
   budgetKind = BudgetClock;
   const int64_t clock = clockMs < 0 ? 0 : clockMs > INT32_MAX ? INT32_MAX : clockMs;
   const int64_t increment = incrementMs < 0 ? 0 : incrementMs > INT32_MAX ? INT32_MAX : incrementMs;
-  const int64_t movesLeft = movesToGo <= 0 ? ExpectedMovesLeft : movesToGo > MaxMovesToGo ? MaxMovesToGo : movesToGo;
+  const int64_t movesLeft = movesToGo <= 0 || movesToGo > PlannedMovesLeft ? PlannedMovesLeft : movesToGo;
   int64_t usable = clock - MoveOverheadMs - clock / ReserveDivisor;
   if (usable < 0) usable = 0;
-  int64_t target = (usable + increment * (movesLeft - 1) * IncrementShareNum / IncrementShareDen) / movesLeft;
+  // The increments of the moves after this one come before they are needed.
+  int64_t target = (usable + increment * (movesLeft - 1)) / movesLeft;
   if (target > usable) target = usable;
-  int64_t hard = HardLimitFactor * target;
+  int64_t hard = target * HardLimitNum / HardLimitDen;
   if (hard > clock / HardLimitClockDivisor) hard = clock / HardLimitClockDivisor;
   if (hard < target) hard = target;
   timeBudget = Clamp32(target);

@@ -28,8 +28,8 @@ TEST_F(TimeControlTest, SuddenDeathTargetAndHardLimitAreSharesOfTheClock) {
     SCOPED_TRACE(clock);
     AllotClock(clock, 0, 0);
     EXPECT_EQ(budgetKind, BudgetClock);
-    EXPECT_GE(timeBudget, clock / 50);
-    EXPECT_LE(timeBudget, clock / 25);
+    EXPECT_GE(timeBudget, clock / 20);
+    EXPECT_LE(timeBudget, clock / 12);
     EXPECT_GT(clockHardLimitMs, timeBudget);
     EXPECT_LE(clockHardLimitMs, clock * 8 / 100);
     StartClock();
@@ -41,8 +41,8 @@ TEST_F(TimeControlTest, IncrementsRaiseTheTargetButNeverPastTheClock) {
   AllotClock(10000, 0, 0);
   const int32_t without = timeBudget;
   AllotClock(10000, 100, 0);
-  EXPECT_GT(timeBudget, without + 50);
-  // Most of an increment is counted on, not all of it: a short clock grows again.
+  // The increments still to come are counted on, this move's own is not.
+  EXPECT_GT(timeBudget, without + 80);
   EXPECT_LT(timeBudget, without + 100);
   // A large increment on a short clock: the move still keeps inside the clock.
   for (int64_t clock : {1000, 200, 60}) {
@@ -53,13 +53,18 @@ TEST_F(TimeControlTest, IncrementsRaiseTheTargetButNeverPastTheClock) {
   }
 }
 
-// A repeating control spreads the clock over the moves left; the last one before the refill uses most
-// of it, with a reserve for the GUI's own overhead.
+// A repeating control spreads the clock over the moves left, at most 16 of them since a search
+// rarely uses its whole target; the last move before the refill uses most of the clock, with a reserve
+// for the GUI's own overhead.
 TEST_F(TimeControlTest, MovesToGoSpreadTheClock) {
-  AllotClock(60000, 0, 40);
-  EXPECT_GE(timeBudget, 60000 / 40 * 9 / 10);
-  EXPECT_LE(timeBudget, 60000 / 40);
-  EXPECT_LE(clockHardLimitMs, 60000 / 5);
+  for (int32_t movesToGo : {40, 16, 8, 3}) {
+    SCOPED_TRACE(movesToGo);
+    AllotClock(60000, 0, movesToGo);
+    const int32_t share = movesToGo < 16 ? movesToGo : 16;
+    EXPECT_GE(timeBudget, 60000 / share * 9 / 10);
+    EXPECT_LE(timeBudget, 60000 / share);
+    EXPECT_LE(clockHardLimitMs, 60000 / 5 > timeBudget ? 60000 / 5 : timeBudget);
+  }
   AllotClock(10000, 0, 2);
   EXPECT_GE(timeBudget, 4000);
   EXPECT_LE(clockHardLimitMs, 9500);
@@ -93,10 +98,10 @@ TEST_F(TimeControlTest, LevelBaseIsTheClockUntilATimeReport) {
   SetLevel(40, 30000, 0);
   EXPECT_EQ(budgetKind, BudgetClock);
   EXPECT_EQ(levelMoves, 40);
-  EXPECT_GE(timeBudget, 30000 / 40 * 9 / 10);
-  EXPECT_LE(timeBudget, 30000 / 40);
+  EXPECT_GE(timeBudget, 30000 / 16 * 9 / 10);
+  EXPECT_LE(timeBudget, 30000 / 16);
   AllotTime(600);  // "time 600": 6 s
-  EXPECT_LE(timeBudget, 6000 / 40);
+  EXPECT_LE(timeBudget, 6000 / 16);
   SetLevel(0, 120000, 2000);  // "level 0 2 2": moves 0 means 40, and the whole game under one clock
   EXPECT_EQ(movesPerControl, 40);
   EXPECT_EQ(levelMoves, 0);
@@ -111,7 +116,8 @@ TEST_F(TimeControlTest, RepeatingControlCountsTheMovesToGo) {
     int32_t plies;
     bool last;
     int32_t share;  // the clock is spread over this many moves
-  } cases[] = {{0, false, 40}, {1, false, 40}, {38, false, 21}, {78, true, 1}, {79, true, 1}, {80, false, 40}};
+  } cases[] = {{0, false, 16}, {1, false, 16}, {60, false, 10}, {61, false, 10}, {76, false, 2},
+               {78, true, 1}, {79, true, 1}, {80, false, 16}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.plies);
     movesPlayed = c.plies;
@@ -145,7 +151,7 @@ TEST_F(TimeControlTest, NoIterationStartsThatIsNotExpectedToEndWithinTheTarget) 
   }
   EXPECT_TRUE(refusedEarly);  // refused with time left, where the budget alone would have started it
   // Uneven growth: the larger of the last two ratios is expected.
-  AllotClock(4800, 0, 0);
+  AllotClock(2575, 0, 0);
   ASSERT_LE(30000 + 3 * 20000, int64_t(timeBudget) * 1000);
   ASSERT_GT(30000 + 9 * 20000, int64_t(timeBudget) * 1000);
   StartClock();
@@ -203,7 +209,7 @@ TEST_F(TimeControlTest, FixedTimeSurvivesClockReportsUntilLevelOrNewGame) {
   SetLevel(40, 300000, 0);
   AllotTime(30000);
   EXPECT_EQ(budgetKind, BudgetClock);
-  EXPECT_LE(timeBudget, 300000 / 40);
+  EXPECT_LE(timeBudget, 300000 / 16);
   SetFixedTime(1000);
   ResetClockForNewGame();
   EXPECT_EQ(budgetKind, BudgetNone);
