@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """tools/pgn_times.py — per-move clock use of each player from PGNs with move-time comments.
 
-Reads games written with "{... 1.234s, tl=5.678s}" comments (fastchess -pgnout timeleft=true) or
-"{[%clk h:mm:ss]}" comments, and prints for each player: games, losses on time, the largest share of
+Reads games written with "{... 1.234s, tl=5.678s}" comments (fastchess -pgnout timeleft=true),
+"{+0.25/6 1.2}" comments (xboard), or "{[%clk h:mm:ss]}" comments, and prints for each player: games, losses on time, the largest share of
 its clock one move took, the clock left at move 40 as a share of the starting clock, and the share of
 the clock used by the last move before each control of a repeating control ("40/60").
-usage: tools/pgn_times.py GAMES.pgn [...]
+An xboard debug log (xboard -debug -nameOfDebugFile NAME.debug) is read instead for exact times: the
+"time" sent before each move is the clock, and the move's time runs from the last line sent to the
+engine to its "move" line. Its players are "first" and "second".
+usage: tools/pgn_times.py GAMES.pgn|XBOARD.debug [...]
 """
 import re
 import sys
@@ -14,6 +17,7 @@ from collections import defaultdict
 HEADER = re.compile(r'^\[(\w+) "(.*)"\]')
 MOVE_TIME = re.compile(r'(-?[\d.]+)s,\s*tl=(-?[\d.]+)s')
 CLK = re.compile(r'\[%clk (\d+):(\d+):([\d.]+)\]')
+SCORE_DEPTH_TIME = re.compile(r'^[-+]?[\d.]+/\d+(?:\s+([\d.]+)s?)?$')
 
 
 def control(text):
@@ -40,7 +44,7 @@ def games(paths):
 
 
 def clocks(body):
-    """(move time or None, clock left after the move) for each ply, from the comments in order."""
+    """(move time or None, clock left after the move or None) for each ply, from the comments in order."""
     for comment in re.findall(r'\{([^}]*)\}', body):
         m = MOVE_TIME.search(comment)
         if m:
@@ -49,11 +53,56 @@ def clocks(body):
         m = CLK.search(comment)
         if m:
             yield None, int(m.group(1)) * 3600 + int(m.group(2)) * 60 + float(m.group(3))
+            continue
+        m = SCORE_DEPTH_TIME.match(comment.strip())
+        if m:
+            yield float(m.group(1) or 0), None
+
+
+def new_stats():
+    return defaultdict(lambda: {'games': 0, 'time_losses': 0, 'max_share': 0.0, 'at40': [], 'last_of_control': []})
+
+
+DEBUG_LINE = re.compile(r'^(\d+) ([<>])(first|second)\s*: (.*)$')
+
+
+def read_debug(path, stats):
+    """Clock use from an xboard debug log; each "new" starts a game."""
+    state = {}
+    for line in open(path, encoding='utf-8', errors='replace'):
+        m = DEBUG_LINE.match(line.rstrip('\n'))
+        if not m:
+            continue
+        stamp, direction, who, text = int(m.group(1)), m.group(2), m.group(3), m.group(4).strip()
+        st = state.setdefault(who, {})
+        if direction == '>':
+            if text == 'new':
+                st.clear()
+                stats[who]['games'] += 1
+            elif text.startswith('level '):
+                parts = text.split()
+                st['mpc'] = int(parts[1]) if len(parts) > 1 and parts[1].isdigit() else 0
+            elif text.startswith('time '):
+                st['clock'] = int(text.split()[1]) * 10
+                st.setdefault('start', st['clock'])
+            st['sent'] = stamp
+        elif text.startswith('move ') and 'clock' in st and st['clock'] > 0:
+            st['made'] = st.get('made', 0) + 1
+            spent = stamp - st['sent']
+            s = stats[who]
+            s['max_share'] = max(s['max_share'], spent / st['clock'])
+            if st['made'] == 40:
+                s['at40'].append(st['clock'] / st['start'])
+            if st.get('mpc') and st['made'] % st['mpc'] == 0:
+                s['last_of_control'].append(spent / st['clock'])
 
 
 def main(paths):
-    stats = defaultdict(lambda: {'games': 0, 'time_losses': 0, 'max_share': 0.0, 'at40': [], 'last_of_control': []})
-    for headers, body in games(paths):
+    stats = new_stats()
+    for path in paths:
+        if path.endswith('.debug'):
+            read_debug(path, stats)
+    for headers, body in games(p for p in paths if not p.endswith('.debug')):
         mpc, base, inc = control(headers.get('TimeControl', '0+0'))
         fen = headers.get('FEN', '').split()
         mover = 1 if len(fen) > 1 and fen[1] == 'b' else 0
@@ -70,15 +119,18 @@ def main(paths):
         made = [0, 0]  # moves each side made in this game
         for spent, left in clocks(body):
             s = stats[names[mover]]
-            if spent is None:
-                spent = clock[mover] + inc - left
             made[mover] += 1
+            refill = base if mpc and made[mover] % mpc == 0 else 0
+            if spent is None:
+                spent = clock[mover] + inc + refill - left
+            if left is None:
+                left = clock[mover] - spent + inc + refill
             had = clock[mover]
-            if had > 0:
+            if had > 0.05:  # a clock reconstructed from rounded move times may end a hair above zero
                 s['max_share'] = max(s['max_share'], spent / had)
             if number == 40:
-                s['at40'].append(left / base)
-            if mpc and made[mover] % mpc == 0 and had > 0:
+                s['at40'].append((left - refill) / base)
+            if mpc and made[mover] % mpc == 0 and had > 0.05:
                 s['last_of_control'].append(spent / had)
             clock[mover] = left
             if mover == 1:

@@ -2,6 +2,7 @@
 #include <sys/time.h>
 #include <climits>
 #include <cstdint>
+#include "config/config.h"
 #include "search/search.h"
 
 int32_t timeBudget = 0, movesPerControl = 40, levelBase = 0, opponentTime = 0;
@@ -32,6 +33,7 @@ constexpr int PlannedMovesLeft = 16;
 // A running iteration stops a little after the target, and never past a fifth of the clock.
 constexpr int HardLimitNum = 13, HardLimitDen = 10, HardLimitClockDivisor = 5;
 constexpr int64_t HardLimitMarginMs = 20, HardLimitFloorMs = 5;
+constexpr int64_t DefaultTimeAdjust = 60;
 // "sd" alone: about 9.3 hours, so that the depth decides.
 constexpr int32_t FixedDepthBudget = 33554432;
 
@@ -80,10 +82,13 @@ void PlanClock(int64_t clockMs, int64_t incrementMs, int32_t movesToGo) {
   if (usable < 0) usable = 0;
   // The increments of the moves after this one come before they are needed.
   int64_t target = (usable + increment * (movesLeft - 1)) / movesLeft;
+  // The settings file's "time_adjust" scales it: 60 is the plan as it stands.
+  target = target * timeAdjust / DefaultTimeAdjust;
   if (target > usable) target = usable;
   int64_t hard = target * HardLimitNum / HardLimitDen;
   if (hard > clock / HardLimitClockDivisor) hard = clock / HardLimitClockDivisor;
   if (hard < target) hard = target;
+  if (hard > usable) hard = usable;
   timeBudget = Clamp32(target);
   clockHardLimitMs = hard < HardLimitFloorMs ? HardLimitFloorMs : hard;
   lastMoveOfControl = movesToGo == 1;

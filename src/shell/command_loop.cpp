@@ -285,11 +285,9 @@ void HandleCommand(char* line, char* word, bool prompted) {
   } else if (strcmp(word, "level") == 0) {
     int32_t moves, increment;
     int64_t base;
-    if (ParseNumber(arg, moves)) {
-      const char* baseText = Argument(arg);
-      if (!ParseLevelBase(baseText, base)) base = int64_t(levelBase) * 60000;
+    const char* baseText = Argument(arg);
+    if (ParseNumber(arg, moves) && ParseLevelBase(baseText, base))
       SetLevel(moves, base, ParseSeconds(Argument(baseText), increment) ? increment : 0);
-    }
   } else if (strcmp(word, "easy") == 0 || strcmp(word, "hard") == 0 || strcmp(word, "accepted") == 0) {
   } else if (strcmp(word, ".") == 0) {
     // A status request with no search running: GUIs send it while analysing; nothing to report.

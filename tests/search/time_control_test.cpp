@@ -10,15 +10,18 @@ class TimeControlTest : public ::testing::Test {
  protected:
   void SetUp() override {
     savedMoves = movesPlayed;
+    savedAdjust = timeAdjust;
     ResetClockForNewGame();
     movesPlayed = 0;
+    timeAdjust = 60;
   }
   void TearDown() override {
     ResetClockForNewGame();
     movesPlayed = savedMoves;
+    timeAdjust = savedAdjust;
     nodeCount = 0;
   }
-  int32_t savedMoves = 0;
+  int32_t savedMoves = 0, savedAdjust = 60;
 };
 
 // Under one clock for the whole game no move may take more than 8% of the clock it had; the target
@@ -91,6 +94,21 @@ TEST_F(TimeControlTest, ShortClocksKeepAReserve) {
     EXPECT_EQ(timeBudget, 0);
     EXPECT_LE(clockHardLimitMs, 5);
   }
+}
+
+// The settings file's time_adjust scales the target: 60 is the plan unchanged.
+TEST_F(TimeControlTest, TimeAdjustScalesTheTarget) {
+  AllotClock(60000, 0, 0);
+  const int32_t plain = timeBudget;
+  timeAdjust = 30;
+  AllotClock(60000, 0, 0);
+  EXPECT_NEAR(timeBudget, plain / 2, 1);
+  timeAdjust = 600;  // never past the clock's reserve
+  AllotClock(60000, 0, 0);
+  EXPECT_LT(clockHardLimitMs, 60000 * 96 / 100);
+  timeAdjust = -60;  // a move after the first iteration
+  AllotClock(60000, 0, 0);
+  EXPECT_LT(timeBudget, 0);
 }
 
 // "level 40 0:30 0" reaches the core as 30 seconds; before any "time" the base is the clock.
