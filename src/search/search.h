@@ -102,7 +102,6 @@ extern int64_t hardLimitMs;       // a running search stops once it has used thi
 extern int64_t clockHardLimitMs;  // the hard limit the clock's plan gives the next search
 extern bool lastMoveOfControl;    // the move to make is the last before the clock is refilled
 extern bool clockReported;        // a clock report came since the game began
-extern bool depthLimitGiven;      // "sd" set the depth limit of this game
 extern int32_t nodesPerSecond;    // "nps": nodes that count as one second of the clock; 0 none
 
 void StartClock();

@@ -17,7 +17,6 @@ bool clockReported = false;
 int64_t hardLimitMs = -1;
 int64_t clockHardLimitMs = -1;
 bool lastMoveOfControl = false;
-bool depthLimitGiven = false;
 int32_t nodesPerSecond = 0;
 
 namespace {
@@ -197,7 +196,6 @@ void SetFixedTime(int32_t milliseconds) {
 
 void SetFixedDepth(int depth) {
   maxDepth = int8_t(depth);
-  depthLimitGiven = true;
   // A clock or a fixed time per move, when given, still bounds the search.
   if (budgetKind == BudgetClock || budgetKind == BudgetFixedTime) return;
   budgetKind = BudgetFixedDepth;
@@ -211,7 +209,6 @@ void ResetClockForNewGame() {
   clockReported = false;
   clockHardLimitMs = -1;
   lastMoveOfControl = false;
-  depthLimitGiven = false;
   nodesPerSecond = 0;
   maxDepth = 80;
   movesPerControl = 40;
