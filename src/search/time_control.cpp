@@ -92,6 +92,15 @@ void PlanClock(int64_t clockMs, int64_t incrementMs, int32_t movesToGo) {
   clockHardLimitMs = hard < HardLimitFloorMs ? HardLimitFloorMs : hard;
   lastMoveOfControl = movesToGo == 1;
 }
+
+// Under "level" and "time" the moves to the control come from the game's plies. xboard sends "time"
+// before the opponent's move that the engine answers, so they are counted again as the search starts.
+bool levelClock = false;
+
+int32_t MovesToGoInControl() {
+  // Each side's move numbers are the game's plies halved.
+  return levelMoves > 0 ? levelMoves - (movesPlayed / 2) % levelMoves : 0;
+}
 }  // namespace
 
 int64_t NowMs() {
@@ -110,6 +119,7 @@ void StartClock() {
   hardLimitMs = -1;
   if (searchLimits.analysis) return;
   if (budgetKind == BudgetClock) {
+    if (levelClock) PlanClock(lastClockMs, levelIncrementMs, MovesToGoInControl());
     hardLimitMs = clockHardLimitMs;
   } else if (budgetKind == BudgetFixedTime) {
     hardLimitMs = timeBudget < 0 ? 0 : timeBudget;
@@ -167,7 +177,9 @@ void SetLevel(int32_t moves, int64_t baseMs, int32_t incrementMs) {
   levelIncrementMs = incrementMs > 0 ? incrementMs : 0;
   // A time control ends a fixed time per move. Until a clock report comes, the clock is the base.
   if (budgetKind == BudgetFixedTime) budgetKind = BudgetNone;
-  PlanClock(clockReported ? lastClockMs : baseMs, levelIncrementMs, levelMoves);
+  if (!clockReported) lastClockMs = Clamp32(baseMs);
+  PlanClock(lastClockMs, levelIncrementMs, MovesToGoInControl());
+  levelClock = true;
 }
 
 void SetOpponentTime(int32_t centiseconds) { opponentTime = int32_t(int64_t(centiseconds) * 10 / 60); }
@@ -176,15 +188,14 @@ void AllotClock(int64_t clockMs, int32_t incrementMs, int32_t movesToGo) {
   lastClockMs = Clamp32(clockMs < 0 ? 0 : clockMs);
   clockReported = true;
   // A fixed time per move stays; the clock only bounds it.
+  levelClock = false;
   if (budgetKind == BudgetFixedTime) return;
   PlanClock(lastClockMs, incrementMs, movesToGo);
 }
 
 void AllotTime(int32_t t) {
-  // The moves left in a repeating control count from the start of the game; each side's move
-  // numbers are the game's plies halved.
-  const int32_t movesToGo = levelMoves > 0 ? levelMoves - (movesPlayed / 2) % levelMoves : 0;
-  AllotClock(int64_t(t) * 10, levelIncrementMs, movesToGo);
+  AllotClock(int64_t(t) * 10, levelIncrementMs, MovesToGoInControl());
+  levelClock = true;
 }
 
 void SetNodesPerSecond(int32_t rate) { nodesPerSecond = rate > 0 ? rate : 0; }
@@ -209,6 +220,7 @@ void ResetClockForNewGame() {
   clockReported = false;
   clockHardLimitMs = -1;
   lastMoveOfControl = false;
+  levelClock = false;
   nodesPerSecond = 0;
   maxDepth = 80;
   movesPerControl = 40;

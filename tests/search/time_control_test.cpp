@@ -127,7 +127,8 @@ TEST_F(TimeControlTest, LevelBaseIsTheClockUntilATimeReport) {
   EXPECT_EQ(levelIncrementMs, 2000);
 }
 
-// In a repeating control the moves to go count from the game's start, for either colour.
+// In a repeating control the moves to go count from the game's start, for either colour. They are
+// counted as the search starts: xboard sends "time" before the opponent's move the engine answers.
 TEST_F(TimeControlTest, RepeatingControlCountsTheMovesToGo) {
   SetLevel(40, 300000, 0);
   struct Case {
@@ -138,8 +139,10 @@ TEST_F(TimeControlTest, RepeatingControlCountsTheMovesToGo) {
                {78, true, 1}, {79, true, 1}, {80, false, 16}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.plies);
-    movesPlayed = c.plies;
+    movesPlayed = c.plies > 0 ? c.plies - 1 : 0;
     AllotTime(30000);
+    movesPlayed = c.plies;
+    StartClock();
     EXPECT_EQ(lastMoveOfControl, c.last);
     EXPECT_GE(timeBudget, 300000 / c.share * 9 / 10);
     EXPECT_LE(timeBudget, 300000 / c.share);
