@@ -42,7 +42,6 @@ void InitEngine(void (*afterSettings)()) {
   movesPlayed = 0;
   timeAdjust = settingsTimeAdjust;
   timeBudget = 0;
-  controlExtra = 0;
 }
 
 void InitEngineTables(uint32_t seed, int tableBits) {

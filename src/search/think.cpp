@@ -283,7 +283,7 @@ void Think(int depthLimit, Move& bestMove, int16_t& score) {
     interiorNodes++;
     currentDepth = d;
     // The first iteration always runs, so that a legal move is never played unsearched.
-    if (d > 1 && TimeIsUp()) {
+    if (d > 1 && !IterationMayStart()) {
       stopSearch = true;
       break;
     }

@@ -54,6 +54,17 @@ bool ParseSeconds(const char* text, int32_t& milliseconds) {
   return true;
 }
 
+// The base of "level": minutes, or minutes and seconds as in "0:30"; in milliseconds.
+bool ParseLevelBase(const char* text, int64_t& milliseconds) {
+  int32_t minutes, seconds = 0;
+  if (!ParseNumber(text, minutes)) return false;
+  const char* colon = strchr(text, ':');
+  const char* end = text + strcspn(text, " \t");
+  if (colon && colon < end && isdigit(static_cast<unsigned char>(colon[1]))) ParseNumber(colon + 1, seconds);
+  milliseconds = int64_t(minutes) * 60000 + int64_t(seconds) * 1000;
+  return true;
+}
+
 // The argument text after the command word.
 const char* Argument(const char* line) {
   while (*line == ' ' || *line == '\t') line++;
@@ -279,11 +290,11 @@ void HandleCommand(char* line, char* word, bool prompted) {
   } else if (strcmp(word, "time") == 0) {
     if (ParseNumber(arg, n)) AllotTime(n);
   } else if (strcmp(word, "level") == 0) {
-    int32_t moves, base;
-    if (ParseNumber(arg, moves)) {
-      // The base is read up to its first non-digit: "0:30" counts as 0 minutes.
-      SetLevel(moves, ParseNumber(Argument(arg), base) ? base : levelBase);
-    }
+    int32_t moves, increment;
+    int64_t base;
+    const char* baseText = Argument(arg);
+    if (ParseNumber(arg, moves) && ParseLevelBase(baseText, base))
+      SetLevel(moves, base, ParseSeconds(Argument(baseText), increment) ? increment : 0);
   } else if (strcmp(word, "easy") == 0 || strcmp(word, "hard") == 0 || strcmp(word, "accepted") == 0) {
   } else if (strcmp(word, ".") == 0) {
     // A status request with no search running: GUIs send it while analysing; nothing to report.

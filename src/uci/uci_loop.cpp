@@ -266,7 +266,7 @@ bool SetPosition(const std::string& line) {
       }
       MakeMove(m);
     }
-  // The time allotment counts the plies of the game: the FEN's move number tells those before it.
+  // The plies of the game: the FEN's move number tells those before it.
   const int64_t played = (fromStart ? 0 : MovesBefore(fenFields)) + moves;
   movesPlayed = int32_t(played < INT32_MAX ? played : INT32_MAX);
   return true;
@@ -352,16 +352,14 @@ void NoLegalMove(bool mated) {
 
 const SearchReporter uciReporter = {ShowNothing, ShowInfo, ShowInfo, NoLegalMove, ShowLineInfo};
 
-// The clock of the side to move through the engine's own allotment, as a GUI's "level"/"time" would set it.
+// The clock of the side to move, its increment and the moves to the control give the budget.
 void ApplyClock() {
   const int own = sideToMove, other = 1 - sideToMove;
   if (request.fixedTime) SetFixedTime(MoveTimeTarget(request.moveTime));
   if (request.clock[own] && !request.fixedTime) {
     // A clock below zero (a GUI's margin overdrawn) is no time at all: a move at once.
-    const int32_t ownMs = request.time[own] > 0 ? request.time[own] : 0;
-    SetLevel(request.movesToGo > 0 ? request.movesToGo : 0, ownMs / 60000);
     if (request.clock[other]) SetOpponentTime(request.time[other] > 0 ? request.time[other] / 10 : 0);
-    AllotTime(ownMs / 10);
+    AllotClock(request.time[own], request.increment[own], request.movesToGo);
   }
   if (request.depth > 0) SetFixedDepth(request.depth);
 }

@@ -167,3 +167,57 @@ TEST(ProtocolLimits, OnlyCompleteWordsAreMoves) {
             std::string::npos)
       << promotion.output;
 }
+
+namespace {
+// One engine move from Kiwipete under the given clock commands, with the clock running on nodes
+// ("nps 100000": a millisecond is 100 nodes), so that the rules are seen without timing noise.
+std::vector<ThinkingLine> NodeClockMove(const std::vector<std::string>& clock) {
+  EngineProcess engine;
+  std::vector<std::string> setup{"xboard", "new", "force", std::string("setboard ") + Kiwipete, "nps 100000"};
+  setup.insert(setup.end(), clock.begin(), clock.end());
+  EXPECT_TRUE(engine.Converse(setup, ""));
+  const std::string out = Turn(engine, {"go"});
+  auto lines = ThinkingLines(out);
+  EXPECT_FALSE(lines.empty()) << out;
+  return lines;
+}
+}  // namespace
+
+// "level 40 0:30 0" is a clock of 30 seconds, not 0 minutes (one iteration) nor 30 minutes.
+TEST(ProtocolLimits, LevelBaseReadsMinutesAndSeconds) {
+  const auto none = NodeClockMove({"level 40 0 0"});
+  const auto half = NodeClockMove({"level 40 0:30 0"});
+  ASSERT_FALSE(none.empty());
+  ASSERT_FALSE(half.empty());
+  EXPECT_EQ(none.back().depth, 1);
+  EXPECT_GT(half.back().depth, 2);
+  // At most 8% of 30 s in node time, and a look at the clock every 2048 nodes.
+  EXPECT_LE(half.back().nodes, 30000u * 8 / 100 * 100 + 2048);
+}
+
+// The third number of "level" is the increment: it raises the target, so the search goes deeper.
+TEST(ProtocolLimits, IncrementRaisesTheTarget) {
+  const auto without = NodeClockMove({"level 0 0:03 0", "time 300"});
+  const auto with = NodeClockMove({"level 0 0:03 2", "time 300"});
+  ASSERT_FALSE(without.empty());
+  ASSERT_FALSE(with.empty());
+  EXPECT_GT(with.back().nodes, 2 * without.back().nodes);
+  EXPECT_GT(with.back().depth, without.back().depth);
+}
+
+// Short clocks in real time: no move takes more than 8% of the clock it had, its hard limit.
+TEST(ProtocolLimits, NoMoveOverItsHardLimit) {
+  EngineProcess engine;
+  ASSERT_TRUE(engine.Converse({"xboard", "protover 2", "new", "post", "level 0 0:04 0"}, "feature done=1\n"));
+  for (int clock : {400, 250, 150, 80, 40}) {  // centiseconds
+    const auto start = std::chrono::steady_clock::now();
+    const std::string out =
+        Turn(engine, {"force", std::string("setboard ") + Kiwipete, "time " + std::to_string(clock), "go"});
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto lines = ThinkingLines(out);
+    ASSERT_FALSE(lines.empty()) << out;
+    EXPECT_LE(lines.back().centiseconds, clock * 8 / 100 + 1) << clock << "\n" << out;
+    // A little more for the pipes and the output.
+    EXPECT_LE(seconds, clock * 0.08 / 100 + 0.1) << clock << "\n" << out;
+  }
+}

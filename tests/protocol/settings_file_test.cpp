@@ -170,8 +170,8 @@ TEST(ProtocolSettingsFile, IsReadAfreshAtEveryNewGame) {
                                  Counters);
 }
 
-// The clock's allotment for "time" is T * timeAdjust / 600 ms without a level: a negative time_adjust from
-// the file gives every game of the run a negative budget, so only the first iteration runs.
+// The clock's target is scaled by timeAdjust / 60: a negative time_adjust from the file gives every game
+// of the run a negative budget, so only the first iteration runs.
 TEST(ProtocolSettingsFile, TimeAdjustIsTheStartingValueOfEveryGame) {
   // Two games in one run; the second "new" is sent only once the first game's move is out.
   auto twoGames = [](const std::string& dir) {

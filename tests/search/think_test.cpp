@@ -194,7 +194,7 @@ TEST(ThinkTest, ClockStopsReleaseEverythingAndPlayALegalMove) {
     SetUpFen(kKiwipete);
     QuietSearchState();
     if (insideIteration) {
-      AllotTime(45);  // 450 ms on the clock: the hard limit is 450 / 6 - 20 = 55 ms ...
+      AllotClock(450, 0, 0);  // 450 ms on the clock: the hard limit is a few tens of ms ...
       timeBudget = 33554432;  // ... and no iteration is refused, so only the hard limit can stop it
     } else {
       SetFixedTime(3);
