@@ -113,13 +113,18 @@ void SetPieceValues() {
   }
 }
 
+// The middle-game king table is divided to zero, every other table once.  Divided once, it rewarded a
+// central king (e2 worth 10 more than e1, e4 22), and the engine walked its king up the board in the
+// opening (1.e4 e5 2.Ke2).  Zeroing the whole middle-game set as well did no better than dividing
+// everything once (-12 +- 50 Elo, 150 games at 10+0.1): with no table at all the pieces lose the
+// small values that steer them to the centre, and knights drift to the rim.
 void ScaleEvalTables() {
   const int middle = Divisor(pawnValue), end = Divisor(pawnValueEndgame);
   ScaleInto(pawnTableMiddle, pawnPrinted, middle);
   ScaleInto(bishopTableMiddle, bishopPrinted, middle);
   ScaleInto(rookTableMiddle, rookPrinted, middle);
   ScaleInto(queenTableMiddle, queenPrinted, middle);
-  ScaleInto(kingTableMiddle, kingPrinted, middle);
+  memset(kingTableMiddle, 0, sizeof(kingTableMiddle));
   ScaleInto(pawnTableEnd, pawnEndPrinted, end);
   ScaleInto(bishopTableEnd, bishopPrinted, end);
   ScaleInto(rookTableEnd, rookPrinted, end);
