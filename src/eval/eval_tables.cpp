@@ -115,9 +115,11 @@ void SetPieceValues() {
 
 // The middle-game king table is divided to zero, every other table once.  Divided once, it rewarded a
 // central king (e2 worth 10 more than e1, e4 22), and the engine walked its king up the board in the
-// opening (1.e4 e5 2.Ke2).  Zeroing the whole middle-game set as well did no better than dividing
-// everything once (-12 +- 50 Elo, 150 games at 10+0.1): with no table at all the pieces lose the
-// small values that steer them to the centre, and knights drift to the rim.
+// opening (1.e4 e5 2.Ke2 at shallow depths).  Against the engine that divided every table once, at
+// 10+0.1 with balanced openings and colours reversed: this rule +5 +- 30 Elo in 400 games (175 wins,
+// 56 draws, 169 losses; king moves other than castling in the first 20 moves fell from 357 to 69);
+// zeroing the whole middle-game set -12 +- 50 in 150 games (58 wins, 29 draws, 63 losses), as with
+// no table left the pieces lose the small values that steer them to the centre.
 void ScaleEvalTables() {
   const int middle = Divisor(pawnValue), end = Divisor(pawnValueEndgame);
   ScaleInto(pawnTableMiddle, pawnPrinted, middle);
