@@ -118,8 +118,8 @@ void SetPieceValues() {
 // opening (1.e4 e5 2.Ke2 at shallow depths).  Against the engine that divided every table once, at
 // 10+0.1 with balanced openings and colours reversed: this rule +5 +- 30 Elo in 400 games (175 wins,
 // 56 draws, 169 losses; king moves other than castling in the first 20 moves fell from 357 to 69);
-// zeroing the whole middle-game set -12 +- 50 in 150 games (58 wins, 29 draws, 63 losses), as with
-// no table left the pieces lose the small values that steer them to the centre.
+// zeroing the whole middle-game set -12 +- 50 in 150 games (58 wins, 29 draws, 63 losses), and +5 +- 46
+// in 200 games at 5+0.05, as with no table left the pieces lose the small values that steer them.
 void ScaleEvalTables() {
   const int middle = Divisor(pawnValue), end = Divisor(pawnValueEndgame);
   ScaleInto(pawnTableMiddle, pawnPrinted, middle);
