@@ -195,14 +195,14 @@ int16_t Evaluate(int ttDepth, int16_t ttValueArg, uint8_t ttFlag, uint32_t ttSiz
     }
   }
   // 4.-5. mate, stalemate, or a check the caller must answer by search
-  if (!canMove) return checkCount ? int16_t(int(ply) - int(startPly) - MateScore) : int16_t(0);
+  if (!canMove) return checkCount ? int16_t(int(ply) - int(searchState.startPly) - MateScore) : int16_t(0);
   if (checkCount) return int16_t(-ScoreInfinity);
   // 6.-7. material and position, narrowed by a stored bound
   int16_t score = StaticBalance();
   if (ttValue && ttDepth != -1) {
     if (keepMethod == KeepBigAll) {
-      nodeCount += ttSize;
-      creditedNodes += ttSize;
+      searchState.nodeCount += ttSize;
+      searchState.creditedNodes += ttSize;
     }
     if (ttFlag == 1)
       score = ttValueArg;

@@ -38,11 +38,11 @@ inline bool Matches(const TtEntry& e, uint64_t key) {
 // The stamp keeps 8 bits only, so the age is measured against a root ply of at most MaxStartPly:
 // deeper into a long game the stamps would wrap and fresh entries would look old.
 inline bool IsOld(const TtEntry& e) {
-  const int root = startPly > MaxStartPly ? MaxStartPly : int(startPly);
+  const int root = searchState.startPly > MaxStartPly ? MaxStartPly : int(searchState.startPly);
   return int(e.word[4] & 0xFF) + ageLimit < root;
 }
 
-inline int Distance() { return int(ply) - int(startPly); }
+inline int Distance() { return int(ply) - int(searchState.startPly); }
 
 // Mate scores are kept counted from the node that stores them.
 inline int ToStored(int v) { return v >= 9900 ? v + Distance() : v <= -9900 ? v - Distance() : v; }
@@ -59,7 +59,7 @@ void Write(TtEntry& e, uint64_t key, int depth, int flag, const Move& m, int16_t
               uint32_t(squareIndex[m.to < SquareCount ? m.to : 0]) << 20 |
               uint32_t(squareIndex[m.from < SquareCount ? m.from : 0]) << 26;
   e.word[3] = size;
-  e.word[4] = startPly & 0xFF;
+  e.word[4] = searchState.startPly & 0xFF;
 }
 
 void Decode(const TtEntry& e, TtProbe& r) {

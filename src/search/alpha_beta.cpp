@@ -24,7 +24,7 @@ PathMove* AllocateElement() {
   return e;
 }
 
-inline int Distance() { return int(ply) - int(startPly); }
+inline int Distance() { return int(ply) - int(searchState.startPly); }
 
 // A line element made by the quiescence search directly below a depth-0 node starts with ".".
 void AddQuiescenceMarker(PathMove* e) {
@@ -63,7 +63,7 @@ bool IsDrawn() {
 
 inline void AddHistory(const Move& m, int depth) {
   if (!(m.flags & MoveCapture) && depth < 16)
-    historyTable[sideToMove][m.from][m.to] = uint16_t(historyTable[sideToMove][m.from][m.to] + (1u << depth));
+    searchState.historyTable[sideToMove][m.from][m.to] = uint16_t(searchState.historyTable[sideToMove][m.from][m.to] + (1u << depth));
 }
 }  // namespace
 
@@ -110,7 +110,7 @@ namespace {
 bool LaterMoveSearch(int depth, int16_t alpha, int16_t beta, int16_t best, PathMove** slot, int16_t& v) {
   PathMove* temp = nullptr;
   v = int16_t(-AlphaBeta(depth - 1, int16_t(-alpha - 1), int16_t(-alpha), &temp));
-  const bool better = v > best && !stopSearch;
+  const bool better = v > best && !searchState.stopSearch;
   if (better) {
     FreePath((*slot)->next);
     (*slot)->next = temp;
@@ -123,16 +123,16 @@ bool LaterMoveSearch(int depth, int16_t alpha, int16_t beta, int16_t best, PathM
 }  // namespace
 
 int16_t AlphaBeta(int depth, int16_t alpha, int16_t beta, PathMove** slot) {
-  if (--pollCountdown <= 0) PollDuringSearch();
+  if (--searchState.pollCountdown <= 0) PollDuringSearch();
   const int16_t entryAlpha = alpha;
   int16_t best = 0;
   Move bestMove{};
-  const uint32_t startNodes = nodeCount;
+  const uint32_t startNodes = searchState.nodeCount;
 
   // 1. repetition and fifty-move draws
   if (IsDrawn()) {
-    leafNodes++;
-    nodeCount++;
+    searchState.leafNodes++;
+    searchState.nodeCount++;
     return 0;
   }
   // The position arrays end here: the line goes no deeper.
@@ -145,15 +145,15 @@ int16_t AlphaBeta(int depth, int16_t alpha, int16_t beta, PathMove** slot) {
     MoveToText(probe.move, text);
     Say("# Illegal move: %s\n", text);
     Say("# Error (Illegal move): %s\n", text);
-    illegalTtMoves++;
+    searchState.illegalTtMoves++;
     probe.depth = -1;
   }
 
   // 3. table cut-off
   if (ttValue && probe.depth >= depth) {
     if (keepMethod == KeepBigAll) {
-      nodeCount += probe.size;
-      creditedNodes += probe.size;
+      searchState.nodeCount += probe.size;
+      searchState.creditedNodes += probe.size;
     }
     bool cut = probe.flag == 1;
     if (probe.flag == 3) {
@@ -162,8 +162,8 @@ int16_t AlphaBeta(int depth, int16_t alpha, int16_t beta, PathMove** slot) {
       if (probe.value < beta) beta = probe.value;
     }
     if (cut || alpha >= beta) {
-      leafNodes++;
-      nodeCount++;
+      searchState.leafNodes++;
+      searchState.nodeCount++;
       NewPathElement(slot, probe.move);
       return probe.value;
     }
@@ -177,8 +177,8 @@ int16_t AlphaBeta(int depth, int16_t alpha, int16_t beta, PathMove** slot) {
   }
 
   // 5.
-  nodeCount++;
-  interiorNodes++;
+  searchState.nodeCount++;
+  searchState.interiorNodes++;
   bool firstMove = true;
   Move* list = nullptr;
   int n = 0;
@@ -195,7 +195,7 @@ int16_t AlphaBeta(int depth, int16_t alpha, int16_t beta, PathMove** slot) {
     UnmakeMove();
     best = v;
     bestMove = lineMove;
-    if (stopSearch) return int16_t(-ScoreInfinity);
+    if (searchState.stopSearch) return int16_t(-ScoreInfinity);
     if (v >= beta) goto endOfNode;
     firstMove = false;
     if (v > alpha) alpha = v;
@@ -214,7 +214,7 @@ int16_t AlphaBeta(int depth, int16_t alpha, int16_t beta, PathMove** slot) {
       UnmakeMove();
       bestMove = t;
       WriteMoveInto(*slot, t);
-      if (stopSearch) return int16_t(-ScoreInfinity);
+      if (searchState.stopSearch) return int16_t(-ScoreInfinity);
       if (best >= beta) goto endOfNode;
       firstMove = false;
       if (best > alpha) alpha = best;
@@ -224,7 +224,7 @@ int16_t AlphaBeta(int depth, int16_t alpha, int16_t beta, PathMove** slot) {
       const bool better = LaterMoveSearch(depth, alpha, beta, best, slot, v);
       UnmakeMove();
       // A re-search cut short by a stop has no score: leave before it reaches the table.
-      if (stopSearch) return int16_t(-ScoreInfinity);
+      if (searchState.stopSearch) return int16_t(-ScoreInfinity);
       if (better) {
         best = v;
         bestMove = t;
@@ -238,8 +238,8 @@ int16_t AlphaBeta(int depth, int16_t alpha, int16_t beta, PathMove** slot) {
   // 8. the remaining moves
   GenerateMoves(list, n);
   if (n == 0) {
-    leafNodes++;
-    interiorNodes--;
+    searchState.leafNodes++;
+    searchState.interiorNodes--;
     return IsAttacked(kingSquare[sideToMove], 1 - sideToMove) ? int16_t(Distance() - MateScore) : int16_t(0);
   }
 
@@ -263,7 +263,7 @@ int16_t AlphaBeta(int depth, int16_t alpha, int16_t beta, PathMove** slot) {
       better = LaterMoveSearch(depth, alpha, beta, best, slot, v);
     }
     UnmakeMove();
-    if (stopSearch) {
+    if (searchState.stopSearch) {
       ReleaseMoveList(list);
       return int16_t(-ScoreInfinity);
     }
@@ -282,7 +282,7 @@ endOfNode:
   AddHistory(bestMove, depth);
   {
     const int bound = entryAlpha >= best ? 2 : best >= beta ? 3 : 1;
-    if (transpo) StoreTransTable(depth > 31 ? 31 : depth, bound, bestMove, best, nodeCount - startNodes);
+    if (transpo) StoreTransTable(depth > 31 ? 31 : depth, bound, bestMove, best, searchState.nodeCount - startNodes);
   }
   return best;
 }

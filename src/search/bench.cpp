@@ -59,9 +59,9 @@ bool RunBench(int depth, uint32_t seed) {
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     char move[8];
     MoveToCoordinates(best, move);
-    printf("%2d %-8s score %6d nodes %10lu time %7.3f s\n", ++index, move, score, (unsigned long)nodeCount,
+    printf("%2d %-8s score %6d nodes %10lu time %7.3f s\n", ++index, move, score, (unsigned long)searchState.nodeCount,
            seconds);
-    totalNodes += nodeCount;
+    totalNodes += searchState.nodeCount;
     totalSeconds += seconds;
   }
   printf("Nodes: %llu\n", (unsigned long long)totalNodes);

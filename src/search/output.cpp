@@ -28,9 +28,9 @@ void PrintTableRemaining() {
 }
 
 void PrintNodeStatistics(double elapsed) {
-  unsigned long nps = (nodeCount == 0 || elapsed <= 0) ? 0 : (unsigned long)(nodeCount / elapsed);
-  Say("# %lu nodes (int:%lu, leaf:%lu, quies:%lu), %lu n/s\n", (unsigned long)nodeCount,
-         (unsigned long)interiorNodes, (unsigned long)leafNodes, (unsigned long)quiesceNodes, nps);
+  unsigned long nps = (searchState.nodeCount == 0 || elapsed <= 0) ? 0 : (unsigned long)(searchState.nodeCount / elapsed);
+  Say("# %lu nodes (int:%lu, leaf:%lu, quies:%lu), %lu n/s\n", (unsigned long)searchState.nodeCount,
+         (unsigned long)searchState.interiorNodes, (unsigned long)searchState.leafNodes, (unsigned long)searchState.quiesceNodes, nps);
 }
 
 void PrintTableStatistics() {

@@ -6,9 +6,7 @@
 #include "search/search.h"
 #include "search/search_internal.h"
 
-uint16_t historyTable[2][153][153];
-
-void ClearHistoryTable() { memset(historyTable, 0, sizeof(historyTable)); }
+void ClearHistoryTable() { memset(searchState.historyTable, 0, sizeof(searchState.historyTable)); }
 
 namespace {
 static_assert(offsetof(Move, promotion) == offsetof(Move, captured) + 1, "promotion follows captured");
@@ -38,7 +36,7 @@ inline __attribute__((always_inline)) int Compare(const Move& a, const Move& b) 
   if (pa != pb) return pa < pb ? -1 : 1;
   // 6. history
   const int s = sideToMove;
-  const uint16_t ha = historyTable[s][a.from][a.to], hb = historyTable[s][b.from][b.to];
+  const uint16_t ha = searchState.historyTable[s][a.from][a.to], hb = searchState.historyTable[s][b.from][b.to];
   if (ha != hb) return ha > hb ? -1 : 1;
   // 7. the greater piece-square gain
   const int16_t* ta = GetEvalTable(pa);
@@ -70,15 +68,15 @@ void BuildSelectionHeap(Move* list, int n) {
 
 int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int storedDepth, int16_t storedValue,
                 uint8_t storedBound, uint32_t storedSize) {
-  if (--pollCountdown <= 0) PollDuringSearch();
+  if (--searchState.pollCountdown <= 0) PollDuringSearch();
   // 1. stand pat; in check Evaluate answers -16000, so the evasions decide
   int16_t stand = Evaluate(storedDepth, storedValue, storedBound, storedSize);
   // The position arrays end here: the line goes no deeper.
   if (ply >= MaxPlies - 2) return stand == -ScoreInfinity ? StaticBalance() : stand;
   // 2.
   if (stand >= beta) {
-    leafNodes++;
-    nodeCount++;
+    searchState.leafNodes++;
+    searchState.nodeCount++;
     FreePath(*slot);
     *slot = nullptr;
     return stand;
@@ -90,16 +88,16 @@ int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int storedDepth, i
   int n = 0;
   GenerateCaptures(list, n);
   if (n == 0) {
-    leafNodes++;
-    nodeCount++;
+    searchState.leafNodes++;
+    searchState.nodeCount++;
     FreePath(*slot);
     *slot = nullptr;
     return stand;
   }
   // 5.
-  interiorNodes++;
-  quiesceNodes++;
-  nodeCount++;
+  searchState.interiorNodes++;
+  searchState.quiesceNodes++;
+  searchState.nodeCount++;
   // 6. the line move of the previous iteration
   Move lineMove{};
   bool haveLine = false;
@@ -109,7 +107,7 @@ int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int storedDepth, i
     MakeMove(lineMove);
     int16_t v = int16_t(-Quiesce(int16_t(-beta), int16_t(-alpha), &(*slot)->next, NotProbed, 0, 0, 0));
     UnmakeMove();
-    if (stopSearch) {
+    if (searchState.stopSearch) {
       ReleaseMoveList(list);
       return stand;
     }
@@ -140,7 +138,7 @@ int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int storedDepth, i
     int16_t v = int16_t(-Quiesce(int16_t(-beta), int16_t(-alpha), &temp, NotProbed, 0, 0, 0));
     UnmakeMove();
     // A command or the clock may stop even a long capture sequence; the result is then unused.
-    if (stopSearch) {
+    if (searchState.stopSearch) {
       FreePath(temp);
       ReleaseMoveList(list);
       return best;

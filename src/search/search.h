@@ -19,17 +19,31 @@ struct PathMove {
 };
 
 // --- search-wide state ---
-extern bool stopSearch;
-extern uint16_t startPly;
-extern bool shortestMateFound;
-extern uint32_t nodeCount, interiorNodes, leafNodes, quiesceNodes, creditedNodes, illegalTtMoves;
-extern uint16_t historyTable[2][153][153];
-extern PathMove* rootLines[MaxMoves];
-// Set when a command stopped the search and no move may be played.
-extern bool searchAborted;
-// Progress figures for the analysis status line.
-extern int currentDepth, currentRootIndex, rootMoveCount;
-extern Move currentRootMove;
+// What the running search counts and how it is stopped: owned by the search, read by the front ends.
+struct alignas(64) SearchState {
+  uint32_t nodeCount = 0, interiorNodes = 0, leafNodes = 0, quiesceNodes = 0, creditedNodes = 0, illegalTtMoves = 0;
+  // Nodes left until the input and the clock are looked at again.
+  int pollCountdown = 1;
+  uint16_t startPly = 0;
+  bool stopSearch = false;
+  bool shortestMateFound = false;
+  // Set when a command stopped the search and no move may be played.
+  bool searchAborted = false;
+  // Set when the input watch or the hard time limit stopped the search.
+  bool searchInterrupted = false;
+  // "?", the hard limit or the end of input asked for the move; it is played once one is searched.
+  bool moveNowRequested = false;
+  // Progress figures for the analysis status line.
+  int currentDepth = 0, currentRootIndex = 0, rootMoveCount = 0;
+  Move currentRootMove{};
+  // Counts the searches, so that a watch can tell a new one.
+  uint32_t searchNumber = 0;
+  double searchStart = 0;
+  int64_t searchStartMs = 0;
+  uint16_t historyTable[2][153][153] = {};
+  PathMove* rootLines[MaxMoves] = {};
+};
+extern SearchState searchState;
 
 // What one search may do beyond the game's clock and depth; the front end fills it in before Think.
 struct SearchLimits {
@@ -79,8 +93,6 @@ extern void (*searchInputWatch)();
 void RequestMoveNow();
 // Stops the search at once: no move is played.
 void AbortSearch();
-// Counts the searches, so that a watch can tell a new one.
-extern uint32_t searchNumber;
 
 int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int storedDepth, int16_t storedValue,
                 uint8_t storedBound, uint32_t storedSize);
@@ -94,8 +106,6 @@ enum BudgetKind { BudgetNone, BudgetClock, BudgetFixedTime, BudgetFixedDepth };
 extern int32_t timeBudget, movesPerControl, levelBase, opponentTime;
 extern int32_t levelMoves;        // moves per control as "level" gave them; 0 for one clock for the game
 extern int32_t levelIncrementMs;  // the increment per move of "level"
-extern double searchStart;
-extern int64_t searchStartMs;
 extern int budgetKind;
 // Moves of either side played since the game began: a repeating control counts its moves from them.
 extern int32_t movesPlayed;

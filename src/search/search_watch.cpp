@@ -3,7 +3,6 @@
 #include "search/search.h"
 #include "search/search_internal.h"
 
-int pollCountdown = 1;
 void (*searchInputWatch)() = nullptr;
 
 namespace {
@@ -11,9 +10,9 @@ namespace {
 constexpr int PollInterval = 2048;
 
 void Interrupt(bool abort) {
-  stopSearch = true;
-  searchInterrupted = true;
-  if (abort) searchAborted = true;
+  searchState.stopSearch = true;
+  searchState.searchInterrupted = true;
+  if (abort) searchState.searchAborted = true;
 }
 
 // How long a move asked for waits for the first root move's search: in any sane position that takes
@@ -23,7 +22,7 @@ constexpr uint64_t FirstMoveGraceNodes = PollInterval / 2;
 int64_t moveNowAskedAt = 0;
 
 // Until the first root move of the first iteration is searched there is no move worth playing.
-bool FirstMoveSearched() { return currentDepth > 1 || currentRootIndex > 0; }
+bool FirstMoveSearched() { return searchState.currentDepth > 1 || searchState.currentRootIndex > 0; }
 
 constexpr uint64_t NoNodeLimit = UINT64_MAX;
 
@@ -40,40 +39,40 @@ uint64_t NodeLimit() {
 // Every search call counts at most one node and looks at the countdown once, so a countdown no
 // longer than the nodes left stops the search on its target, not up to a poll interval past it.
 void CountDownTo(uint64_t target) {
-  const uint64_t visited = nodeCount;
+  const uint64_t visited = searchState.nodeCount;
   if (target == NoNodeLimit || visited + PollInterval <= target) return;
-  pollCountdown = visited >= target ? 1 : int(target - visited);
+  searchState.pollCountdown = visited >= target ? 1 : int(target - visited);
 }
 }  // namespace
 
 void RequestMoveNow() {
-  if (!moveNowRequested) moveNowAskedAt = SearchUsedMs();
-  moveNowRequested = true;
+  if (!searchState.moveNowRequested) moveNowAskedAt = SearchUsedMs();
+  searchState.moveNowRequested = true;
   if (FirstMoveSearched() || SearchUsedMs() - moveNowAskedAt >= FirstMoveGraceMs) Interrupt(false);
 }
 
 void AbortSearch() { Interrupt(true); }
 
 void PollDuringSearch() {
-  pollCountdown = PollInterval;
-  if (stopSearch) return;
+  searchState.pollCountdown = PollInterval;
+  if (searchState.stopSearch) return;
   // A node limit waits half a poll interval at most for the first root move; then the first move is
   // played (the unwinding of the search adds a few nodes more).
   const uint64_t limit = NodeLimit();
-  if (limit != NoNodeLimit && nodeCount >= limit + FirstMoveGraceNodes) {
+  if (limit != NoNodeLimit && searchState.nodeCount >= limit + FirstMoveGraceNodes) {
     Interrupt(false);
     return;
   }
-  CountDownTo(limit == NoNodeLimit || nodeCount < limit ? limit : limit + FirstMoveGraceNodes);
-  if (moveNowRequested) {
+  CountDownTo(limit == NoNodeLimit || searchState.nodeCount < limit ? limit : limit + FirstMoveGraceNodes);
+  if (searchState.moveNowRequested) {
     RequestMoveNow();
     return;
   }
 #ifndef MIRVANE_NO_INPUT_WATCH
   if (searchInputWatch) searchInputWatch();
-  if (stopSearch) return;
+  if (searchState.stopSearch) return;
 #endif
   // A hard limit guards the clock; the first root move of the first iteration is always searched.
   if (hardLimitMs >= 0 && SearchUsedMs() >= hardLimitMs) RequestMoveNow();
-  if (nodeCount >= limit) RequestMoveNow();
+  if (searchState.nodeCount >= limit) RequestMoveNow();
 }

@@ -7,19 +7,9 @@
 #include "search/search.h"
 #include "search/search_internal.h"
 
-bool stopSearch;
-uint16_t startPly;
-bool shortestMateFound;
-uint32_t nodeCount, interiorNodes, leafNodes, quiesceNodes, creditedNodes, illegalTtMoves;
-PathMove* rootLines[MaxMoves];
-bool searchAborted;
-bool searchInterrupted;
-bool moveNowRequested;
-uint32_t searchNumber;
+SearchState searchState;
 SearchLimits searchLimits;
 const SearchReporter* searchReporter = nullptr;
-int currentDepth, currentRootIndex, rootMoveCount;
-Move currentRootMove;
 
 namespace {
 void SiftDownWorst(Move* list, int k, int last) {
@@ -38,13 +28,13 @@ void SiftDownWorst(Move* list, int k, int last) {
 // Moves root move i and its line to place `first`, the ones between shifting back in order.
 void MoveToFront(Move* list, int first, int i) {
   const Move m = list[i];
-  PathMove* line = rootLines[i];
+  PathMove* line = searchState.rootLines[i];
   for (int j = i; j > first; j--) {
     list[j] = list[j - 1];
-    rootLines[j] = rootLines[j - 1];
+    searchState.rootLines[j] = searchState.rootLines[j - 1];
   }
   list[first] = m;
-  rootLines[first] = line;
+  searchState.rootLines[first] = line;
 }
 
 void AnnounceNoLegalMove(Move& bestMove) {
@@ -68,7 +58,7 @@ void KeepOnlyRequestedMoves(Move* list, int& n) {
 
 void QuiescenceOnly(Move& bestMove) {
   BuildEvalTables();
-  startPly = ply;
+  searchState.startPly = ply;
   PathMove* line = nullptr;
   Quiesce(int16_t(-ScoreInfinity), ScoreInfinity, &line, NotProbed, 0, 0, 0);
   FreePath(line);
@@ -93,7 +83,7 @@ void ShowLine(LineEvent event, int d, int16_t score) {
                                  : event == NewBestMove ? searchReporter->newBestMove
                                                         : searchReporter->iterationDone;
   if (!report(d, score)) return;
-  shownMove = rootLines[0]->move;
+  shownMove = searchState.rootLines[0]->move;
   shownScore = score;
   lineShown = true;
 }
@@ -107,7 +97,7 @@ bool RequestedMateFound(int16_t best) {
 void ShowFinishedLine(int d, int index, int16_t score) {
   if (!searchReporter || !searchReporter->lineDone) return;
   if (!searchReporter->lineDone(d, score, index) || index > 0) return;
-  shownMove = rootLines[0]->move;
+  shownMove = searchState.rootLines[0]->move;
   shownScore = score;
   lineShown = true;
 }
@@ -117,7 +107,7 @@ void StopSearching() {
   if (searchLines > 1)
     stopAfterIteration = true;
   else
-    stopSearch = true;
+    searchState.stopSearch = true;
 }
 
 // Aspiration window around the last score; a result outside it is searched again at once.
@@ -128,9 +118,9 @@ void SearchFirstRootMove(int d, int first, int16_t& best) {
     alpha = int16_t(best - pawn);
     beta = int16_t(best + pawn);
   }
-  PathMove** slot = &rootLines[first]->next;
+  PathMove** slot = &searchState.rootLines[first]->next;
   int16_t v = int16_t(-AlphaBeta(d - 1, int16_t(-beta), int16_t(-alpha), slot));
-  if (stopSearch) {
+  if (searchState.stopSearch) {
     if (d == 1) best = 0;
     ShowLine(FirstRootMove, d, best);
   } else if (alpha < v && v < beta) {
@@ -139,11 +129,11 @@ void SearchFirstRootMove(int d, int first, int16_t& best) {
   } else if (v <= alpha) {
     ShowLine(FirstRootMove, d, v);
     int16_t research = int16_t(-AlphaBeta(d - 1, int16_t(-v), ScoreInfinity, slot));
-    best = stopSearch ? v : research;
+    best = searchState.stopSearch ? v : research;
   } else {
     ShowLine(FirstRootMove, d, v);
     int16_t research = int16_t(-AlphaBeta(d - 1, int16_t(-ScoreInfinity), int16_t(-v), slot));
-    best = stopSearch ? v : research;
+    best = searchState.stopSearch ? v : research;
   }
 }
 
@@ -151,33 +141,33 @@ void SearchFirstRootMove(int d, int first, int16_t& best) {
 // `best`. The moves before `first` are the better lines of this iteration, already searched.
 void SearchRootMoves(Move* list, int first, int n, int d, int16_t& best) {
   for (int i = first; i < n; i++) {
-    currentRootIndex = i;
-    currentRootMove = list[i];
+    searchState.currentRootIndex = i;
+    searchState.currentRootMove = list[i];
     MakeMove(list[i]);
     if (i == first) {
       SearchFirstRootMove(d, first, best);
     } else {
-      PathMove** slot = &rootLines[i]->next;
+      PathMove** slot = &searchState.rootLines[i]->next;
       int16_t v = int16_t(-AlphaBeta(d - 1, int16_t(-best - 1), int16_t(-best), slot));
-      if (v > best && !stopSearch) {
+      if (v > best && !searchState.stopSearch) {
         int16_t research = int16_t(-AlphaBeta(d - 1, int16_t(-ScoreInfinity), int16_t(-v), slot));
         // A re-search cut short still proved the move better than the old best.
-        best = stopSearch ? v : research;
+        best = searchState.stopSearch ? v : research;
         MoveToFront(list, first, i);
-        if (!stopSearch) ShowLine(NewBestMove, d, best);
+        if (!searchState.stopSearch) ShowLine(NewBestMove, d, best);
       }
     }
     UnmakeMove();
     // A move asked for before the first root move was searched is played now.
-    if (moveNowRequested) stopSearch = searchInterrupted = true;
-    if (stopSearch) break;
+    if (searchState.moveNowRequested) searchState.stopSearch = searchState.searchInterrupted = true;
+    if (searchState.stopSearch) break;
     // With several lines the shortest mate ends nothing: the other lines still deepen.
     if (best == MateScore - d) {
       if (searchLimits.analysis) {
-        shortestMateFound = true;
+        searchState.shortestMateFound = true;
       } else if (searchLines == 1) {
         Say("# --> Shortest mate found, stop searching\n");
-        stopSearch = true;
+        searchState.stopSearch = true;
         break;
       }
     }
@@ -213,19 +203,19 @@ void Think(int depthLimit, Move& bestMove, int16_t& score) {
   // 1.-5. a fresh search
   StartClock();
   movesGenerated = generatorCalls = 0;
-  shortestMateFound = false;
-  searchAborted = searchInterrupted = moveNowRequested = false;
-  stopSearch = false;
+  searchState.shortestMateFound = false;
+  searchState.searchAborted = searchState.searchInterrupted = searchState.moveNowRequested = false;
+  searchState.stopSearch = false;
   lineShown = false;
   engineSide = sideToMove;
-  memset(rootLines, 0, sizeof(rootLines));
-  nodeCount = interiorNodes = leafNodes = quiesceNodes = creditedNodes = illegalTtMoves = 0;
+  memset(searchState.rootLines, 0, sizeof(searchState.rootLines));
+  searchState.nodeCount = searchState.interiorNodes = searchState.leafNodes = searchState.quiesceNodes = searchState.creditedNodes = searchState.illegalTtMoves = 0;
   ttReads = ttHits = ttWrites = ttCollisions = 0;
-  currentDepth = 0;
-  currentRootIndex = 0;
-  rootMoveCount = 0;
-  pollCountdown = 1;
-  searchNumber++;
+  searchState.currentDepth = 0;
+  searchState.currentRootIndex = 0;
+  searchState.rootMoveCount = 0;
+  searchState.pollCountdown = 1;
+  searchState.searchNumber++;
 
   // 6.-8.
   if (depthLimit == 0) {
@@ -234,7 +224,7 @@ void Think(int depthLimit, Move& bestMove, int16_t& score) {
   }
   const int maxIteration = depthLimit < MaxSearchDepth ? depthLimit : MaxSearchDepth;
   // Mate distances count from the root, however long the game is.
-  startPly = ply;
+  searchState.startPly = ply;
   // 9.-11.
   if (transpo) {
     if (!timeStamp) AgeTransTable();
@@ -253,7 +243,7 @@ void Think(int depthLimit, Move& bestMove, int16_t& score) {
     AnnounceNoLegalMove(bestMove);
     return;
   }
-  rootMoveCount = n;
+  searchState.rootMoveCount = n;
   SortRootMoves(list, n);
   if (transpo) {
     TtProbe probe;
@@ -262,14 +252,14 @@ void Think(int depthLimit, Move& bestMove, int16_t& score) {
         char text[8];
         MoveToText(probe.move, text);
         Say("# Illegal move: %s\n", text);
-        illegalTtMoves = 1;
+        searchState.illegalTtMoves = 1;
       } else if (ttMove) {
         PromoteMove(list, n, probe.move);
       }
     }
   }
   // 15. one line per root move
-  for (int i = 0; i < n; i++) NewPathElement(&rootLines[i], list[i]);
+  for (int i = 0; i < n; i++) NewPathElement(&searchState.rootLines[i], list[i]);
 
   // The iterations.
   int16_t best = score;
@@ -279,52 +269,52 @@ void Think(int depthLimit, Move& bestMove, int16_t& score) {
   double elapsed = 0;
   int d;
   for (d = 1; d <= maxIteration; d++) {
-    nodeCount++;
-    interiorNodes++;
-    currentDepth = d;
+    searchState.nodeCount++;
+    searchState.interiorNodes++;
+    searchState.currentDepth = d;
     // The first iteration always runs, so that a legal move is never played unsearched.
     if (d > 1 && !IterationMayStart()) {
-      stopSearch = true;
+      searchState.stopSearch = true;
       break;
     }
     // Line k is the best of the moves the better lines left; its own last score centres its window.
     for (int k = 0; k < searchLines; k++) {
       int16_t& lineBest = k == 0 ? best : lineScores[k];
       SearchRootMoves(list, k, n, d, lineBest);
-      if (stopSearch) break;
+      if (searchState.stopSearch) break;
       if (searchLines > 1) ShowFinishedLine(d, k, lineBest);
     }
-    if (stopAfterIteration) stopSearch = true;
+    if (stopAfterIteration) searchState.stopSearch = true;
     elapsed = ElapsedSeconds();
     if (!(list[0].flags & MoveCapture) && d < 16)
-      historyTable[sideToMove][list[0].from][list[0].to] =
-          uint16_t(historyTable[sideToMove][list[0].from][list[0].to] + (1u << d));
+      searchState.historyTable[sideToMove][list[0].from][list[0].to] =
+          uint16_t(searchState.historyTable[sideToMove][list[0].from][list[0].to] + (1u << d));
     // An iteration ended by a found mate is shown too: its best move is proven.
-    if (!searchInterrupted) ShowLine(IterationDone, d, best);
+    if (!searchState.searchInterrupted) ShowLine(IterationDone, d, best);
     if (!searchLimits.analysis && best <= LosingScore) {
       Say("# --> Best value loses, stop searching\n");
       break;
     }
-    if (stopSearch) break;
+    if (searchState.stopSearch) break;
   }
 
   // End of the search. Cut short, it plays what it last showed.
   bestMove = list[0];
-  if (searchInterrupted && lineShown) {
+  if (searchState.searchInterrupted && lineShown) {
     bestMove = shownMove;
     best = shownScore;
   }
   ReleaseMoveList(list);
-  for (int i = 0; i < n; i++) FreePath(rootLines[i]);
-  memset(rootLines, 0, sizeof(rootLines));
-  const uint32_t allNodes = nodeCount;
-  nodeCount -= creditedNodes;
+  for (int i = 0; i < n; i++) FreePath(searchState.rootLines[i]);
+  memset(searchState.rootLines, 0, sizeof(searchState.rootLines));
+  const uint32_t allNodes = searchState.nodeCount;
+  searchState.nodeCount -= searchState.creditedNodes;
   if (showHashStats) PrintNodeStatistics(elapsed);
   if (transpo) {
     // An interrupted iteration leaves nothing trustworthy to store.
-    if (!searchInterrupted) StoreTransTable(d - 1 > 31 ? 31 : d - 1, 1, bestMove, best, allNodes);
+    if (!searchState.searchInterrupted) StoreTransTable(d - 1 > 31 ? 31 : d - 1, 1, bestMove, best, allNodes);
     if (showHashStats) PrintTableStatistics();
-    if (illegalTtMoves) Say("# Error (illegal moves): %d\n", int(illegalTtMoves));
+    if (searchState.illegalTtMoves) Say("# Error (illegal moves): %d\n", int(searchState.illegalTtMoves));
   }
   if (showHashStats) PrintGeneratorStatistics();
   score = best;

@@ -7,8 +7,6 @@
 
 int32_t timeBudget = 0, movesPerControl = 40, levelBase = 0, opponentTime = 0;
 int32_t levelMoves = 0, levelIncrementMs = 0;
-double searchStart;
-int64_t searchStartMs;
 int budgetKind = BudgetNone;
 int32_t movesPlayed = 0;
 int8_t maxDepth = 80;
@@ -112,8 +110,8 @@ int64_t NowMs() {
 void StartClock() {
   int64_t s, us;
   ReadClock(s, us);
-  searchStartMs = s * 1000 + us / 1000;
-  searchStart = double(s) + double(us / 1000) / 1000.0;
+  searchState.searchStartMs = s * 1000 + us / 1000;
+  searchState.searchStart = double(s) + double(us / 1000) / 1000.0;
   iterationUs[0] = iterationUs[1] = iterationUs[2] = 0;
   iterationStartUs = 0;
   hardLimitMs = -1;
@@ -134,10 +132,10 @@ void StartClock() {
 
 int64_t SearchUsedUs() {
   // Under "nps" the engine's clock runs on nodes: the rate given is one second.
-  if (nodesPerSecond > 0) return int64_t(nodeCount) * 1000000 / nodesPerSecond;
+  if (nodesPerSecond > 0) return int64_t(searchState.nodeCount) * 1000000 / nodesPerSecond;
   int64_t s, us;
   ReadClock(s, us);
-  return (s * 1000 + us / 1000 - searchStartMs) * 1000 + us % 1000;
+  return (s * 1000 + us / 1000 - searchState.searchStartMs) * 1000 + us % 1000;
 }
 
 int64_t SearchUsedMs() { return SearchUsedUs() / 1000; }
@@ -164,7 +162,7 @@ bool IterationMayStart() {
 double ElapsedSeconds() {
   int64_t s, us;
   ReadClock(s, us);
-  return double(s) + double(us / 1000) / 1000.0 - searchStart;
+  return double(s) + double(us / 1000) / 1000.0 - searchState.searchStart;
 }
 
 int32_t ElapsedCentiseconds() { return int32_t(ElapsedSeconds() * 100); }

@@ -132,7 +132,7 @@ void MakeEngineMove() {
   Move best{};
   Think(maxDepth, best, lastScore);
   // 4. no move, or the search was stopped by a command that the loop now handles
-  if (searchAborted) return;
+  if (searchState.searchAborted) return;
   if (best.from == 0) {
     forceMode = 1;  // never leave the loop asking the engine to move again
     return;
@@ -360,7 +360,7 @@ int RunCommandLoop() {
       continue;
     }
     // A search stopped by a command must not start again before that command is handled.
-    if (engineSide == sideToMove && !forceMode && !(searchAborted && HasPendingLine())) {
+    if (engineSide == sideToMove && !forceMode && !(searchState.searchAborted && HasPendingLine())) {
       MakeEngineMove();
       if (gameOver) return 0;
       continue;

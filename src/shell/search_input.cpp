@@ -27,14 +27,14 @@ bool StopsOwnSearch(const std::string& word) {
 
 void PrintStatus() {
   char move[8];
-  MoveToCoordinates(currentRootMove, move);
-  printf("stat01: %d %lu %d %d %d %s\n", int(ElapsedCentiseconds()), (unsigned long)nodeCount, currentDepth,
-         rootMoveCount - currentRootIndex - 1, rootMoveCount, rootMoveCount ? move : "");
+  MoveToCoordinates(searchState.currentRootMove, move);
+  printf("stat01: %d %lu %d %d %d %s\n", int(ElapsedCentiseconds()), (unsigned long)searchState.nodeCount, searchState.currentDepth,
+         searchState.rootMoveCount - searchState.currentRootIndex - 1, searchState.rootMoveCount, searchState.rootMoveCount ? move : "");
 }
 
 // Looks at each newly arrived line once; returns when the search must stop.
 void ExamineLines() {
-  while (examinedLines < PendingLineCount() && !stopSearch) {
+  while (examinedLines < PendingLineCount() && !searchState.stopSearch) {
     const std::string word = FirstWord(PeekLine(examinedLines));
     if (word.empty()) {  // blank lines are the loop's to ignore
       examinedLines++;
@@ -71,13 +71,13 @@ void ExamineLines() {
 }  // namespace
 
 void WatchInputDuringSearch() {
-  if (examinedSearch != searchNumber) {
-    examinedSearch = searchNumber;
+  if (examinedSearch != searchState.searchNumber) {
+    examinedSearch = searchState.searchNumber;
     examinedLines = 0;
   }
   PollInput();
   ExamineLines();
-  if (stopSearch) return;
+  if (searchState.stopSearch) return;
   // Nobody can end the search once the input is closed, whatever lines are still queued: an analysis
   // stops, a game move is played, and the loop then handles the rest and ends.
   if (InputClosed()) {

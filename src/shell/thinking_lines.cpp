@@ -39,7 +39,7 @@ void AppendSanLine(std::string& out, const PathMove* first) {
   SavePosition(position);
   SaveGenerator(generator);
   // The search reports with a root move made on the board.
-  while (ply > startPly) UnmakeMove();
+  while (ply > searchState.startPly) UnmakeMove();
   char san[16];
   for (const PathMove* e = first; e && MoveToSan(e->move, san, sizeof(san)); e = e->next) {
     if (e != first) out += ' ';
@@ -62,13 +62,13 @@ void PrintThinkingLine(int depth, int16_t score, int index) {
   const int shownPly = depth >= 1 && depth <= 31 ? depth : 0;
   const int shownScore = ScoreForGui(score);
   const int32_t time = ElapsedCentiseconds();
-  const PathMove* line = rootLines[index];
+  const PathMove* line = searchState.rootLines[index];
   char head[160];
   std::string out;
   // The mark belongs to the best line: the other lines of an analysis are no mates.
-  if (positionEdited && shortestMateFound && index == 0) {
+  if (positionEdited && searchState.shortestMateFound && index == 0) {
     if (!showThinking) return;
-    snprintf(head, sizeof(head), "%2d %d %d %lu ", shownPly, shownScore, time, (unsigned long)nodeCount);
+    snprintf(head, sizeof(head), "%2d %d %d %lu ", shownPly, shownScore, time, (unsigned long)searchState.nodeCount);
     out = head;
     AppendSanLine(out, line);
     out += " (--> Shortest mate found!)\n";
@@ -76,13 +76,13 @@ void PrintThinkingLine(int depth, int16_t score, int index) {
     snprintf(head, sizeof(head),
              "tellics whisper kibitz %2d tellics whisper kibitz %d tellics whisper kibitz %d "
              "tellics whisper kibitz %lu ",
-             shownPly, shownScore, time, (unsigned long)nodeCount);
+             shownPly, shownScore, time, (unsigned long)searchState.nodeCount);
     out = head;
     AppendSanLine(out, line);
     out += "\n";
   } else {
     if (!showThinking) return;
-    snprintf(head, sizeof(head), "%2d %d %d %lu ", shownPly, shownScore, time, (unsigned long)nodeCount);
+    snprintf(head, sizeof(head), "%2d %d %d %lu ", shownPly, shownScore, time, (unsigned long)searchState.nodeCount);
     out = head;
     AppendSanLine(out, line);
     out += "\n";
@@ -98,15 +98,15 @@ Move shownMove{};
 
 bool ShowLine(int depth, int16_t score) {
   PrintThinkingLine(depth, score);
-  shownSearch = searchNumber;
-  shownMove = rootLines[0]->move;
+  shownSearch = searchState.searchNumber;
+  shownMove = searchState.rootLines[0]->move;
   return true;
 }
 
 // A later root move that became the best during the iteration is shown when the iteration ends, so
 // that the last line shown always starts with the move the engine plays.
 bool ShowChangedBestMove(int depth, int16_t score) {
-  if (shownSearch == searchNumber && SameMove(shownMove, rootLines[0]->move)) return false;
+  if (shownSearch == searchState.searchNumber && SameMove(shownMove, searchState.rootLines[0]->move)) return false;
   return ShowLine(depth, score);
 }
 

@@ -317,16 +317,16 @@ void SendInfo(int depth, int16_t score, const std::vector<std::string>& line, in
   const std::string number = searchLimits.multiPv > 1 ? " multipv " + std::to_string(index + 1) : "";
   const bool mate = score >= 9900 || score <= -9900;
   const std::string value = mate ? "mate " + std::to_string(MateMoves(score)) : "cp " + std::to_string(ScoreForGui(score));
-  const unsigned long nps = ms > 0 ? (unsigned long)(uint64_t(nodeCount) * 1000 / uint64_t(ms)) : 0;
+  const unsigned long nps = ms > 0 ? (unsigned long)(uint64_t(searchState.nodeCount) * 1000 / uint64_t(ms)) : 0;
   Send("info depth " + std::to_string(depth) + " seldepth " + std::to_string(selDepth) + number + " score " + value +
-       " nodes " + std::to_string(nodeCount) + " nps " + std::to_string(nps) + " time " + std::to_string(ms) +
+       " nodes " + std::to_string(searchState.nodeCount) + " nps " + std::to_string(nps) + " time " + std::to_string(ms) +
        " hashfull " + std::to_string(FillPermille()) + " pv" + pv);
-  shownNodes = nodeCount;
+  shownNodes = searchState.nodeCount;
 }
 
 bool ShowLineInfo(int depth, int16_t score, int index) {
   std::vector<std::string> line;
-  for (const PathMove* e = rootLines[index]; e; e = e->next) {
+  for (const PathMove* e = searchState.rootLines[index]; e; e = e->next) {
     char text[8];
     MoveToCoordinates(e->move, text);
     line.push_back(text);
@@ -422,8 +422,8 @@ void WatchInput() {
   if (ms >= 1000 && ms - lastCurrMoveMs >= 1000) {
     lastCurrMoveMs = ms;
     char text[8];
-    MoveToCoordinates(currentRootMove, text);
-    Send(std::string("info currmove ") + text + " currmovenumber " + std::to_string(currentRootIndex + 1));
+    MoveToCoordinates(searchState.currentRootMove, text);
+    Send(std::string("info currmove ") + text + " currmovenumber " + std::to_string(searchState.currentRootIndex + 1));
   }
 }
 
@@ -536,7 +536,7 @@ void HandleGo(const std::string& line) {
   searchLimits = SearchLimits{};
   pondering = false;
   // A search cut short ends with its own count: node limits are read from the last info line.
-  if (best.from != 0 && nodeCount != shownNodes) {
+  if (best.from != 0 && searchState.nodeCount != shownNodes) {
     if (shownLine.empty()) {
       char text[8];
       MoveToCoordinates(best, text);

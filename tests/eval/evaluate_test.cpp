@@ -31,7 +31,7 @@ class Evaluation : public ::testing::Test {
   void SetUpPosition(const char* fen) {
     SetUpFen(fen);
     BuildEvalTables();
-    startPly = 0;
+    searchState.startPly = 0;
   }
 };
 
@@ -39,11 +39,11 @@ TEST_F(Evaluation, FoolsMateScoresTheDistanceFromTheRoot) {
   ResetEngine();
   BuildEvalTables();
   for (const char* m : {"f2f3", "e7e5", "g2g4", "d8h4"}) MakeMove(FindMove(m));
-  startPly = 0;
+  searchState.startPly = 0;
   EXPECT_EQ(EvaluateWithoutTable(), 4 - 10000);
-  startPly = 2;
+  searchState.startPly = 2;
   EXPECT_EQ(EvaluateWithoutTable(), 2 - 10000);
-  startPly = 0;
+  searchState.startPly = 0;
 }
 
 TEST_F(Evaluation, RecognisesMateStalemateAndCheckExactly) {
@@ -126,10 +126,10 @@ TEST_F(Evaluation, StoredBoundsNarrowTheStaticScore) {
 
   const int savedKeep = keepMethod;
   keepMethod = KeepBigAll;
-  const uint32_t nodes = nodeCount, credited = creditedNodes;
+  const uint32_t nodes = searchState.nodeCount, credited = searchState.creditedNodes;
   Evaluate(0, int16_t(s), 1, 123);
-  EXPECT_EQ(nodeCount, nodes + 123);
-  EXPECT_EQ(creditedNodes, credited + 123);
+  EXPECT_EQ(searchState.nodeCount, nodes + 123);
+  EXPECT_EQ(searchState.creditedNodes, credited + 123);
   keepMethod = savedKeep;
 }
 

@@ -17,12 +17,12 @@ class AlphaBetaTest : public ::testing::Test {
  protected:
   // Prepares a search rooted at the current ply, as Think does.
   void StartSearchHere() {
-    startPly = ply;
-    stopSearch = false;
-    searchInterrupted = false;
-    currentDepth = 0;
+    searchState.startPly = ply;
+    searchState.stopSearch = false;
+    searchState.searchInterrupted = false;
+    searchState.currentDepth = 0;
     hardLimitMs = -1;
-    nodeCount = leafNodes = interiorNodes = quiesceNodes = creditedNodes = illegalTtMoves = 0;
+    searchState.nodeCount = searchState.leafNodes = searchState.interiorNodes = searchState.quiesceNodes = searchState.creditedNodes = searchState.illegalTtMoves = 0;
     BuildEvalTables();
     ClearHistoryTable();
   }
@@ -52,8 +52,8 @@ TEST_F(AlphaBetaTest, RepeatedPositionScoresZeroWithoutSearch) {
   const uint32_t calls = generatorCalls;
   const uint16_t elements = livePathMoves;
   EXPECT_EQ(Search(4), 0);
-  EXPECT_EQ(nodeCount, 1u);
-  EXPECT_EQ(leafNodes, 1u);
+  EXPECT_EQ(searchState.nodeCount, 1u);
+  EXPECT_EQ(searchState.leafNodes, 1u);
   EXPECT_EQ(generatorCalls, calls);
   EXPECT_EQ(lastLine, "");
   EXPECT_EQ(livePathMoves, elements);
@@ -117,9 +117,9 @@ TEST_F(AlphaBetaTest, NodesWithoutMovesScoreMateByDistanceOrZero) {
   Play("g8h8");
   Play("a1a8");
   StartSearchHere();
-  startPly = uint16_t(root + 1);
+  searchState.startPly = uint16_t(root + 1);
   EXPECT_EQ(Search(2), 2 - MateScore);
-  startPly = root;
+  searchState.startPly = root;
   EXPECT_EQ(Search(1), 3 - MateScore);
 
   SetUpFen("k7/2Q5/1K6/8/8/8/8/8 b - - 0 1");
@@ -156,7 +156,7 @@ TEST_F(AlphaBetaTest, ImplausibleTableMoveIsReportedAndIgnored) {
   char text[8];
   MoveToText(bogus, text);
   EXPECT_EQ(output, std::string("# Illegal move: ") + text + "\n# Error (Illegal move): " + text + "\n");
-  EXPECT_EQ(illegalTtMoves, 1u);
+  EXPECT_EQ(searchState.illegalTtMoves, 1u);
 }
 
 }  // namespace

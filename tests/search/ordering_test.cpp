@@ -48,10 +48,10 @@ TEST_F(OrderingTest, PromotionThenVictimThenCheaperAttacker) {
 }
 
 TEST_F(OrderingTest, HistoryOnlySeparatesMovesOfTheSamePiece) {
-  historyTable[White][SquareOf(2, 4)][SquareOf(1, 6)] = 60000;  // Nb4-a6
+  searchState.historyTable[White][SquareOf(2, 4)][SquareOf(1, 6)] = 60000;  // Nb4-a6
   ExpectBefore("b4a6", "b4c6");
   ExpectBefore("c4c5", "b4a6");  // the pawn still comes first
-  historyTable[White][SquareOf(2, 4)][SquareOf(3, 6)] = 60001;
+  searchState.historyTable[White][SquareOf(2, 4)][SquareOf(3, 6)] = 60001;
   ExpectBefore("b4c6", "b4a6");
 }
 

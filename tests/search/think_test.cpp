@@ -206,8 +206,8 @@ TEST(ThinkTest, ClockStopsReleaseEverythingAndPlayALegalMove) {
     testing::internal::CaptureStdout();
     Think(80, best, score);
     testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(stopSearch);
-    if (insideIteration) EXPECT_TRUE(searchInterrupted);
+    EXPECT_TRUE(searchState.stopSearch);
+    if (insideIteration) EXPECT_TRUE(searchState.searchInterrupted);
     EXPECT_LT(NowMs() - started, 3000);
     EXPECT_EQ(liveMoveLists, lists);
     EXPECT_EQ(livePathMoves, elements);
@@ -232,7 +232,7 @@ int16_t Negamax(int depth) {
   }
   const std::vector<Move> moves = LegalMoves();
   if (moves.empty())
-    return IsAttacked(kingSquare[sideToMove], 1 - sideToMove) ? int16_t(ply - startPly - MateScore) : int16_t(0);
+    return IsAttacked(kingSquare[sideToMove], 1 - sideToMove) ? int16_t(ply - searchState.startPly - MateScore) : int16_t(0);
   int16_t best = -ScoreInfinity;
   for (const Move& m : moves) {
     MakeMove(m);
@@ -267,8 +267,8 @@ TEST(ThinkTest, IterativeDeepeningAgreesWithPlainNegamax) {
       Think(depth, best, score);
       testing::internal::GetCapturedStdout();
 
-      startPly = ply;
-      stopSearch = false;  // a found mate leaves Think's stop flag raised; the plain search needs it down
+      searchState.startPly = ply;
+      searchState.stopSearch = false;  // a found mate leaves Think's stop flag raised; the plain search needs it down
       BuildEvalTables();
       int16_t reference = -ScoreInfinity, ofBest = -ScoreInfinity;
       for (const Move& m : LegalMoves()) {
@@ -295,7 +295,7 @@ TEST(ThinkTest, RootResultIsStoredForTheNextSearch) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fen);
     SearchOutcome r = SearchToDepth(c.fen, c.depthLimit);
-    const uint32_t allNodes = nodeCount + creditedNodes;
+    const uint32_t allNodes = searchState.nodeCount + searchState.creditedNodes;
     TtProbe probe{-1, 0, 0, 0, {}};
     ASSERT_TRUE(ProbeTransTable(probe));
     EXPECT_EQ(probe.depth, c.storedDepth);
@@ -310,9 +310,9 @@ TEST(ThinkTest, IdenticalSearchesAfterResetAreIdentical) {
   for (const char* fen : {kStartFen, kKiwipete}) {
     SCOPED_TRACE(fen);
     SearchOutcome a = SearchToDepth(fen, 4, 4242);
-    const uint32_t nodesA = nodeCount;
+    const uint32_t nodesA = searchState.nodeCount;
     SearchOutcome b = SearchToDepth(fen, 4, 4242);
-    EXPECT_EQ(nodeCount, nodesA);
+    EXPECT_EQ(searchState.nodeCount, nodesA);
     EXPECT_GT(nodesA, 1000u);
     EXPECT_TRUE(SameMove(a.move, b.move));
     EXPECT_EQ(a.score, b.score);

@@ -19,7 +19,7 @@ class TimeControlTest : public ::testing::Test {
     ResetClockForNewGame();
     movesPlayed = savedMoves;
     timeAdjust = savedAdjust;
-    nodeCount = 0;
+    searchState.nodeCount = 0;
   }
   int32_t savedMoves = 0, savedAdjust = 60;
 };
@@ -161,7 +161,7 @@ TEST_F(TimeControlTest, NoIterationStartsThatIsNotExpectedToEndWithinTheTarget) 
   bool refusedEarly = false;
   for (int call = 1; used < targetUs; call++) {
     used += length;
-    nodeCount = uint32_t(used);
+    searchState.nodeCount = uint32_t(used);
     const bool started = IterationMayStart();
     if (call > 1) EXPECT_EQ(started, used + 4 * length <= targetUs) << used;  // a growth to go by
     if (!started) {
@@ -176,11 +176,11 @@ TEST_F(TimeControlTest, NoIterationStartsThatIsNotExpectedToEndWithinTheTarget) 
   ASSERT_LE(30000 + 3 * 20000, int64_t(timeBudget) * 1000);
   ASSERT_GT(30000 + 9 * 20000, int64_t(timeBudget) * 1000);
   StartClock();
-  nodeCount = 1000;
+  searchState.nodeCount = 1000;
   ASSERT_TRUE(IterationMayStart());
-  nodeCount = 10000;  // grew ninefold
+  searchState.nodeCount = 10000;  // grew ninefold
   ASSERT_TRUE(IterationMayStart());
-  nodeCount = 30000;  // grew twofold; after a ninefold growth, 9 x 20000 more would overrun
+  searchState.nodeCount = 30000;  // grew twofold; after a ninefold growth, 9 x 20000 more would overrun
   EXPECT_FALSE(IterationMayStart());
 }
 
@@ -189,11 +189,11 @@ TEST_F(TimeControlTest, LastMoveBeforeTheControlRunsIntoTheHardLimit) {
   AllotClock(5000, 0, 1);
   const int64_t targetUs = int64_t(timeBudget) * 1000;
   StartClock();
-  nodeCount = uint32_t(targetUs / 4);
+  searchState.nodeCount = uint32_t(targetUs / 4);
   ASSERT_TRUE(IterationMayStart());
-  nodeCount = uint32_t(targetUs / 2 - 1);  // grew twofold; expected to end past the target, yet started
+  searchState.nodeCount = uint32_t(targetUs / 2 - 1);  // grew twofold; expected to end past the target, yet started
   EXPECT_TRUE(IterationMayStart());
-  nodeCount = uint32_t(targetUs / 2 + 1000);
+  searchState.nodeCount = uint32_t(targetUs / 2 + 1000);
   EXPECT_FALSE(IterationMayStart());
 }
 
@@ -252,13 +252,13 @@ TEST_F(TimeControlTest, NodesPerSecondMakesNodesTheClock) {
   SetNodesPerSecond(1000);
   SetFixedTime(2000);  // 2000 nodes
   StartClock();
-  nodeCount = 1999;
+  searchState.nodeCount = 1999;
   EXPECT_FALSE(TimeIsUp());
-  nodeCount = 2000;
+  searchState.nodeCount = 2000;
   EXPECT_TRUE(TimeIsUp());
   EXPECT_EQ(SearchUsedMs(), 2000);
-  searchStartMs -= 1000000;  // wall time does not count
-  nodeCount = 10;
+  searchState.searchStartMs -= 1000000;  // wall time does not count
+  searchState.nodeCount = 10;
   EXPECT_FALSE(TimeIsUp());
   ResetClockForNewGame();
   EXPECT_EQ(nodesPerSecond, 0);
@@ -273,7 +273,7 @@ TEST_F(TimeControlTest, ClockTestAgainstTheBudget) {
   timeBudget = 60000;
   EXPECT_FALSE(TimeIsUp());
   searchLimits.analysis = true;  // an analysis
-  searchStartMs -= 1000000000;   // however long ago the search started
+  searchState.searchStartMs -= 1000000000;   // however long ago the search started
   EXPECT_FALSE(TimeIsUp());
   EXPECT_TRUE(IterationMayStart());
   searchLimits.analysis = false;

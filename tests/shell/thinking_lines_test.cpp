@@ -41,32 +41,32 @@ class OutputTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetEngine();
-    startPly = ply;
+    searchState.startPly = ply;
     showThinking = 1;
     showHashStats = 0;
     icsMode = 0;
     positionEdited = 0;
     analyzeMode = 0;
-    shortestMateFound = false;
+    searchState.shortestMateFound = false;
     elementsBefore = livePathMoves;
   }
   void TearDown() override {
-    FreePath(rootLines[0]);
-    rootLines[0] = nullptr;
+    FreePath(searchState.rootLines[0]);
+    searchState.rootLines[0] = nullptr;
     EXPECT_EQ(livePathMoves, elementsBefore);
     showThinking = 0;
     icsMode = 0;
     positionEdited = 0;
-    shortestMateFound = false;
+    searchState.shortestMateFound = false;
   }
 
   // Prints one thinking line about 1.57 s into a search; `expect` gets the time column.
   void PrintLine(int depth, int16_t score, uint32_t nodes, PathMove* line) {
-    FreePath(rootLines[0]);
-    rootLines[0] = line;
-    nodeCount = nodes;
+    FreePath(searchState.rootLines[0]);
+    searchState.rootLines[0] = line;
+    searchState.nodeCount = nodes;
     StartClock();
-    searchStart -= 1.575;
+    searchState.searchStart -= 1.575;
     timeBefore = ElapsedCentiseconds();
     testing::internal::CaptureStdout();
     PrintThinkingLine(depth, score);
@@ -131,7 +131,7 @@ TEST_F(OutputTest, ALineReportedInsideTheSearchLeavesThePositionAsItWas) {
   const uint32_t calls = generatorCalls, generated = movesGenerated;
   PrintLine(7, 9999, 50, line);
   ExpectLine([](const std::string& t) { return " 7 100001 " + t + " 50 e4 e5 Qh5 Nc6 Bc4 Nf6 Qxf7#\n"; });
-  EXPECT_EQ(ply, startPly + 1);
+  EXPECT_EQ(ply, searchState.startPly + 1);
   EXPECT_EQ(hashKey[ply], key);
   EXPECT_EQ(checkCount, checks);
   EXPECT_EQ(generatorCalls, calls);
@@ -165,16 +165,16 @@ TEST_F(OutputTest, NothingWithoutShowThinking) {
   // After an edit the shortest-mate form takes precedence over the whisper, and it too obeys "post".
   icsMode = 1;
   positionEdited = 1;
-  shortestMateFound = true;
+  searchState.shortestMateFound = true;
   PrintLine(4, 10, 5, Line({"e2e4"}));
   EXPECT_EQ(printed, "");
 }
 
 TEST_F(OutputTest, ShortestMateFormAfterAnEdit) {
   SetUpFen("k7/8/1K6/8/8/8/8/7R w - - 0 1");
-  startPly = ply;
+  searchState.startPly = ply;
   positionEdited = 1;
-  shortestMateFound = true;
+  searchState.shortestMateFound = true;
   PrintLine(1, 9999, 99, Line({"h1h8"}));
   ExpectLine([](const std::string& t) { return " 1 100001 " + t + " 99 Rh8# (--> Shortest mate found!)\n"; });
   // Without the edit the mate is shown in the plain form.
