@@ -77,6 +77,15 @@ void InitEngine(void (*afterSettings)() = nullptr);
 // What InitEngine sets up, silently and from a fixed key seed: for tools and tests.
 void InitEngineTables(uint32_t seed, int tableBits);
 
+// What PrepareEngineMove did, for the front end to tell or to act on.
+struct EngineMovePrep {
+  bool endgameSwitched = false;  // the endgame tables were switched on just now
+  bool censusTaken = false;      // the material census ran (its counts are in censusCount)
+};
+// Before an engine move: the engine's side is the side to move, the endgame tables go on once the
+// material is low, and the census runs once moves were played. In this order.
+EngineMovePrep PrepareEngineMove();
+
 void Think(int depthLimit, Move& bestMove, int16_t& score);
 void SortRootMoves(Move* list, int n);
 void PromoteMove(Move* list, int n, const Move& m);

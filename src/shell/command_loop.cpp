@@ -126,9 +126,9 @@ void MakeEngineMove() {
     forceMode = 1;
     return;
   }
-  // 1.-3.
-  EndgameSwitch();
-  if (movesPlayed > 0) CensusOfMaterial();
+  const EngineMovePrep prep = PrepareEngineMove();
+  if (prep.endgameSwitched) EndgameBanner();
+  if (prep.censusTaken) CensusDrawFlags(censusCount);
   Move best{};
   Think(maxDepth, best, lastScore);
   // 4. no move, or the search was stopped by a command that the loop now handles

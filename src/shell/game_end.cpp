@@ -1,4 +1,4 @@
-// shell/game_end.cpp — the endgame switch, resignation, draw claims, draw offers and answers.
+// shell/game_end.cpp — the endgame banner, resignation, draw claims, draw offers and answers.
 #include <cstdint>
 #include <cstdio>
 #include "config/config.h"
@@ -7,14 +7,12 @@
 
 int32_t resignStreak = 0, insufficientMaterial = 0, drawOfferPending = 0;
 
-void EndgameSwitch() {
-  if (endgameActive || !EndgameMaterialReached()) return;
+void EndgameBanner() {
   // Printed at the engine's turn, between protocol lines: comments for the GUI.
   printf("# _______________________________________\n");
   printf("\n# [mirVane] endgame reached\n");
   printf("# [mirvane] activating endgame evaluation\n");
   printf("# _______________________________________\n");
-  endgameActive = 1;
 }
 
 // From the census counts (pawn, knight, bishop, rook, queen per colour).

@@ -19,7 +19,7 @@ void NewEngineGame();
 
 // --- game end ---
 extern int32_t resignStreak, insufficientMaterial, drawOfferPending;
-void EndgameSwitch();
+void EndgameBanner();
 void CensusDrawFlags(const int count[2][5]);
 bool ResignRule();
 bool InsufficientMaterialClaim();

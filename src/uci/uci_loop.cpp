@@ -520,11 +520,7 @@ void HandleGo(const std::string& line) {
   shownLine.clear();
   shownNodes = 0;
   lastCurrMoveMs = 0;
-  // The evaluation is prepared as for any engine move: endgame tables once the material is low,
-  // and the census once moves were played.
-  engineSide = sideToMove;
-  if (EndgameMaterialReached()) endgameActive = 1;
-  if (movesPlayed > 0) MaterialCensus();
+  PrepareEngineMove();
   Move best{};
   int16_t score = 0;
   keptLines = 0;
