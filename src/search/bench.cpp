@@ -52,16 +52,18 @@ bool RunBench(int depth, uint32_t seed) {
       fprintf(stderr, "bench: bad FEN %s\n", fen);
       return false;
     }
-    Move best{};
-    int16_t score = 0;
+    SearchLimits limits;
+    limits.depth = depth;
     auto start = std::chrono::steady_clock::now();
-    Think(depth, best, score);
+    const SearchResult result = Think(limits, nullptr);
+    const Move best = result.move;
+    const int16_t score = result.score;
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     char move[8];
     MoveToCoordinates(best, move);
-    printf("%2d %-8s score %6d nodes %10lu time %7.3f s\n", ++index, move, score, (unsigned long)searchState.nodeCount,
+    printf("%2d %-8s score %6d nodes %10lu time %7.3f s\n", ++index, move, score, (unsigned long)result.nodes,
            seconds);
-    totalNodes += searchState.nodeCount;
+    totalNodes += result.nodes;
     totalSeconds += seconds;
   }
   printf("Nodes: %llu\n", (unsigned long long)totalNodes);

@@ -18,6 +18,39 @@ struct PathMove {
   PathMove* next;
 };
 
+// What one search may do beyond the game's clock; the front end fills it in and hands it to Think.
+struct SearchLimits {
+  int depth = MaxSearchDepth;  // the deepest iteration; 0 searches the captures of the position only
+  bool analysis = false;  // no clock, and neither a found mate nor a lost score ends it
+  uint32_t nodes = 0;     // the search stops once it has visited this many nodes; 0 none
+  int mateMoves = 0;      // the search stops at a mate in at most this many moves; 0 none
+  int onlyMoveCount = 0;  // the root moves to search, when not all of them
+  Move onlyMoves[MaxMoves];
+  int multiPv = 1;        // the best this many root moves are searched, each to an exact score
+};
+
+// What a running search tells the front end; each front end writes it in its own protocol. The calls
+// that may show a principal line (rootLines[0]) answer whether they did: a search cut short plays the
+// first move of the last line shown.
+struct SearchReporter {
+  bool (*firstRootMove)(int depth, int16_t score);  // an iteration's first root move is searched
+  bool (*newBestMove)(int depth, int16_t score);    // a later root move became the best
+  bool (*iterationDone)(int depth, int16_t score);  // an iteration ended with every root move searched
+  void (*noLegalMove)(bool mated);                  // the side to move is mated or stalemated
+  // With several lines to search (multiPv > 1, and more than one root move) this alone
+  // reports: line `index` (rootLines[index], 0 the best) is searched to `depth` and its score is exact.
+  bool (*lineDone)(int depth, int16_t score, int index);
+};
+
+// What a search hands back. With no legal move (or none searched) `move.from` is 0 and the score 0.
+struct SearchResult {
+  Move move{};
+  int16_t score = 0;
+  int depth = 0;           // the last iteration started; it may be cut short
+  uint32_t nodes = 0;      // the nodes the search visited itself
+  bool aborted = false;    // a command stopped the search: no move may be played
+};
+
 // --- search-wide state ---
 // What the running search counts and how it is stopped: owned by the search, read by the front ends.
 struct alignas(64) SearchState {
@@ -42,34 +75,11 @@ struct alignas(64) SearchState {
   int64_t searchStartMs = 0;
   uint16_t historyTable[2][153][153] = {};
   PathMove* rootLines[MaxMoves] = {};
+  // The running search's limits and its reporter (nullptr: it tells nothing).
+  SearchLimits limits;
+  const SearchReporter* reporter = nullptr;
 };
 extern SearchState searchState;
-
-// What one search may do beyond the game's clock and depth; the front end fills it in before Think.
-struct SearchLimits {
-  bool analysis = false;  // no clock, and neither a found mate nor a lost score ends it
-  uint32_t nodes = 0;     // the search stops once it has visited this many nodes; 0 none
-  int mateMoves = 0;      // the search stops at a mate in at most this many moves; 0 none
-  int onlyMoveCount = 0;  // the root moves to search, when not all of them
-  Move onlyMoves[MaxMoves];
-  int multiPv = 1;        // the best this many root moves are searched, each to an exact score
-};
-extern SearchLimits searchLimits;
-
-// What a running search tells the front end; each front end writes it in its own protocol. The calls
-// that may show a principal line (rootLines[0]) answer whether they did: a search cut short plays the
-// first move of the last line shown.
-struct SearchReporter {
-  bool (*firstRootMove)(int depth, int16_t score);  // an iteration's first root move is searched
-  bool (*newBestMove)(int depth, int16_t score);    // a later root move became the best
-  bool (*iterationDone)(int depth, int16_t score);  // an iteration ended with every root move searched
-  void (*noLegalMove)(bool mated);                  // the side to move is mated or stalemated
-  // With several lines to search (searchLimits.multiPv > 1, and more than one root move) this alone
-  // reports: line `index` (rootLines[index], 0 the best) is searched to `depth` and its score is exact.
-  bool (*lineDone)(int depth, int16_t score, int index);
-};
-// nullptr: the search tells nothing (tools and tests).
-extern const SearchReporter* searchReporter;
 
 // The engine set up for a new game: settings file, keys, board, tables and time control, in this order.
 // `afterSettings`, when given, runs once the settings file is read: a front end's own settings win.
@@ -86,7 +96,8 @@ struct EngineMovePrep {
 // material is low, and the census runs once moves were played. In this order.
 EngineMovePrep PrepareEngineMove();
 
-void Think(int depthLimit, Move& bestMove, int16_t& score);
+// Searches the position within `limits`, telling `reporter` (nullptr: nobody) what it finds.
+SearchResult Think(const SearchLimits& limits, const SearchReporter* reporter);
 void SortRootMoves(Move* list, int n);
 void PromoteMove(Move* list, int n, const Move& m);
 
@@ -102,6 +113,8 @@ extern void (*searchInputWatch)();
 void RequestMoveNow();
 // Stops the search at once: no move is played.
 void AbortSearch();
+// The running search (and a "go" waiting for its stop) is no analysis any more: the clock rules apply.
+void EndAnalysis();
 
 int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int storedDepth, int16_t storedValue,
                 uint8_t storedBound, uint32_t storedSize);

@@ -28,7 +28,7 @@ constexpr uint64_t NoNodeLimit = UINT64_MAX;
 
 // The nodes this search may visit: "go nodes", or the hard limit of a clock that runs on nodes ("nps").
 uint64_t NodeLimit() {
-  uint64_t limit = searchLimits.nodes ? searchLimits.nodes : NoNodeLimit;
+  uint64_t limit = searchState.limits.nodes ? searchState.limits.nodes : NoNodeLimit;
   if (nodesPerSecond > 0 && hardLimitMs >= 0) {
     const uint64_t clockNodes = (uint64_t(hardLimitMs) * uint64_t(nodesPerSecond) + 999) / 1000;
     if (clockNodes < limit) limit = clockNodes;
@@ -52,6 +52,8 @@ void RequestMoveNow() {
 }
 
 void AbortSearch() { Interrupt(true); }
+
+void EndAnalysis() { searchState.limits.analysis = false; }
 
 void PollDuringSearch() {
   searchState.pollCountdown = PollInterval;

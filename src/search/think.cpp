@@ -8,8 +8,6 @@
 #include "search/search_internal.h"
 
 SearchState searchState;
-SearchLimits searchLimits;
-const SearchReporter* searchReporter = nullptr;
 
 namespace {
 void SiftDownWorst(Move* list, int k, int last) {
@@ -37,32 +35,30 @@ void MoveToFront(Move* list, int first, int i) {
   searchState.rootLines[first] = line;
 }
 
-void AnnounceNoLegalMove(Move& bestMove) {
+void AnnounceNoLegalMove() {
   const bool mated = IsAttacked(kingSquare[sideToMove], 1 - sideToMove);
-  if (searchReporter) searchReporter->noLegalMove(mated);
-  bestMove.from = 0;
+  if (searchState.reporter) searchState.reporter->noLegalMove(mated);
 }
 
 // Root moves outside the ones the front end asked for are left out.
 void KeepOnlyRequestedMoves(Move* list, int& n) {
-  if (searchLimits.onlyMoveCount == 0) return;
+  if (searchState.limits.onlyMoveCount == 0) return;
   int kept = 0;
   for (int i = 0; i < n; i++)
-    for (int j = 0; j < searchLimits.onlyMoveCount; j++)
-      if (SameMove(list[i], searchLimits.onlyMoves[j])) {
+    for (int j = 0; j < searchState.limits.onlyMoveCount; j++)
+      if (SameMove(list[i], searchState.limits.onlyMoves[j])) {
         list[kept++] = list[i];
         break;
       }
   n = kept;
 }
 
-void QuiescenceOnly(Move& bestMove) {
+void QuiescenceOnly() {
   BuildEvalTables();
   searchState.startPly = ply;
   PathMove* line = nullptr;
   Quiesce(int16_t(-ScoreInfinity), ScoreInfinity, &line, NotProbed, 0, 0, 0);
   FreePath(line);
-  bestMove.from = 0;
 }
 
 // The last thinking line of this search: when the search is cut short, its move is the one played.
@@ -78,10 +74,10 @@ int searchLines = 1;
 bool stopAfterIteration;
 
 void ShowLine(LineEvent event, int d, int16_t score) {
-  if (!searchReporter || searchLines > 1) return;
-  bool (*report)(int, int16_t) = event == FirstRootMove ? searchReporter->firstRootMove
-                                 : event == NewBestMove ? searchReporter->newBestMove
-                                                        : searchReporter->iterationDone;
+  if (!searchState.reporter || searchLines > 1) return;
+  bool (*report)(int, int16_t) = event == FirstRootMove ? searchState.reporter->firstRootMove
+                                 : event == NewBestMove ? searchState.reporter->newBestMove
+                                                        : searchState.reporter->iterationDone;
   if (!report(d, score)) return;
   shownMove = searchState.rootLines[0]->move;
   shownScore = score;
@@ -90,13 +86,13 @@ void ShowLine(LineEvent event, int d, int16_t score) {
 
 // A mate in at most the requested number of moves ends the search.
 bool RequestedMateFound(int16_t best) {
-  return searchLimits.mateMoves > 0 && best >= MateScore - (2 * int64_t(searchLimits.mateMoves) - 1);
+  return searchState.limits.mateMoves > 0 && best >= MateScore - (2 * int64_t(searchState.limits.mateMoves) - 1);
 }
 
 // Line `index` of several is done for this iteration; the first of them is the one a cut-short search plays.
 void ShowFinishedLine(int d, int index, int16_t score) {
-  if (!searchReporter || !searchReporter->lineDone) return;
-  if (!searchReporter->lineDone(d, score, index) || index > 0) return;
+  if (!searchState.reporter || !searchState.reporter->lineDone) return;
+  if (!searchState.reporter->lineDone(d, score, index) || index > 0) return;
   shownMove = searchState.rootLines[0]->move;
   shownScore = score;
   lineShown = true;
@@ -163,7 +159,7 @@ void SearchRootMoves(Move* list, int first, int n, int d, int16_t& best) {
     if (searchState.stopSearch) break;
     // With several lines the shortest mate ends nothing: the other lines still deepen.
     if (best == MateScore - d) {
-      if (searchLimits.analysis) {
+      if (searchState.limits.analysis) {
         searchState.shortestMateFound = true;
       } else if (searchLines == 1) {
         Say("# --> Shortest mate found, stop searching\n");
@@ -198,9 +194,11 @@ void PromoteMove(Move* list, int n, const Move& m) {
     }
 }
 
-void Think(int depthLimit, Move& bestMove, int16_t& score) {
+SearchResult Think(const SearchLimits& limits, const SearchReporter* reporter) {
   SearchMovesScope searchMovesOnly;
   // 1.-5. a fresh search
+  searchState.limits = limits;
+  searchState.reporter = reporter;
   StartClock();
   movesGenerated = generatorCalls = 0;
   searchState.shortestMateFound = false;
@@ -218,11 +216,12 @@ void Think(int depthLimit, Move& bestMove, int16_t& score) {
   searchState.searchNumber++;
 
   // 6.-8.
-  if (depthLimit == 0) {
-    QuiescenceOnly(bestMove);
-    return;
+  SearchResult result;
+  if (limits.depth == 0) {
+    QuiescenceOnly();
+    return result;
   }
-  const int maxIteration = depthLimit < MaxSearchDepth ? depthLimit : MaxSearchDepth;
+  const int maxIteration = limits.depth < MaxSearchDepth ? limits.depth : MaxSearchDepth;
   // Mate distances count from the root, however long the game is.
   searchState.startPly = ply;
   // 9.-11.
@@ -240,8 +239,8 @@ void Think(int depthLimit, Move& bestMove, int16_t& score) {
   if (n > 0) KeepOnlyRequestedMoves(list, n);
   if (n == 0) {
     if (list) ReleaseMoveList(list);
-    AnnounceNoLegalMove(bestMove);
-    return;
+    AnnounceNoLegalMove();
+    return result;
   }
   searchState.rootMoveCount = n;
   SortRootMoves(list, n);
@@ -262,8 +261,8 @@ void Think(int depthLimit, Move& bestMove, int16_t& score) {
   for (int i = 0; i < n; i++) NewPathElement(&searchState.rootLines[i], list[i]);
 
   // The iterations.
-  int16_t best = score;
-  searchLines = searchLimits.multiPv < 1 ? 1 : searchLimits.multiPv < n ? searchLimits.multiPv : n;
+  int16_t best = 0;
+  searchLines = searchState.limits.multiPv < 1 ? 1 : searchState.limits.multiPv < n ? searchState.limits.multiPv : n;
   stopAfterIteration = false;
   int16_t lineScores[MaxMoves] = {};
   double elapsed = 0;
@@ -277,6 +276,7 @@ void Think(int depthLimit, Move& bestMove, int16_t& score) {
       searchState.stopSearch = true;
       break;
     }
+    result.depth = d;
     // Line k is the best of the moves the better lines left; its own last score centres its window.
     for (int k = 0; k < searchLines; k++) {
       int16_t& lineBest = k == 0 ? best : lineScores[k];
@@ -291,7 +291,7 @@ void Think(int depthLimit, Move& bestMove, int16_t& score) {
           uint16_t(searchState.historyTable[sideToMove][list[0].from][list[0].to] + (1u << d));
     // An iteration ended by a found mate is shown too: its best move is proven.
     if (!searchState.searchInterrupted) ShowLine(IterationDone, d, best);
-    if (!searchLimits.analysis && best <= LosingScore) {
+    if (!searchState.limits.analysis && best <= LosingScore) {
       Say("# --> Best value loses, stop searching\n");
       break;
     }
@@ -299,7 +299,7 @@ void Think(int depthLimit, Move& bestMove, int16_t& score) {
   }
 
   // End of the search. Cut short, it plays what it last showed.
-  bestMove = list[0];
+  Move bestMove = list[0];
   if (searchState.searchInterrupted && lineShown) {
     bestMove = shownMove;
     best = shownScore;
@@ -317,5 +317,9 @@ void Think(int depthLimit, Move& bestMove, int16_t& score) {
     if (searchState.illegalTtMoves) Say("# Error (illegal moves): %d\n", int(searchState.illegalTtMoves));
   }
   if (showHashStats) PrintGeneratorStatistics();
-  score = best;
+  result.move = bestMove;
+  result.score = best;
+  result.nodes = searchState.nodeCount;
+  result.aborted = searchState.searchAborted;
+  return result;
 }

@@ -115,7 +115,7 @@ void StartClock() {
   iterationUs[0] = iterationUs[1] = iterationUs[2] = 0;
   iterationStartUs = 0;
   hardLimitMs = -1;
-  if (searchLimits.analysis) return;
+  if (searchState.limits.analysis) return;
   if (budgetKind == BudgetClock) {
     if (levelClock) PlanClock(lastClockMs, levelIncrementMs, MovesToGoInControl());
     hardLimitMs = clockHardLimitMs;
@@ -141,7 +141,7 @@ int64_t SearchUsedUs() {
 int64_t SearchUsedMs() { return SearchUsedUs() / 1000; }
 
 bool TimeIsUp() {
-  if (searchLimits.analysis) return false;
+  if (searchState.limits.analysis) return false;
   return SearchUsedMs() >= timeBudget;
 }
 
@@ -152,7 +152,7 @@ bool IterationMayStart() {
   iterationUs[0] = used > iterationStartUs ? used - iterationStartUs : 0;
   iterationStartUs = used;
   if (TimeIsUp()) return false;
-  if (searchLimits.analysis || budgetKind != BudgetClock) return true;
+  if (searchState.limits.analysis || budgetKind != BudgetClock) return true;
   const int64_t targetUs = int64_t(timeBudget) * 1000;
   // Before the control the time not used is lost: the last iteration may run into the hard limit.
   if (lastMoveOfControl) return 2 * used <= targetUs;

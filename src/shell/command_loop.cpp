@@ -129,10 +129,13 @@ void MakeEngineMove() {
   const EngineMovePrep prep = PrepareEngineMove();
   if (prep.endgameSwitched) EndgameBanner();
   if (prep.censusTaken) CensusDrawFlags(censusCount);
-  Move best{};
-  Think(maxDepth, best, lastScore);
+  SearchLimits limits;
+  limits.depth = maxDepth;
+  const SearchResult result = Think(limits, &xboardReporter);
+  const Move best = result.move;
+  if (best.from != 0) lastScore = result.score;
   // 4. no move, or the search was stopped by a command that the loop now handles
-  if (searchState.searchAborted) return;
+  if (result.aborted) return;
   if (best.from == 0) {
     forceMode = 1;  // never leave the loop asking the engine to move again
     return;
@@ -163,9 +166,10 @@ void RunAnalysis() {
   CensusOfMaterial();
   SetPieceValues();
   ScaleEvalTables();
-  Move best{};
-  if (SetAnalysisLimits()) Think(80, best, lastScore);
-  searchLimits = SearchLimits{};
+  SearchLimits limits;
+  if (!AnalysisLimits(limits)) return;
+  const SearchResult result = Think(limits, &xboardReporter);
+  if (result.move.from != 0) lastScore = result.score;
 }
 
 void StartAnalysis() {
@@ -352,7 +356,6 @@ int RunCommandLoop() {
   char word[256];
   forceMode = 1;
   searchInputWatch = WatchInputDuringSearch;
-  searchReporter = &xboardReporter;
   for (;;) {
     if (analyzeMode && analysisPending) {
       analysisPending = false;

@@ -93,18 +93,18 @@ void ChangeExcludedMoves(const char* argument, bool exclude) {
     Include(m);
 }
 
-bool SetAnalysisLimits() {
-  searchLimits = SearchLimits{};
-  searchLimits.analysis = true;
-  searchLimits.multiPv = multiPv;
+bool AnalysisLimits(SearchLimits& limits) {
+  limits = SearchLimits{};
+  limits.analysis = true;
+  limits.multiPv = multiPv;
   ForgetOtherPositions();
   if (excludedCount == 0) return true;
   Move* list = nullptr;
   int n = 0;
   GenerateMoves(list, n);
   for (int i = 0; i < n; i++)
-    if (!IsExcluded(list[i])) searchLimits.onlyMoves[searchLimits.onlyMoveCount++] = list[i];
+    if (!IsExcluded(list[i])) limits.onlyMoves[limits.onlyMoveCount++] = list[i];
   if (n > 0) ReleaseMoveList(list);
   // With every move left out there is nothing to analyse until one is included again.
-  return searchLimits.onlyMoveCount > 0;
+  return limits.onlyMoveCount > 0;
 }

@@ -38,7 +38,7 @@ void SetEngineOption(const char* argument);
 void ChangeExcludedMoves(const char* argument, bool exclude);
 void IncludeAllMoves();
 // The search limits of an analysis: its lines and root moves; false when every move is excluded.
-bool SetAnalysisLimits();
+bool AnalysisLimits(SearchLimits& limits);
 
 // --- editing and undo ---
 void EditPosition();

@@ -314,7 +314,7 @@ void SendInfo(int depth, int16_t score, const std::vector<std::string>& line, in
   std::string pv;
   for (const std::string& move : line) pv += " " + move;
   const int selDepth = int(line.size()) > depth ? int(line.size()) : depth;
-  const std::string number = searchLimits.multiPv > 1 ? " multipv " + std::to_string(index + 1) : "";
+  const std::string number = searchState.limits.multiPv > 1 ? " multipv " + std::to_string(index + 1) : "";
   const bool mate = score >= 9900 || score <= -9900;
   const std::string value = mate ? "mate " + std::to_string(MateMoves(score)) : "cp " + std::to_string(ScoreForGui(score));
   const unsigned long nps = ms > 0 ? (unsigned long)(uint64_t(searchState.nodeCount) * 1000 / uint64_t(ms)) : 0;
@@ -373,7 +373,7 @@ size_t keptLines = 0;
 
 void StopSearch() {
   pondering = false;
-  searchLimits.analysis = false;
+  EndAnalysis();
   if (searching) RequestMoveNow();
 }
 
@@ -381,7 +381,7 @@ void StopSearch() {
 void PonderHit() {
   if (!pondering) return;
   pondering = false;
-  searchLimits.analysis = false;
+  EndAnalysis();
   if (searching) StartClock();
 }
 
@@ -437,15 +437,15 @@ bool IsGoKeyword(const std::string& word) {
 }
 
 // Reads the "go" line into the request and the search limits; every number is taken into its range.
-void ParseGo(const std::vector<std::string>& words, bool& infinite) {
+void ParseGo(const std::vector<std::string>& words, SearchLimits& limits, bool& infinite) {
   bool readingMoves = false;
   for (size_t i = 1; i < words.size(); i++) {
     const std::string& word = words[i];
     // The list of root moves runs to the next keyword; a word in it that is no legal move is skipped.
     if (readingMoves && !IsGoKeyword(word)) {
       Move m{};
-      if (searchLimits.onlyMoveCount < MaxMoves && FindCoordinateMove(word.c_str(), m))
-        searchLimits.onlyMoves[searchLimits.onlyMoveCount++] = m;
+      if (limits.onlyMoveCount < MaxMoves && FindCoordinateMove(word.c_str(), m))
+        limits.onlyMoves[limits.onlyMoveCount++] = m;
       continue;
     }
     readingMoves = word == "searchmoves";
@@ -469,10 +469,10 @@ void ParseGo(const std::vector<std::string>& words, bool& infinite) {
     } else if (word == "depth") {
       request.depth = int32_t(number(1, MaxSearchDepth, 0));
     } else if (word == "nodes") {
-      searchLimits.nodes = uint32_t(number(1, UINT32_MAX, 0));
+      limits.nodes = uint32_t(number(1, UINT32_MAX, 0));
     } else if (word == "mate") {
       // No mate deeper than the deepest iteration can be found.
-      searchLimits.mateMoves = int(number(1, MaxSearchDepth, 0));
+      limits.mateMoves = int(number(1, MaxSearchDepth, 0));
     } else if (word == "infinite") {
       infinite = true;
     } else if (word == "ponder") {
@@ -502,34 +502,34 @@ void HandleGo(const std::string& line) {
     return;
   }
   request = GoRequest{};
-  searchLimits = SearchLimits{};
-  searchLimits.multiPv = multiPv;
+  SearchLimits limits;
+  limits.multiPv = multiPv;
   pondering = false;
   bool infinite = false;
-  ParseGo(Words(line), infinite);
+  ParseGo(Words(line), limits, infinite);
   ResetClockForNewGame();
   ApplyClock();
   const bool timed = request.fixedTime || request.clock[sideToMove];
   // Without a clock, a depth or a node count the search runs until "stop".
-  if (infinite || pondering || (!timed && request.depth <= 0 && !searchLimits.nodes && !searchLimits.mateMoves))
-    searchLimits.analysis = true;
+  if (infinite || pondering || (!timed && request.depth <= 0 && !limits.nodes && !limits.mateMoves))
+    limits.analysis = true;
   // A mate in N moves is found at N + N - 1 plies: no deeper search can find a shorter one.
-  if (searchLimits.mateMoves > 0 && request.depth <= 0)
-    request.depth = searchLimits.mateMoves < MaxSearchDepth / 2 ? 2 * searchLimits.mateMoves - 1 : MaxSearchDepth;
-  if (!timed && !searchLimits.analysis) SetFixedDepth(request.depth > 0 ? request.depth : MaxSearchDepth);
+  if (limits.mateMoves > 0 && request.depth <= 0)
+    request.depth = limits.mateMoves < MaxSearchDepth / 2 ? 2 * limits.mateMoves - 1 : MaxSearchDepth;
+  if (!timed && !limits.analysis) SetFixedDepth(request.depth > 0 ? request.depth : MaxSearchDepth);
   shownLine.clear();
   shownNodes = 0;
   lastCurrMoveMs = 0;
   PrepareEngineMove();
-  Move best{};
-  int16_t score = 0;
+  limits.depth = maxDepth;
   keptLines = 0;
   searching = true;
-  Think(maxDepth, best, score);
+  const SearchResult result = Think(limits, &uciReporter);
   searching = false;
+  const Move best = result.move;
+  const int16_t score = result.score;
   // An endless search that ended by itself answers only after "stop" (or "ponderhit").
-  while ((searchLimits.analysis || pondering) && WaitForUciLines(keptLines)) ExamineNewLines();
-  searchLimits = SearchLimits{};
+  while ((searchState.limits.analysis || pondering) && WaitForUciLines(keptLines)) ExamineNewLines();
   pondering = false;
   // A search cut short ends with its own count: node limits are read from the last info line.
   if (best.from != 0 && searchState.nodeCount != shownNodes) {
@@ -577,7 +577,6 @@ int RunUciLoop(const std::string& first) {
   // The start-up banner ends in a prompt without its newline: end that line before the first answer.
   fputs("\n", stdout);
   outputSink = ForwardCoreText;
-  searchReporter = &uciReporter;
   searchInputWatch = WatchInput;
   if (!HandleLine(first)) return 0;
   std::string line;

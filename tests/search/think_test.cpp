@@ -26,9 +26,14 @@ void QuietSearchState() {
   analyzeMode = 0;
   icsMode = 0;
   positionEdited = 0;
-  searchLimits = SearchLimits{};
-  // Thinking lines and announcements as the xboard front end writes them.
-  searchReporter = &xboardReporter;
+}
+
+// A search to `depth` with thinking lines and announcements as the xboard front end writes them.
+SearchResult ThinkTo(int depth, bool analysis = false) {
+  SearchLimits limits;
+  limits.depth = depth;
+  limits.analysis = analysis;
+  return Think(limits, &xboardReporter);
 }
 
 // Sets up the position and searches it to the given depth, capturing what the search prints.
@@ -39,7 +44,9 @@ SearchOutcome SearchToDepth(const char* fen, int depth, uint32_t seed = 12345, b
   SetFixedDepth(depth);
   SearchOutcome r{Move{}, 0, ""};
   testing::internal::CaptureStdout();
-  Think(depth, r.move, r.score);
+  const SearchResult result = ThinkTo(depth);
+  r.move = result.move;
+  r.score = result.score;
   r.output = testing::internal::GetCapturedStdout();
   showThinking = 0;
   return r;
@@ -128,24 +135,19 @@ TEST(ThinkTest, AnnouncesMateAndStalemateAtTheRoot) {
     SetUpFen(c.fen);
     QuietSearchState();
     analyzeMode = c.analysing;
-    searchLimits.analysis = c.analysing;
     SetFixedDepth(4);
     const uint16_t lists = liveMoveLists, elements = livePathMoves;
-    Move best{};
-    best.from = 99;
-    int16_t score = 123;
     testing::internal::CaptureStdout();
-    Think(4, best, score);
+    const SearchResult result = ThinkTo(4, c.analysing);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output);
-    EXPECT_EQ(best.from, 0);
-    EXPECT_EQ(score, 123);
+    EXPECT_EQ(result.move.from, 0);
+    EXPECT_EQ(result.score, 0);
     EXPECT_EQ(forceMode, c.forced);
     EXPECT_EQ(liveMoveLists, lists);
     EXPECT_EQ(livePathMoves, elements);
     TtProbe probe{-1, 0, 0, 0, {}};
     EXPECT_FALSE(ProbeTransTable(probe));  // nothing searched, nothing stored
     analyzeMode = 0;
-    searchLimits.analysis = false;
   }
 }
 
@@ -154,10 +156,8 @@ TEST(ThinkTest, FirstIterationRunsEvenWithoutTimeBudget) {
   QuietSearchState();
   showThinking = 1;
   ResetClockForNewGame();  // budget 0, as right after "new"
-  Move best{};
-  int16_t score = 0;
   testing::internal::CaptureStdout();
-  Think(80, best, score);
+  const Move best = ThinkTo(80).move;
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(Coordinates(best), "d2b2");
   EXPECT_EQ(out.rfind(" 1 ", 0), 0u) << out;
@@ -176,10 +176,8 @@ TEST(ThinkTest, EverySearchReleasesItsListsAndLines) {
       QuietSearchState();
       SetFixedDepth(depth);
       const uint16_t lists = liveMoveLists, elements = livePathMoves;
-      Move best{};
-      int16_t score = 0;
       testing::internal::CaptureStdout();
-      Think(depth, best, score);
+      ThinkTo(depth);
       testing::internal::GetCapturedStdout();
       EXPECT_EQ(liveMoveLists, lists);
       EXPECT_EQ(livePathMoves, elements);
@@ -201,10 +199,8 @@ TEST(ThinkTest, ClockStopsReleaseEverythingAndPlayALegalMove) {
     }
     const uint16_t lists = liveMoveLists, elements = livePathMoves;
     const int64_t started = NowMs();
-    Move best{};
-    int16_t score = 0;
     testing::internal::CaptureStdout();
-    Think(80, best, score);
+    const Move best = ThinkTo(80).move;
     testing::internal::GetCapturedStdout();
     EXPECT_TRUE(searchState.stopSearch);
     if (insideIteration) EXPECT_TRUE(searchState.searchInterrupted);
@@ -261,10 +257,10 @@ TEST(ThinkTest, IterativeDeepeningAgreesWithPlainNegamax) {
       QuietSearchState();
       transpo = false;  // table cut-offs may legitimately bend values; the rest may not
       SetFixedDepth(depth);
-      Move best{};
-      int16_t score = 0;
       testing::internal::CaptureStdout();
-      Think(depth, best, score);
+      const SearchResult result = ThinkTo(depth);
+      const Move best = result.move;
+      const int16_t score = result.score;
       testing::internal::GetCapturedStdout();
 
       searchState.startPly = ply;

@@ -272,11 +272,11 @@ TEST_F(TimeControlTest, ClockTestAgainstTheBudget) {
   EXPECT_TRUE(TimeIsUp());
   timeBudget = 60000;
   EXPECT_FALSE(TimeIsUp());
-  searchLimits.analysis = true;  // an analysis
+  searchState.limits.analysis = true;  // an analysis
   searchState.searchStartMs -= 1000000000;   // however long ago the search started
   EXPECT_FALSE(TimeIsUp());
   EXPECT_TRUE(IterationMayStart());
-  searchLimits.analysis = false;
+  searchState.limits.analysis = false;
 }
 
 }  // namespace
