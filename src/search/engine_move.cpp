@@ -12,7 +12,7 @@ EngineMovePrep PrepareEngineMove() {
     prep.endgameSwitched = true;
   }
   // Before the first move the values are the game's own: the census adjusts them to the material.
-  if (movesPlayed > 0) {
+  if (gameClock.movesPlayed > 0) {
     MaterialCensus();
     prep.censusTaken = true;
   }

@@ -38,10 +38,10 @@ void InitEngine(void (*afterSettings)()) {
   // 7.-8.
   InitTransTable();
   forceMode = 0;
-  maxDepth = 80;
-  movesPlayed = 0;
+  gameClock.maxDepth = 80;
+  gameClock.movesPlayed = 0;
   timeAdjust = settingsTimeAdjust;
-  timeBudget = 0;
+  gameClock.timeBudget = 0;
 }
 
 void InitEngineTables(uint32_t seed, int tableBits) {
@@ -53,5 +53,5 @@ void InitEngineTables(uint32_t seed, int tableBits) {
   AllocateTransTable(tableBits);
   forceMode = 0;
   engineSide = Black;
-  movesPlayed = 0;
+  gameClock.movesPlayed = 0;
 }

@@ -124,21 +124,25 @@ void ClearHistoryTable();
 
 // --- time management ---
 enum BudgetKind { BudgetNone, BudgetClock, BudgetFixedTime, BudgetFixedDepth };
-// timeBudget: the target of a move on a clock, the time of "st", or no limit; in milliseconds.
-extern int32_t timeBudget, movesPerControl, levelBase, opponentTime;
-extern int32_t levelMoves;        // moves per control as "level" gave them; 0 for one clock for the game
-extern int32_t levelIncrementMs;  // the increment per move of "level"
-extern int budgetKind;
-// Moves of either side played since the game began: a repeating control counts its moves from them.
-extern int32_t movesPlayed;
-// The depth limit of the game's searches ("sd").
-extern int8_t maxDepth;
-extern int32_t lastClockMs;       // the engine's remaining time from the last clock report, in ms
-extern int64_t hardLimitMs;       // a running search stops once it has used this much; <0 none
-extern int64_t clockHardLimitMs;  // the hard limit the clock's plan gives the next search
-extern bool lastMoveOfControl;    // the move to make is the last before the clock is refilled
-extern bool clockReported;        // a clock report came since the game began
-extern int32_t nodesPerSecond;    // "nps": nodes that count as one second of the clock; 0 none
+// The game's clock as the clock commands set it, and the plan it gives the next search.
+struct GameClock {
+  // timeBudget: the target of a move on a clock, the time of "st", or no limit; in milliseconds.
+  int32_t timeBudget = 0, movesPerControl = 40, levelBase = 0, opponentTime = 0;
+  int32_t levelMoves = 0;        // moves per control as "level" gave them; 0 for one clock for the game
+  int32_t levelIncrementMs = 0;  // the increment per move of "level"
+  int budgetKind = BudgetNone;
+  // Moves of either side played since the game began: a repeating control counts its moves from them.
+  int32_t movesPlayed = 0;
+  // The depth limit of the game's searches ("sd").
+  int8_t maxDepth = 80;
+  int32_t lastClockMs = 0;        // the engine's remaining time from the last clock report, in ms
+  int64_t hardLimitMs = -1;       // a running search stops once it has used this much; <0 none
+  int64_t clockHardLimitMs = -1;  // the hard limit the clock's plan gives the next search
+  bool lastMoveOfControl = false; // the move to make is the last before the clock is refilled
+  bool clockReported = false;     // a clock report came since the game began
+  int32_t nodesPerSecond = 0;     // "nps": nodes that count as one second of the clock; 0 none
+};
+extern GameClock gameClock;
 
 void StartClock();
 bool TimeIsUp();

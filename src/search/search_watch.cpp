@@ -29,8 +29,8 @@ constexpr uint64_t NoNodeLimit = UINT64_MAX;
 // The nodes this search may visit: "go nodes", or the hard limit of a clock that runs on nodes ("nps").
 uint64_t NodeLimit() {
   uint64_t limit = searchState.limits.nodes ? searchState.limits.nodes : NoNodeLimit;
-  if (nodesPerSecond > 0 && hardLimitMs >= 0) {
-    const uint64_t clockNodes = (uint64_t(hardLimitMs) * uint64_t(nodesPerSecond) + 999) / 1000;
+  if (gameClock.nodesPerSecond > 0 && gameClock.hardLimitMs >= 0) {
+    const uint64_t clockNodes = (uint64_t(gameClock.hardLimitMs) * uint64_t(gameClock.nodesPerSecond) + 999) / 1000;
     if (clockNodes < limit) limit = clockNodes;
   }
   return limit;
@@ -75,6 +75,6 @@ void PollDuringSearch() {
   if (searchState.stopSearch) return;
 #endif
   // A hard limit guards the clock; the first root move of the first iteration is always searched.
-  if (hardLimitMs >= 0 && SearchUsedMs() >= hardLimitMs) RequestMoveNow();
+  if (gameClock.hardLimitMs >= 0 && SearchUsedMs() >= gameClock.hardLimitMs) RequestMoveNow();
   if (searchState.nodeCount >= limit) RequestMoveNow();
 }

@@ -5,17 +5,7 @@
 #include "config/config.h"
 #include "search/search.h"
 
-int32_t timeBudget = 0, movesPerControl = 40, levelBase = 0, opponentTime = 0;
-int32_t levelMoves = 0, levelIncrementMs = 0;
-int budgetKind = BudgetNone;
-int32_t movesPlayed = 0;
-int8_t maxDepth = 80;
-int32_t lastClockMs = 0;
-bool clockReported = false;
-int64_t hardLimitMs = -1;
-int64_t clockHardLimitMs = -1;
-bool lastMoveOfControl = false;
-int32_t nodesPerSecond = 0;
+GameClock gameClock;
 
 namespace {
 // What the GUI, the pipes and the process switch take of each move beyond the search itself.
@@ -71,7 +61,7 @@ int64_t ExpectedNextIterationUs() {
 
 // The budget of a move on a running clock: the target, and the hard limit of a running iteration.
 void PlanClock(int64_t clockMs, int64_t incrementMs, int32_t movesToGo) {
-  budgetKind = BudgetClock;
+  gameClock.budgetKind = BudgetClock;
   const int64_t clock = clockMs < 0 ? 0 : clockMs > INT32_MAX ? INT32_MAX : clockMs;
   const int64_t increment = incrementMs < 0 ? 0 : incrementMs > INT32_MAX ? INT32_MAX : incrementMs;
   const int64_t movesLeft = movesToGo <= 0 || movesToGo > PlannedMovesLeft ? PlannedMovesLeft : movesToGo;
@@ -86,9 +76,9 @@ void PlanClock(int64_t clockMs, int64_t incrementMs, int32_t movesToGo) {
   if (hard > clock / HardLimitClockDivisor) hard = clock / HardLimitClockDivisor;
   if (hard < target) hard = target;
   if (hard > usable) hard = usable;
-  timeBudget = Clamp32(target);
-  clockHardLimitMs = hard < HardLimitFloorMs ? HardLimitFloorMs : hard;
-  lastMoveOfControl = movesToGo == 1;
+  gameClock.timeBudget = Clamp32(target);
+  gameClock.clockHardLimitMs = hard < HardLimitFloorMs ? HardLimitFloorMs : hard;
+  gameClock.lastMoveOfControl = movesToGo == 1;
 }
 
 // Under "level" and "time" the moves to the control come from the game's plies. xboard sends "time"
@@ -97,7 +87,7 @@ bool levelClock = false;
 
 int32_t MovesToGoInControl() {
   // Each side's move numbers are the game's plies halved.
-  return levelMoves > 0 ? levelMoves - (movesPlayed / 2) % levelMoves : 0;
+  return gameClock.levelMoves > 0 ? gameClock.levelMoves - (gameClock.movesPlayed / 2) % gameClock.levelMoves : 0;
 }
 }  // namespace
 
@@ -114,25 +104,25 @@ void StartClock() {
   searchState.searchStart = double(s) + double(us / 1000) / 1000.0;
   iterationUs[0] = iterationUs[1] = iterationUs[2] = 0;
   iterationStartUs = 0;
-  hardLimitMs = -1;
+  gameClock.hardLimitMs = -1;
   if (searchState.limits.analysis) return;
-  if (budgetKind == BudgetClock) {
-    if (levelClock) PlanClock(lastClockMs, levelIncrementMs, MovesToGoInControl());
-    hardLimitMs = clockHardLimitMs;
-  } else if (budgetKind == BudgetFixedTime) {
-    hardLimitMs = timeBudget < 0 ? 0 : timeBudget;
+  if (gameClock.budgetKind == BudgetClock) {
+    if (levelClock) PlanClock(gameClock.lastClockMs, gameClock.levelIncrementMs, MovesToGoInControl());
+    gameClock.hardLimitMs = gameClock.clockHardLimitMs;
+  } else if (gameClock.budgetKind == BudgetFixedTime) {
+    gameClock.hardLimitMs = gameClock.timeBudget < 0 ? 0 : gameClock.timeBudget;
     // Under a fixed time per move the clock reported is that move's own time: keep inside it.
-    if (clockReported) {
-      const int64_t clock = int64_t(lastClockMs) - HardLimitMarginMs;
+    if (gameClock.clockReported) {
+      const int64_t clock = int64_t(gameClock.lastClockMs) - HardLimitMarginMs;
       const int64_t bound = clock < HardLimitFloorMs ? HardLimitFloorMs : clock;
-      if (bound < hardLimitMs) hardLimitMs = bound;
+      if (bound < gameClock.hardLimitMs) gameClock.hardLimitMs = bound;
     }
   }
 }
 
 int64_t SearchUsedUs() {
   // Under "nps" the engine's clock runs on nodes: the rate given is one second.
-  if (nodesPerSecond > 0) return int64_t(searchState.nodeCount) * 1000000 / nodesPerSecond;
+  if (gameClock.nodesPerSecond > 0) return int64_t(searchState.nodeCount) * 1000000 / gameClock.nodesPerSecond;
   int64_t s, us;
   ReadClock(s, us);
   return (s * 1000 + us / 1000 - searchState.searchStartMs) * 1000 + us % 1000;
@@ -142,7 +132,7 @@ int64_t SearchUsedMs() { return SearchUsedUs() / 1000; }
 
 bool TimeIsUp() {
   if (searchState.limits.analysis) return false;
-  return SearchUsedMs() >= timeBudget;
+  return SearchUsedMs() >= gameClock.timeBudget;
 }
 
 bool IterationMayStart() {
@@ -152,10 +142,10 @@ bool IterationMayStart() {
   iterationUs[0] = used > iterationStartUs ? used - iterationStartUs : 0;
   iterationStartUs = used;
   if (TimeIsUp()) return false;
-  if (searchState.limits.analysis || budgetKind != BudgetClock) return true;
-  const int64_t targetUs = int64_t(timeBudget) * 1000;
+  if (searchState.limits.analysis || gameClock.budgetKind != BudgetClock) return true;
+  const int64_t targetUs = int64_t(gameClock.timeBudget) * 1000;
   // Before the control the time not used is lost: the last iteration may run into the hard limit.
-  if (lastMoveOfControl) return 2 * used <= targetUs;
+  if (gameClock.lastMoveOfControl) return 2 * used <= targetUs;
   return used + ExpectedNextIterationUs() <= targetUs;
 }
 
@@ -168,62 +158,62 @@ double ElapsedSeconds() {
 int32_t ElapsedCentiseconds() { return int32_t(ElapsedSeconds() * 100); }
 
 void SetLevel(int32_t moves, int64_t baseMs, int32_t incrementMs) {
-  movesPerControl = moves == 0 ? 40 : moves;
-  levelMoves = moves > 0 ? moves : 0;
+  gameClock.movesPerControl = moves == 0 ? 40 : moves;
+  gameClock.levelMoves = moves > 0 ? moves : 0;
   if (baseMs < 0) baseMs = 0;
-  levelBase = Clamp32(baseMs / 60000);
-  levelIncrementMs = incrementMs > 0 ? incrementMs : 0;
+  gameClock.levelBase = Clamp32(baseMs / 60000);
+  gameClock.levelIncrementMs = incrementMs > 0 ? incrementMs : 0;
   // A time control ends a fixed time per move. Until a clock report comes, the clock is the base.
-  if (budgetKind == BudgetFixedTime) budgetKind = BudgetNone;
-  if (!clockReported) lastClockMs = Clamp32(baseMs);
-  PlanClock(lastClockMs, levelIncrementMs, MovesToGoInControl());
+  if (gameClock.budgetKind == BudgetFixedTime) gameClock.budgetKind = BudgetNone;
+  if (!gameClock.clockReported) gameClock.lastClockMs = Clamp32(baseMs);
+  PlanClock(gameClock.lastClockMs, gameClock.levelIncrementMs, MovesToGoInControl());
   levelClock = true;
 }
 
-void SetOpponentTime(int32_t centiseconds) { opponentTime = int32_t(int64_t(centiseconds) * 10 / 60); }
+void SetOpponentTime(int32_t centiseconds) { gameClock.opponentTime = int32_t(int64_t(centiseconds) * 10 / 60); }
 
 void AllotClock(int64_t clockMs, int32_t incrementMs, int32_t movesToGo) {
-  lastClockMs = Clamp32(clockMs < 0 ? 0 : clockMs);
-  clockReported = true;
+  gameClock.lastClockMs = Clamp32(clockMs < 0 ? 0 : clockMs);
+  gameClock.clockReported = true;
   // A fixed time per move stays; the clock only bounds it.
   levelClock = false;
-  if (budgetKind == BudgetFixedTime) return;
-  PlanClock(lastClockMs, incrementMs, movesToGo);
+  if (gameClock.budgetKind == BudgetFixedTime) return;
+  PlanClock(gameClock.lastClockMs, incrementMs, movesToGo);
 }
 
 void AllotTime(int32_t t) {
-  AllotClock(int64_t(t) * 10, levelIncrementMs, MovesToGoInControl());
+  AllotClock(int64_t(t) * 10, gameClock.levelIncrementMs, MovesToGoInControl());
   levelClock = true;
 }
 
-void SetNodesPerSecond(int32_t rate) { nodesPerSecond = rate > 0 ? rate : 0; }
+void SetNodesPerSecond(int32_t rate) { gameClock.nodesPerSecond = rate > 0 ? rate : 0; }
 
 void SetFixedTime(int32_t milliseconds) {
-  budgetKind = BudgetFixedTime;
-  timeBudget = milliseconds;
+  gameClock.budgetKind = BudgetFixedTime;
+  gameClock.timeBudget = milliseconds;
 }
 
 void SetFixedDepth(int depth) {
-  maxDepth = int8_t(depth);
+  gameClock.maxDepth = int8_t(depth);
   // A clock or a fixed time per move, when given, still bounds the search.
-  if (budgetKind == BudgetClock || budgetKind == BudgetFixedTime) return;
-  budgetKind = BudgetFixedDepth;
-  timeBudget = FixedDepthBudget;
+  if (gameClock.budgetKind == BudgetClock || gameClock.budgetKind == BudgetFixedTime) return;
+  gameClock.budgetKind = BudgetFixedDepth;
+  gameClock.timeBudget = FixedDepthBudget;
 }
 
 void ResetClockForNewGame() {
-  budgetKind = BudgetNone;
-  timeBudget = 0;
-  lastClockMs = 0;
-  clockReported = false;
-  clockHardLimitMs = -1;
-  lastMoveOfControl = false;
+  gameClock.budgetKind = BudgetNone;
+  gameClock.timeBudget = 0;
+  gameClock.lastClockMs = 0;
+  gameClock.clockReported = false;
+  gameClock.clockHardLimitMs = -1;
+  gameClock.lastMoveOfControl = false;
   levelClock = false;
-  nodesPerSecond = 0;
-  maxDepth = 80;
-  movesPerControl = 40;
-  levelMoves = 0;
-  levelIncrementMs = 0;
-  levelBase = 0;
-  opponentTime = 0;
+  gameClock.nodesPerSecond = 0;
+  gameClock.maxDepth = 80;
+  gameClock.movesPerControl = 40;
+  gameClock.levelMoves = 0;
+  gameClock.levelIncrementMs = 0;
+  gameClock.levelBase = 0;
+  gameClock.opponentTime = 0;
 }

@@ -130,7 +130,7 @@ void MakeEngineMove() {
   if (prep.endgameSwitched) EndgameBanner();
   if (prep.censusTaken) CensusDrawFlags(censusCount);
   SearchLimits limits;
-  limits.depth = maxDepth;
+  limits.depth = gameClock.maxDepth;
   const SearchResult result = Think(limits, &xboardReporter);
   const Move best = result.move;
   if (best.from != 0) lastScore = result.score;
@@ -154,7 +154,7 @@ void MakeEngineMove() {
     MoveToText(best, text);
     printf("tellics whisper kibitz %s\n", text);
   }
-  movesPlayed++;
+  gameClock.movesPlayed++;
   MakeMove(best);
 }
 
@@ -184,7 +184,7 @@ void NewGame() {
   // Analysis goes on through "new": the engine keeps out of the game.
   forceMode = analyzeMode ? 1 : 0;
   engineSide = Black;
-  movesPlayed = 0;
+  gameClock.movesPlayed = 0;
   if (icsMode) printf("tellics say Thanks for playing me!\n");
 }
 
@@ -209,7 +209,7 @@ void ClassifyWord(const char* line, char* word) {
     ParseMove(word);
     return;
   }
-  if (movesPlayed == 0 || strcmp(word, "go") == 0) return;
+  if (gameClock.movesPlayed == 0 || strcmp(word, "go") == 0) return;
   char shown[EchoLength + 1];
   EchoOf(word, shown);
   printf("Error (unknown command): %s\n", shown);

@@ -66,7 +66,7 @@ bool InsufficientMaterialClaim() {
 
 void DrawOfferRule() {
   if (!drawOffersEnabled) return;
-  const int n = movesPlayed;
+  const int n = gameClock.movesPlayed;
   const bool offer = drawOfferPending || (n >= 240 && lastScore <= 0);
   if (offer) {
     printf("\noffer draw\n");

@@ -88,7 +88,7 @@ void ParseMove(char* word) {
         printf("Illegal move (game too long): %s\n", received);
       } else {
         MakeMove(list[i]);
-        movesPlayed++;
+        gameClock.movesPlayed++;
       }
     }
   }

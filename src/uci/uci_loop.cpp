@@ -268,7 +268,7 @@ bool SetPosition(const std::string& line) {
     }
   // The plies of the game: the FEN's move number tells those before it.
   const int64_t played = (fromStart ? 0 : MovesBefore(fenFields)) + moves;
-  movesPlayed = int32_t(played < INT32_MAX ? played : INT32_MAX);
+  gameClock.movesPlayed = int32_t(played < INT32_MAX ? played : INT32_MAX);
   return true;
 }
 
@@ -521,7 +521,7 @@ void HandleGo(const std::string& line) {
   shownNodes = 0;
   lastCurrMoveMs = 0;
   PrepareEngineMove();
-  limits.depth = maxDepth;
+  limits.depth = gameClock.maxDepth;
   keptLines = 0;
   searching = true;
   const SearchResult result = Think(limits, &uciReporter);

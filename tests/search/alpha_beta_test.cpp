@@ -21,7 +21,7 @@ class AlphaBetaTest : public ::testing::Test {
     searchState.stopSearch = false;
     searchState.searchInterrupted = false;
     searchState.currentDepth = 0;
-    hardLimitMs = -1;
+    gameClock.hardLimitMs = -1;
     searchState.nodeCount = searchState.leafNodes = searchState.interiorNodes = searchState.quiesceNodes = searchState.creditedNodes = searchState.illegalTtMoves = 0;
     BuildEvalTables();
     ClearHistoryTable();

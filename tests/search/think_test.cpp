@@ -193,7 +193,7 @@ TEST(ThinkTest, ClockStopsReleaseEverythingAndPlayALegalMove) {
     QuietSearchState();
     if (insideIteration) {
       AllotClock(450, 0, 0);  // 450 ms on the clock: the hard limit is a few tens of ms ...
-      timeBudget = 33554432;  // ... and no iteration is refused, so only the hard limit can stop it
+      gameClock.timeBudget = 33554432;  // ... and no iteration is refused, so only the hard limit can stop it
     } else {
       SetFixedTime(3);
     }

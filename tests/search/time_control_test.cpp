@@ -9,15 +9,15 @@ namespace {
 class TimeControlTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    savedMoves = movesPlayed;
+    savedMoves = gameClock.movesPlayed;
     savedAdjust = timeAdjust;
     ResetClockForNewGame();
-    movesPlayed = 0;
+    gameClock.movesPlayed = 0;
     timeAdjust = 60;
   }
   void TearDown() override {
     ResetClockForNewGame();
-    movesPlayed = savedMoves;
+    gameClock.movesPlayed = savedMoves;
     timeAdjust = savedAdjust;
     searchState.nodeCount = 0;
   }
@@ -30,29 +30,29 @@ TEST_F(TimeControlTest, SuddenDeathTargetAndHardLimitAreSharesOfTheClock) {
   for (int64_t clock : {300000, 60000, 10000, 2000, 500}) {
     SCOPED_TRACE(clock);
     AllotClock(clock, 0, 0);
-    EXPECT_EQ(budgetKind, BudgetClock);
-    EXPECT_GE(timeBudget, clock / 20);
-    EXPECT_LE(timeBudget, clock / 12);
-    EXPECT_GT(clockHardLimitMs, timeBudget);
-    EXPECT_LE(clockHardLimitMs, clock * 8 / 100);
+    EXPECT_EQ(gameClock.budgetKind, BudgetClock);
+    EXPECT_GE(gameClock.timeBudget, clock / 20);
+    EXPECT_LE(gameClock.timeBudget, clock / 12);
+    EXPECT_GT(gameClock.clockHardLimitMs, gameClock.timeBudget);
+    EXPECT_LE(gameClock.clockHardLimitMs, clock * 8 / 100);
     StartClock();
-    EXPECT_EQ(hardLimitMs, clockHardLimitMs);
+    EXPECT_EQ(gameClock.hardLimitMs, gameClock.clockHardLimitMs);
   }
 }
 
 TEST_F(TimeControlTest, IncrementsRaiseTheTargetButNeverPastTheClock) {
   AllotClock(10000, 0, 0);
-  const int32_t without = timeBudget;
+  const int32_t without = gameClock.timeBudget;
   AllotClock(10000, 100, 0);
   // The increments still to come are counted on, this move's own is not.
-  EXPECT_GT(timeBudget, without + 80);
-  EXPECT_LT(timeBudget, without + 100);
+  EXPECT_GT(gameClock.timeBudget, without + 80);
+  EXPECT_LT(gameClock.timeBudget, without + 100);
   // A large increment on a short clock: the move still keeps inside the clock.
   for (int64_t clock : {1000, 200, 60}) {
     SCOPED_TRACE(clock);
     AllotClock(clock, 5000, 0);
-    EXPECT_GT(timeBudget, 0);
-    EXPECT_LT(clockHardLimitMs, clock);
+    EXPECT_GT(gameClock.timeBudget, 0);
+    EXPECT_LT(gameClock.clockHardLimitMs, clock);
   }
 }
 
@@ -64,18 +64,18 @@ TEST_F(TimeControlTest, MovesToGoSpreadTheClock) {
     SCOPED_TRACE(movesToGo);
     AllotClock(60000, 0, movesToGo);
     const int32_t share = movesToGo < 16 ? movesToGo : 16;
-    EXPECT_GE(timeBudget, 60000 / share * 9 / 10);
-    EXPECT_LE(timeBudget, 60000 / share);
-    EXPECT_LE(clockHardLimitMs, 60000 / 5 > timeBudget ? 60000 / 5 : timeBudget);
+    EXPECT_GE(gameClock.timeBudget, 60000 / share * 9 / 10);
+    EXPECT_LE(gameClock.timeBudget, 60000 / share);
+    EXPECT_LE(gameClock.clockHardLimitMs, 60000 / 5 > gameClock.timeBudget ? 60000 / 5 : gameClock.timeBudget);
   }
   AllotClock(10000, 0, 2);
-  EXPECT_GE(timeBudget, 4000);
-  EXPECT_LE(clockHardLimitMs, 9500);
-  EXPECT_FALSE(lastMoveOfControl);
+  EXPECT_GE(gameClock.timeBudget, 4000);
+  EXPECT_LE(gameClock.clockHardLimitMs, 9500);
+  EXPECT_FALSE(gameClock.lastMoveOfControl);
   AllotClock(5000, 0, 1);
-  EXPECT_TRUE(lastMoveOfControl);
-  EXPECT_GE(timeBudget, 4500);
-  EXPECT_LE(clockHardLimitMs, 5000 - 100);
+  EXPECT_TRUE(gameClock.lastMoveOfControl);
+  EXPECT_GE(gameClock.timeBudget, 4500);
+  EXPECT_LE(gameClock.clockHardLimitMs, 5000 - 100);
 }
 
 // The reserve: however short the clock, a running search stops inside it; an empty or overdrawn
@@ -85,46 +85,46 @@ TEST_F(TimeControlTest, ShortClocksKeepAReserve) {
     SCOPED_TRACE(clock);
     for (int32_t movesToGo : {0, 1, 5}) {
       AllotClock(clock, 0, movesToGo);
-      EXPECT_LE(clockHardLimitMs + 30, clock);
-      EXPECT_LE(timeBudget, clockHardLimitMs);
+      EXPECT_LE(gameClock.clockHardLimitMs + 30, clock);
+      EXPECT_LE(gameClock.timeBudget, gameClock.clockHardLimitMs);
     }
   }
   for (int64_t clock : {0, -500}) {
     AllotClock(clock, 0, 0);
-    EXPECT_EQ(timeBudget, 0);
-    EXPECT_LE(clockHardLimitMs, 5);
+    EXPECT_EQ(gameClock.timeBudget, 0);
+    EXPECT_LE(gameClock.clockHardLimitMs, 5);
   }
 }
 
 // The settings file's time_adjust scales the target: 60 is the plan unchanged.
 TEST_F(TimeControlTest, TimeAdjustScalesTheTarget) {
   AllotClock(60000, 0, 0);
-  const int32_t plain = timeBudget;
+  const int32_t plain = gameClock.timeBudget;
   timeAdjust = 30;
   AllotClock(60000, 0, 0);
-  EXPECT_NEAR(timeBudget, plain / 2, 1);
+  EXPECT_NEAR(gameClock.timeBudget, plain / 2, 1);
   timeAdjust = 600;  // never past the clock's reserve
   AllotClock(60000, 0, 0);
-  EXPECT_LT(clockHardLimitMs, 60000 * 96 / 100);
+  EXPECT_LT(gameClock.clockHardLimitMs, 60000 * 96 / 100);
   timeAdjust = -60;  // a move after the first iteration
   AllotClock(60000, 0, 0);
-  EXPECT_LT(timeBudget, 0);
+  EXPECT_LT(gameClock.timeBudget, 0);
 }
 
 // "level 40 0:30 0" reaches the core as 30 seconds; before any "time" the base is the clock.
 TEST_F(TimeControlTest, LevelBaseIsTheClockUntilATimeReport) {
   SetLevel(40, 30000, 0);
-  EXPECT_EQ(budgetKind, BudgetClock);
-  EXPECT_EQ(levelMoves, 40);
-  EXPECT_GE(timeBudget, 30000 / 16 * 9 / 10);
-  EXPECT_LE(timeBudget, 30000 / 16);
+  EXPECT_EQ(gameClock.budgetKind, BudgetClock);
+  EXPECT_EQ(gameClock.levelMoves, 40);
+  EXPECT_GE(gameClock.timeBudget, 30000 / 16 * 9 / 10);
+  EXPECT_LE(gameClock.timeBudget, 30000 / 16);
   AllotTime(600);  // "time 600": 6 s
-  EXPECT_LE(timeBudget, 6000 / 16);
+  EXPECT_LE(gameClock.timeBudget, 6000 / 16);
   SetLevel(0, 120000, 2000);  // "level 0 2 2": moves 0 means 40, and the whole game under one clock
-  EXPECT_EQ(movesPerControl, 40);
-  EXPECT_EQ(levelMoves, 0);
-  EXPECT_EQ(levelBase, 2);
-  EXPECT_EQ(levelIncrementMs, 2000);
+  EXPECT_EQ(gameClock.movesPerControl, 40);
+  EXPECT_EQ(gameClock.levelMoves, 0);
+  EXPECT_EQ(gameClock.levelBase, 2);
+  EXPECT_EQ(gameClock.levelIncrementMs, 2000);
 }
 
 // In a repeating control the moves to go count from the game's start, for either colour. They are
@@ -139,13 +139,13 @@ TEST_F(TimeControlTest, RepeatingControlCountsTheMovesToGo) {
                {78, true, 1}, {79, true, 1}, {80, false, 16}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.plies);
-    movesPlayed = c.plies > 0 ? c.plies - 1 : 0;
+    gameClock.movesPlayed = c.plies > 0 ? c.plies - 1 : 0;
     AllotTime(30000);
-    movesPlayed = c.plies;
+    gameClock.movesPlayed = c.plies;
     StartClock();
-    EXPECT_EQ(lastMoveOfControl, c.last);
-    EXPECT_GE(timeBudget, 300000 / c.share * 9 / 10);
-    EXPECT_LE(timeBudget, 300000 / c.share);
+    EXPECT_EQ(gameClock.lastMoveOfControl, c.last);
+    EXPECT_GE(gameClock.timeBudget, 300000 / c.share * 9 / 10);
+    EXPECT_LE(gameClock.timeBudget, 300000 / c.share);
   }
 }
 
@@ -153,7 +153,7 @@ TEST_F(TimeControlTest, RepeatingControlCountsTheMovesToGo) {
 TEST_F(TimeControlTest, NoIterationStartsThatIsNotExpectedToEndWithinTheTarget) {
   SetNodesPerSecond(1000000);
   AllotClock(3000000, 0, 0);
-  const int64_t targetUs = int64_t(timeBudget) * 1000;
+  const int64_t targetUs = int64_t(gameClock.timeBudget) * 1000;
   ASSERT_GT(targetUs, 50000);
   StartClock();
   // Iterations growing fourfold: the next is expected to take four times the last.
@@ -173,8 +173,8 @@ TEST_F(TimeControlTest, NoIterationStartsThatIsNotExpectedToEndWithinTheTarget) 
   EXPECT_TRUE(refusedEarly);  // refused with time left, where the budget alone would have started it
   // Uneven growth: the larger of the last two ratios is expected.
   AllotClock(2575, 0, 0);
-  ASSERT_LE(30000 + 3 * 20000, int64_t(timeBudget) * 1000);
-  ASSERT_GT(30000 + 9 * 20000, int64_t(timeBudget) * 1000);
+  ASSERT_LE(30000 + 3 * 20000, int64_t(gameClock.timeBudget) * 1000);
+  ASSERT_GT(30000 + 9 * 20000, int64_t(gameClock.timeBudget) * 1000);
   StartClock();
   searchState.nodeCount = 1000;
   ASSERT_TRUE(IterationMayStart());
@@ -187,7 +187,7 @@ TEST_F(TimeControlTest, NoIterationStartsThatIsNotExpectedToEndWithinTheTarget) 
 TEST_F(TimeControlTest, LastMoveBeforeTheControlRunsIntoTheHardLimit) {
   SetNodesPerSecond(1000000);
   AllotClock(5000, 0, 1);
-  const int64_t targetUs = int64_t(timeBudget) * 1000;
+  const int64_t targetUs = int64_t(gameClock.timeBudget) * 1000;
   StartClock();
   searchState.nodeCount = uint32_t(targetUs / 4);
   ASSERT_TRUE(IterationMayStart());
@@ -199,17 +199,17 @@ TEST_F(TimeControlTest, LastMoveBeforeTheControlRunsIntoTheHardLimit) {
 
 TEST_F(TimeControlTest, FixedTimeAndFixedDepth) {
   SetFixedTime(5000);  // "st 5"
-  EXPECT_EQ(timeBudget, 5000);
+  EXPECT_EQ(gameClock.timeBudget, 5000);
   StartClock();
-  EXPECT_EQ(hardLimitMs, 5000);
+  EXPECT_EQ(gameClock.hardLimitMs, 5000);
   SetFixedDepth(6);  // "sd 6" keeps the fixed time
-  EXPECT_EQ(timeBudget, 5000);
-  EXPECT_EQ(maxDepth, 6);
+  EXPECT_EQ(gameClock.timeBudget, 5000);
+  EXPECT_EQ(gameClock.maxDepth, 6);
   ResetClockForNewGame();
   SetFixedDepth(6);  // "sd 6" alone: the depth decides
-  EXPECT_EQ(timeBudget, 33554432);
+  EXPECT_EQ(gameClock.timeBudget, 33554432);
   StartClock();
-  EXPECT_EQ(hardLimitMs, -1);
+  EXPECT_EQ(gameClock.hardLimitMs, -1);
   EXPECT_FALSE(TimeIsUp());
   EXPECT_TRUE(IterationMayStart());
 }
@@ -219,33 +219,33 @@ TEST_F(TimeControlTest, FixedTimeSurvivesClockReportsUntilLevelOrNewGame) {
   SetFixedTime(2000);
   SetOpponentTime(200);
   AllotTime(200);
-  EXPECT_EQ(budgetKind, BudgetFixedTime);
-  EXPECT_EQ(timeBudget, 2000);
+  EXPECT_EQ(gameClock.budgetKind, BudgetFixedTime);
+  EXPECT_EQ(gameClock.timeBudget, 2000);
   StartClock();
-  EXPECT_EQ(hardLimitMs, 2000 - 20);  // inside the clock the GUI reported
+  EXPECT_EQ(gameClock.hardLimitMs, 2000 - 20);  // inside the clock the GUI reported
   AllotTime(5000);                    // a clock larger than the fixed time does not lengthen it
   StartClock();
-  EXPECT_EQ(hardLimitMs, 2000);
+  EXPECT_EQ(gameClock.hardLimitMs, 2000);
   // A time control ends it.
   SetLevel(40, 300000, 0);
   AllotTime(30000);
-  EXPECT_EQ(budgetKind, BudgetClock);
-  EXPECT_LE(timeBudget, 300000 / 16);
+  EXPECT_EQ(gameClock.budgetKind, BudgetClock);
+  EXPECT_LE(gameClock.timeBudget, 300000 / 16);
   SetFixedTime(1000);
   ResetClockForNewGame();
-  EXPECT_EQ(budgetKind, BudgetNone);
-  EXPECT_EQ(timeBudget, 0);
+  EXPECT_EQ(gameClock.budgetKind, BudgetNone);
+  EXPECT_EQ(gameClock.timeBudget, 0);
 }
 
 TEST_F(TimeControlTest, DepthLimitSurvivesClockReportsAndTheClockStillBounds) {
   SetFixedDepth(8);
   AllotTime(30000);
-  EXPECT_EQ(maxDepth, 8);
-  EXPECT_EQ(budgetKind, BudgetClock);
-  const int32_t target = timeBudget;
+  EXPECT_EQ(gameClock.maxDepth, 8);
+  EXPECT_EQ(gameClock.budgetKind, BudgetClock);
+  const int32_t target = gameClock.timeBudget;
   SetFixedDepth(4);  // after a clock report as well
-  EXPECT_EQ(maxDepth, 4);
-  EXPECT_EQ(timeBudget, target);
+  EXPECT_EQ(gameClock.maxDepth, 4);
+  EXPECT_EQ(gameClock.timeBudget, target);
 }
 
 TEST_F(TimeControlTest, NodesPerSecondMakesNodesTheClock) {
@@ -261,16 +261,16 @@ TEST_F(TimeControlTest, NodesPerSecondMakesNodesTheClock) {
   searchState.nodeCount = 10;
   EXPECT_FALSE(TimeIsUp());
   ResetClockForNewGame();
-  EXPECT_EQ(nodesPerSecond, 0);
+  EXPECT_EQ(gameClock.nodesPerSecond, 0);
 }
 
 TEST_F(TimeControlTest, ClockTestAgainstTheBudget) {
-  timeBudget = 0;
+  gameClock.timeBudget = 0;
   StartClock();
   EXPECT_TRUE(TimeIsUp());
-  timeBudget = -100;
+  gameClock.timeBudget = -100;
   EXPECT_TRUE(TimeIsUp());
-  timeBudget = 60000;
+  gameClock.timeBudget = 60000;
   EXPECT_FALSE(TimeIsUp());
   searchState.limits.analysis = true;  // an analysis
   searchState.searchStartMs -= 1000000000;   // however long ago the search started

@@ -74,7 +74,7 @@ TEST(ParseMove, WordsPlayTheMatchingMoveOrAreRefused) {
     SetUpFen(row.fen);
     engineSide = uint8_t(row.engine);
     forceMode = row.force;
-    movesPlayed = 0;
+    gameClock.movesPlayed = 0;
     const uint64_t key = hashKey[0];
     uint8_t before[BoardSize];
     memcpy(before, board, sizeof(board));
@@ -84,11 +84,11 @@ TEST(ParseMove, WordsPlayTheMatchingMoveOrAreRefused) {
       EXPECT_EQ(output, "");
       ASSERT_EQ(ply, 1);
       EXPECT_EQ(Coordinates(moveHistory[0]), row.played);
-      EXPECT_EQ(movesPlayed, 1);
+      EXPECT_EQ(gameClock.movesPlayed, 1);
     } else {
       EXPECT_EQ(output, "Illegal move: " + std::string(row.word) + "\n");
       EXPECT_EQ(ply, 0);
-      EXPECT_EQ(movesPlayed, 0);
+      EXPECT_EQ(gameClock.movesPlayed, 0);
       EXPECT_EQ(hashKey[0], key);
       EXPECT_EQ(memcmp(before, board, sizeof(board)), 0);
     }
