@@ -1,29 +1,12 @@
-// search/alpha_beta.cpp — principal-variation alpha-beta search and its principal lines.
+// search/alpha_beta.cpp — principal-variation alpha-beta search; each node keeps its principal line.
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include "eval/eval.h"
 #include "hash/hash.h"
 #include "search/search.h"
 #include "search/search_internal.h"
 
-// --- line elements ---------------------------------------------------------------
-// Elements are recycled through a free list; livePathMoves counts those handed out.
 namespace {
-PathMove* freeElements = nullptr;
-
-PathMove* AllocateElement() {
-  PathMove* e = freeElements;
-  if (e) {
-    freeElements = e->next;
-  } else {
-    e = static_cast<PathMove*>(malloc(sizeof(PathMove)));
-    if (!e) FatalOutOfMemory();
-  }
-  livePathMoves++;
-  return e;
-}
-
 inline int Distance() { return int(ply) - int(searchState.startPly); }
 
 // A line element made by the quiescence search directly below a depth-0 node starts with ".".
@@ -66,31 +49,6 @@ inline void AddHistory(const Move& m, int depth) {
     searchState.historyTable[sideToMove][m.from][m.to] = uint16_t(searchState.historyTable[sideToMove][m.from][m.to] + (1u << depth));
 }
 }  // namespace
-
-PathMove* NewPathMove(const char* text, const Move& move, PathMove* next) {
-  PathMove* e = AllocateElement();
-  memcpy(e->text, text, 8);
-  e->move = move;
-  e->next = next;
-  return e;
-}
-
-void FreePath(PathMove* e) {
-  while (e) {
-    PathMove* next = e->next;
-    e->next = freeElements;
-    freeElements = e;
-    livePathMoves--;
-    e = next;
-  }
-}
-
-void NewPathElement(PathMove** slot, const Move& move) {
-  FreePath(*slot);
-  char text[8];
-  MoveToText(move, text);
-  *slot = NewPathMove(text, move, nullptr);
-}
 
 bool TtMovePlausible(const Move& m) {
   const int s = sideToMove;

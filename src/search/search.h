@@ -169,6 +169,8 @@ void SetFixedDepth(int depth);
 void ResetClockForNewGame();
 
 // --- output ---
+// A score that announces a mate: beyond any material balance.
+inline bool IsMateScore(int16_t score) { return score >= -LosingScore || score <= LosingScore; }
 void PrintTableRemaining();
 void PrintNodeStatistics(double elapsed);
 void PrintTableStatistics();

@@ -315,7 +315,7 @@ void SendInfo(int depth, int16_t score, const std::vector<std::string>& line, in
   for (const std::string& move : line) pv += " " + move;
   const int selDepth = int(line.size()) > depth ? int(line.size()) : depth;
   const std::string number = searchState.limits.multiPv > 1 ? " multipv " + std::to_string(index + 1) : "";
-  const bool mate = score >= 9900 || score <= -9900;
+  const bool mate = IsMateScore(score);
   const std::string value = mate ? "mate " + std::to_string(MateMoves(score)) : "cp " + std::to_string(ScoreForGui(score));
   const unsigned long nps = ms > 0 ? (unsigned long)(uint64_t(searchState.nodeCount) * 1000 / uint64_t(ms)) : 0;
   Send("info depth " + std::to_string(depth) + " seldepth " + std::to_string(selDepth) + number + " score " + value +

@@ -1,27 +1,7 @@
-// search/output.cpp — scores as GUIs show them and the search statistics.
+// search/statistics.cpp — the search's figures as comment lines: nodes, table use and move generation.
 #include <cstdio>
-#include <cstring>
-#include "config/config.h"
-#include "eval/eval.h"
 #include "hash/hash.h"
 #include "search/search.h"
-
-int MateMoves(int16_t score) {
-  int plies = MateScore - (score > 0 ? score : -score);
-  if (plies < 0) plies = 0;
-  const int moves = (plies + 1) / 2;
-  return score > 0 ? moves : -moves;
-}
-
-int ScoreForGui(int16_t score) {
-  if (score >= 9900 || score <= -9900) {
-    const int moves = MateMoves(score);
-    return moves > 0 ? 100000 + moves : -100000 + moves;
-  }
-  int pawn = pieceValue[White | Pawn];
-  if (pawn <= 0) pawn = 100;
-  return score * 100 / pawn;
-}
 
 void PrintTableRemaining() {
   Say("# [%lu positions remaining in transposition table]\n", (unsigned long)CountUsedEntries());
