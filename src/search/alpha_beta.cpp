@@ -87,7 +87,7 @@ int16_t AlphaBeta(int depth, int16_t alpha, int16_t beta, PathMove** slot) {
   Move bestMove{};
   const uint32_t startNodes = searchState.nodeCount;
 
-  // 1. repetition and fifty-move draws
+  // Repetition and fifty-move draws
   if (IsDrawn()) {
     searchState.leafNodes++;
     searchState.nodeCount++;
@@ -96,7 +96,7 @@ int16_t AlphaBeta(int depth, int16_t alpha, int16_t beta, PathMove** slot) {
   // The position arrays end here: the line goes no deeper.
   if (ply >= MaxPlies - 2) return StaticBalance();
 
-  // 2. table probe
+  // The table probe
   TtProbe probe{-1, 0, 0, 0, {}};
   if (transpo && ProbeTransTable(probe) && !TtMovePlausible(probe.move)) {
     char text[8];
@@ -107,7 +107,7 @@ int16_t AlphaBeta(int depth, int16_t alpha, int16_t beta, PathMove** slot) {
     probe.depth = -1;
   }
 
-  // 3. table cut-off
+  // A table entry deep enough with a fitting bound ends the node
   if (ttValue && probe.depth >= depth) {
     if (keepMethod == KeepBigAll) {
       searchState.nodeCount += probe.size;
@@ -127,21 +127,21 @@ int16_t AlphaBeta(int depth, int16_t alpha, int16_t beta, PathMove** slot) {
     }
   }
 
-  // 4. the horizon
+  // The horizon: the quiescence search takes over
   if (depth == 0) {
     int16_t v = Quiesce(alpha, beta, slot, probe.depth, probe.value, probe.flag, probe.size);
     if (*slot) AddQuiescenceMarker(*slot);
     return v;
   }
 
-  // 5.
+  // An interior node.
   searchState.nodeCount++;
   searchState.interiorNodes++;
   bool firstMove = true;
   Move* list = nullptr;
   int n = 0;
 
-  // 6. the line move: what the previous iteration found best here
+  // The line move: what the previous iteration found best here
   Move lineMove{};
   bool haveLine = false;
   if (ref && *slot) {
@@ -162,7 +162,7 @@ int16_t AlphaBeta(int depth, int16_t alpha, int16_t beta, PathMove** slot) {
     *slot = nullptr;
   }
 
-  // 7. the table move
+  // The table move
   if (ttMove && probe.depth >= 0 && !(haveLine && SameMove(probe.move, lineMove))) {
     const Move t = probe.move;
     if (firstMove) {
@@ -193,7 +193,7 @@ int16_t AlphaBeta(int depth, int16_t alpha, int16_t beta, PathMove** slot) {
     }
   }
 
-  // 8. the remaining moves
+  // The remaining moves
   GenerateMoves(list, n);
   if (n == 0) {
     searchState.leafNodes++;
@@ -201,7 +201,7 @@ int16_t AlphaBeta(int depth, int16_t alpha, int16_t beta, PathMove** slot) {
     return IsAttacked(kingSquare[sideToMove], 1 - sideToMove) ? int16_t(Distance() - MateScore) : int16_t(0);
   }
 
-  // 9.-10. best first
+  // Searched best first
   BuildSelectionHeap(list, n);
   for (int i = n - 1; i >= 0; i--) {
     if (i > 0) SiftDownBest(list, 0, i);
@@ -235,7 +235,7 @@ int16_t AlphaBeta(int depth, int16_t alpha, int16_t beta, PathMove** slot) {
   }
 
 endOfNode:
-  // 11. history, bound, table
+  // The best move earns history; the node's bound and best move go to the table
   if (list) ReleaseMoveList(list);
   AddHistory(bestMove, depth);
   {

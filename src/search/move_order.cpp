@@ -19,25 +19,25 @@ inline int PromotionThenCaptured(const Move& m) {
 inline __attribute__((always_inline)) int Compare(const Move& a, const Move& b) {
   const int x = lastToSquare;
   const bool aToLast = a.to == x, bToLast = b.to == x;
-  // 1. a recapture on the square of the last move first
+  // A recapture on the square of the last move first
   if (aToLast != bToLast) return aToLast ? -1 : 1;
   const uint8_t pa = board[a.from], pb = board[b.from];
   if (!aToLast) {
-    // 2. higher promotion, 3. higher captured piece: one comparison of the two bytes read as
+    // Then the higher promotion and the higher captured piece: one comparison of the two bytes read as
     // promotion * 256 + captured
     const int victimsA = PromotionThenCaptured(a), victimsB = PromotionThenCaptured(b);
     if (victimsA != victimsB) return victimsA > victimsB ? -1 : 1;
-    // 4. with the same victim, the greater gain: the cheaper mover (the victim's value cancels)
+    // With the same victim, the greater gain: the cheaper mover (the victim's value cancels)
     const int valueA = pieceValue[pa], valueB = pieceValue[pb];
     if (valueA != valueB) return valueA < valueB ? -1 : 1;
   }
-  // 5. the smaller mover code
+  // Then the smaller mover code
   if (pa != pb) return pa < pb ? -1 : 1;
-  // 6. history
+  // Then the move that cut off more often (history)
   const int s = sideToMove;
   const uint16_t ha = searchState.historyTable[s][a.from][a.to], hb = searchState.historyTable[s][b.from][b.to];
   if (ha != hb) return ha > hb ? -1 : 1;
-  // 7. the greater piece-square gain
+  // Then the greater piece-square gain
   const int16_t* ta = GetEvalTable(pa);
   const int16_t* tb = GetEvalTable(pb);
   const int tableA = ta[a.to] - ta[a.from], tableB = tb[b.to] - tb[b.from];

@@ -11,7 +11,7 @@ int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int storedDepth, i
   int16_t stand = Evaluate(storedDepth, storedValue, storedBound, storedSize);
   // The position arrays end here: the line goes no deeper.
   if (ply >= MaxPlies - 2) return stand == -ScoreInfinity ? StaticBalance() : stand;
-  // 2.
+  // Standing pat already beats beta: a leaf.
   if (stand >= beta) {
     searchState.leafNodes++;
     searchState.nodeCount++;
@@ -19,7 +19,7 @@ int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int storedDepth, i
     *slot = nullptr;
     return stand;
   }
-  // 3.-4.
+  // Standing pat is the floor of the score; then the captures.
   if (stand > alpha) alpha = stand;
   int16_t best = stand;
   Move* list = nullptr;
@@ -32,11 +32,11 @@ int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int storedDepth, i
     *slot = nullptr;
     return stand;
   }
-  // 5.
+  // A node with captures to try.
   searchState.interiorNodes++;
   searchState.quiesceNodes++;
   searchState.nodeCount++;
-  // 6. the line move of the previous iteration
+  // The line move of the previous iteration first
   Move lineMove{};
   bool haveLine = false;
   if (ref && *slot) {
@@ -64,7 +64,7 @@ int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int storedDepth, i
     FreePath(*slot);
     *slot = nullptr;
   }
-  // 7. the captures, best first
+  // The captures, best first
   BuildSelectionHeap(list, n);
   for (int i = n - 1; i >= 0; i--) {
     if (i > 0) SiftDownBest(list, 0, i);
@@ -93,7 +93,6 @@ int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int storedDepth, i
       FreePath(temp);
     }
   }
-  // 8.
   ReleaseMoveList(list);
   return best;
 }

@@ -196,7 +196,7 @@ void PromoteMove(Move* list, int n, const Move& m) {
 
 SearchResult Think(const SearchLimits& limits, const SearchReporter* reporter) {
   SearchMovesScope searchMovesOnly;
-  // 1.-5. a fresh search
+  // A fresh search: clock, counters, flags and empty root lines
   searchState.limits = limits;
   searchState.reporter = reporter;
   StartClock();
@@ -215,7 +215,7 @@ SearchResult Think(const SearchLimits& limits, const SearchReporter* reporter) {
   searchState.pollCountdown = 1;
   searchState.searchNumber++;
 
-  // 6.-8.
+  // Depth 0 searches the captures only; deeper ones are capped at the deepest iteration.
   SearchResult result;
   if (limits.depth == 0) {
     QuiescenceOnly();
@@ -224,7 +224,7 @@ SearchResult Think(const SearchLimits& limits, const SearchReporter* reporter) {
   const int maxIteration = limits.depth < MaxSearchDepth ? limits.depth : MaxSearchDepth;
   // Mate distances count from the root, however long the game is.
   searchState.startPly = ply;
-  // 9.-11.
+  // Without time stamps the table ages by one search; the history starts empty, the evaluation tables anew.
   if (transpo) {
     if (!timeStamp) AgeTransTable();
     if (showHashStats) PrintTableRemaining();
@@ -232,7 +232,7 @@ SearchResult Think(const SearchLimits& limits, const SearchReporter* reporter) {
   ClearHistoryTable();
   BuildEvalTables();
 
-  // 12.-14. the root moves, ordered once
+  // The root moves, ordered once, the table move first
   Move* list = nullptr;
   int n = 0;
   GenerateMoves(list, n);
@@ -257,7 +257,7 @@ SearchResult Think(const SearchLimits& limits, const SearchReporter* reporter) {
       }
     }
   }
-  // 15. one line per root move
+  // One line per root move
   for (int i = 0; i < n; i++) NewPathElement(&searchState.rootLines[i], list[i]);
 
   // The iterations.

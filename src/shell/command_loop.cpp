@@ -134,19 +134,19 @@ void MakeEngineMove() {
   const SearchResult result = Think(limits, &xboardReporter);
   const Move best = result.move;
   if (best.from != 0) lastScore = result.score;
-  // 4. no move, or the search was stopped by a command that the loop now handles
+  // No move, or the search was stopped by a command that the loop now handles
   if (result.aborted) return;
   if (best.from == 0) {
     forceMode = 1;  // never leave the loop asking the engine to move again
     return;
   }
-  // 5. game-end decisions
+  // Resignation, draw claims and draw offers
   if (ResignRule() || InsufficientMaterialClaim()) {
     gameOver = true;
     return;
   }
   DrawOfferRule();
-  // 6.-7.
+  // The move is sent and played.
   char coordinates[8], text[8];
   MoveToCoordinates(best, coordinates);
   printf("move %s\n", coordinates);

@@ -53,7 +53,7 @@ bool RewriteCastling(char* word) {
 }  // namespace
 
 void ParseMove(char* word) {
-  // 1. an empty word
+  // An empty word
   if (word[0] == 0) {
     if (suppressEmptyMoveError) {
       suppressEmptyMoveError = 0;
@@ -64,7 +64,7 @@ void ParseMove(char* word) {
   }
   char received[EchoLength + 1];
   EchoOf(word, received);
-  // 2.-3. rewrite into the engine's text form
+  // Rewrite into the engine's text form
   if (forceMode || !strchr(word, '-')) {
     if (!(engineSide == sideToMove && RewriteCastling(word))) GeneralRewrite(word);
   }
@@ -74,7 +74,7 @@ void ParseMove(char* word) {
     printf("Illegal move (illegal position): %s\n", received);
     return;
   }
-  // 4.-6. the first legal move the word names
+  // The first legal move the word names
   Move* list = nullptr;
   int n = 0;
   GenerateMoves(list, n);
@@ -93,6 +93,6 @@ void ParseMove(char* word) {
     }
   }
   if (n > 0) ReleaseMoveList(list);
-  // 7. the GUI takes back a move the engine refuses
+  // The GUI takes back a move the engine refuses
   if (!matched) printf("Illegal move: %s\n", received);
 }
