@@ -76,34 +76,38 @@ struct CheckInfo {
 };
 
 // ---------------------------------------------------------------------------
-// The global position.
+// The position: everything make and unmake change, in one place, so that a copy of it is a
+// snapshot. Aligned to cache lines so the board and bit sets start on a line of their own.
 // ---------------------------------------------------------------------------
-extern uint8_t board[BoardSize];
-extern uint8_t sideToMove;
-extern PieceEntry pieceList[2][16];
-extern uint8_t pieceCount[2];
-extern uint8_t pieceIndex[BoardSize];
-extern uint16_t kingSquare[2];
-// Bit sets kept beside the board for the attack, check and pin tests, which do not depend on the
-// order of anything: one set per piece code (bit 8 * (rank - 1) + file - 1) and one per colour.
-extern uint64_t pieceBits[128];
-extern uint64_t colourBits[2];
-extern int32_t material[2];
-extern int16_t positionalSum[2];
-extern uint16_t ply;
-extern uint16_t cachedPlies;
-extern uint16_t lastToSquare;
-// Half-move clock of a position set up from a FEN; counts toward the fifty-move rule
-// until the first pawn move or capture.
-extern int setupHalfmoveClock;
+struct alignas(64) Position {
+  uint8_t board[BoardSize];
+  uint8_t sideToMove = White;
+  PieceEntry pieceList[2][16];
+  uint8_t pieceCount[2];
+  uint8_t pieceIndex[BoardSize];
+  uint16_t kingSquare[2];
+  // Bit sets kept beside the board for the attack, check and pin tests, which do not depend on the
+  // order of anything: one set per piece code (bit 8 * (rank - 1) + file - 1) and one per colour.
+  alignas(64) uint64_t pieceBits[128];
+  uint64_t colourBits[2];
+  int32_t material[2];
+  int16_t positionalSum[2];
+  uint16_t ply;
+  uint16_t cachedPlies;
+  uint16_t lastToSquare;
+  // Half-move clock of a position set up from a FEN; counts toward the fifty-move rule
+  // until the first pawn move or capture.
+  int setupHalfmoveClock;
 
-// Per-ply history: entry p describes the position after p moves.
-extern uint8_t castlingRights[MaxPlies];
-extern uint16_t enPassantSquare[MaxPlies];
-extern uint64_t hashKey[MaxPlies];
-extern uint16_t lastIrreversible[MaxPlies];
-extern Move moveHistory[MaxPlies];
-extern char moveText[MaxPlies][8];
+  // Per-ply history: entry p describes the position after p moves.
+  uint8_t castlingRights[MaxPlies];
+  uint16_t enPassantSquare[MaxPlies];
+  uint64_t hashKey[MaxPlies];
+  uint16_t lastIrreversible[MaxPlies];
+  Move moveHistory[MaxPlies];
+  char moveText[MaxPlies][8];
+};
+extern Position position;
 
 // Live heap blocks, printed at exit as a leak check.
 extern uint16_t liveMoveLists;
@@ -238,25 +242,6 @@ void SetSideToMove(int colour);
 void DropOldHistory();
 
 // A copy of the whole position, to put back when a new one turns out unusable.
-struct PositionSnapshot {
-  uint8_t board[BoardSize];
-  uint8_t sideToMove;
-  PieceEntry pieceList[2][16];
-  uint8_t pieceCount[2];
-  uint8_t pieceIndex[BoardSize];
-  uint16_t kingSquare[2];
-  uint64_t pieceBits[128];
-  uint64_t colourBits[2];
-  int32_t material[2];
-  int16_t positionalSum[2];
-  uint16_t ply, cachedPlies, lastToSquare;
-  int setupHalfmoveClock;
-  uint8_t castlingRights[MaxPlies];
-  uint16_t enPassantSquare[MaxPlies];
-  uint64_t hashKey[MaxPlies];
-  uint16_t lastIrreversible[MaxPlies];
-  Move moveHistory[MaxPlies];
-  char moveText[MaxPlies][8];
-};
+using PositionSnapshot = Position;
 void SavePosition(PositionSnapshot& snapshot);
 void RestorePosition(const PositionSnapshot& snapshot);

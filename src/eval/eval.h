@@ -29,7 +29,7 @@ inline const int16_t* GetEvalTable(uint8_t code) {
 // Endgame evaluation is on; switched on by the front end's endgame rule, never off during a run.
 extern int32_t endgameActive;
 // Either side has at most 5000 of material left, its king included: time for the endgame evaluation.
-inline bool EndgameMaterialReached() { return material[White] <= 5000 || material[Black] <= 5000; }
+inline bool EndgameMaterialReached() { return position.material[White] <= 5000 || position.material[Black] <= 5000; }
 // Non-king pieces by colour and kind (pawn, knight, bishop, rook, queen) from the last census.
 extern int censusCount[2][5];
 

@@ -136,7 +136,7 @@ void MaterialCensus() {
   static const uint8_t types[5] = {Pawn, Knight, Bishop, Rook, Queen};
   for (int rank = 1; rank <= 8; rank++)
     for (int file = 1; file <= 8; file++) {
-      uint8_t code = board[SquareOf(file, rank)];
+      uint8_t code = position.board[SquareOf(file, rank)];
       for (int t = 0; t < 5; t++)
         if (code & types[t]) count[code & 1][t]++;
     }
@@ -202,9 +202,9 @@ bool printPositionalSumsLine = true;
 void ComputePositionalSums() {
   for (int c : {White, Black}) {
     int16_t sum = 0;
-    for (int i = 0; i < pieceCount[c]; i++)
-      sum = int16_t(sum + GetEvalTable(pieceList[c][i].piece)[pieceList[c][i].square]);
-    positionalSum[c] = sum;
+    for (int i = 0; i < position.pieceCount[c]; i++)
+      sum = int16_t(sum + GetEvalTable(position.pieceList[c][i].piece)[position.pieceList[c][i].square]);
+    position.positionalSum[c] = sum;
     if (c == White && printPositionalSumsLine) Say("\n");
   }
 }

@@ -42,7 +42,7 @@ inline bool IsOld(const TtEntry& e) {
   return int(e.word[4] & 0xFF) + ageLimit < root;
 }
 
-inline int Distance() { return int(ply) - int(startPly); }
+inline int Distance() { return int(position.ply) - int(startPly); }
 
 // Mate scores are kept counted from the node that stores them.
 inline int ToStored(int v) { return v >= 9900 ? v + Distance() : v <= -9900 ? v - Distance() : v; }
@@ -72,9 +72,9 @@ void Decode(const TtEntry& e, TtProbe& r) {
   m.from = indexSquare[(w >> 26) & 63];
   m.to = indexSquare[(w >> 20) & 63];
   m.flags = moveKinds[(w >> 15) & 7];
-  m.promotion = (m.flags & MovePromotion) ? uint8_t(promotionPieces[(w >> 18) & 3] | sideToMove) : 0;
+  m.promotion = (m.flags & MovePromotion) ? uint8_t(promotionPieces[(w >> 18) & 3] | position.sideToMove) : 0;
   if (m.flags & MoveCapture)
-    m.captured = (m.flags & MoveEnPassant) ? uint8_t((1 - sideToMove) | Pawn) : board[m.to];
+    m.captured = (m.flags & MoveEnPassant) ? uint8_t((1 - position.sideToMove) | Pawn) : position.board[m.to];
   else
     m.captured = 0;
 }
@@ -153,7 +153,7 @@ void InitTransTable() {
 }
 
 bool ProbeTransTable(TtProbe& r) {
-  const uint64_t key = hashKey[ply];
+  const uint64_t key = position.hashKey[position.ply];
   const uint32_t i = LowWord(key) & IndexMask();
   ttReads++;
   const TtEntry* e = &transTable[i];
@@ -170,7 +170,7 @@ bool ProbeTransTable(TtProbe& r) {
 }
 
 void StoreTransTable(int depth, int flag, const Move& m, int16_t value, uint32_t size) {
-  const uint64_t key = hashKey[ply];
+  const uint64_t key = position.hashKey[position.ply];
   const uint32_t i = LowWord(key) & IndexMask();
   TtEntry& first = transTable[i];
   ttWrites++;

@@ -24,7 +24,7 @@ PathMove* AllocateElement() {
   return e;
 }
 
-inline int Distance() { return int(ply) - int(startPly); }
+inline int Distance() { return int(position.ply) - int(startPly); }
 
 // A line element made by the quiescence search directly below a depth-0 node starts with ".".
 void AddQuiescenceMarker(PathMove* e) {
@@ -52,18 +52,18 @@ void WriteMoveInto(PathMove* e, const Move& m) {
 // Two moves are worth separating only when the position repeats: walk back over
 // this side's earlier positions since the last pawn move or capture.
 bool IsDrawn() {
-  const int p = ply, last = lastIrreversible[p];
-  const int reversible = p - last + (last == 0 ? setupHalfmoveClock : 0);
+  const int p = position.ply, last = position.lastIrreversible[p];
+  const int reversible = p - last + (last == 0 ? position.setupHalfmoveClock : 0);
   if (reversible >= 100) return true;
-  const uint64_t key = hashKey[p];
+  const uint64_t key = position.hashKey[p];
   for (int q = p - 2; q >= last; q -= 2)
-    if (hashKey[q] == key) return true;
+    if (position.hashKey[q] == key) return true;
   return false;
 }
 
 inline void AddHistory(const Move& m, int depth) {
   if (!(m.flags & MoveCapture) && depth < 16)
-    historyTable[sideToMove][m.from][m.to] = uint16_t(historyTable[sideToMove][m.from][m.to] + (1u << depth));
+    historyTable[position.sideToMove][m.from][m.to] = uint16_t(historyTable[position.sideToMove][m.from][m.to] + (1u << depth));
 }
 }  // namespace
 
@@ -93,11 +93,11 @@ void NewPathElement(PathMove** slot, const Move& move) {
 }
 
 bool TtMovePlausible(const Move& m) {
-  const int s = sideToMove;
+  const int s = position.sideToMove;
   if (m.from >= SquareCount || m.to >= SquareCount) return false;
-  const uint8_t piece = board[m.from];
+  const uint8_t piece = position.board[m.from];
   if (piece == Empty || (piece & OffBoard) || (piece & 1) != s) return false;
-  const uint8_t target = board[m.to];
+  const uint8_t target = position.board[m.to];
   if (m.captured) return (target && !(target & OffBoard) && (target & 1) != s) ||
                          (target == Empty && (m.flags & MoveEnPassant));
   return target == Empty;
@@ -136,7 +136,7 @@ int16_t AlphaBeta(int depth, int16_t alpha, int16_t beta, PathMove** slot) {
     return 0;
   }
   // The position arrays end here: the line goes no deeper.
-  if (ply >= MaxPlies - 2) return StaticBalance();
+  if (position.ply >= MaxPlies - 2) return StaticBalance();
 
   // 2. table probe
   TtProbe probe{-1, 0, 0, 0, {}};
@@ -240,7 +240,7 @@ int16_t AlphaBeta(int depth, int16_t alpha, int16_t beta, PathMove** slot) {
   if (n == 0) {
     leafNodes++;
     interiorNodes--;
-    return IsAttacked(kingSquare[sideToMove], 1 - sideToMove) ? int16_t(Distance() - MateScore) : int16_t(0);
+    return IsAttacked(position.kingSquare[position.sideToMove], 1 - position.sideToMove) ? int16_t(Distance() - MateScore) : int16_t(0);
   }
 
   // 9.-10. best first

@@ -20,11 +20,11 @@ inline int PromotionThenCaptured(const Move& m) {
 
 // -1 when a should be searched before b, 1 when b before a, 0 when nothing tells them apart.
 inline __attribute__((always_inline)) int Compare(const Move& a, const Move& b) {
-  const int x = lastToSquare;
+  const int x = position.lastToSquare;
   const bool aToLast = a.to == x, bToLast = b.to == x;
   // 1. a recapture on the square of the last move first
   if (aToLast != bToLast) return aToLast ? -1 : 1;
-  const uint8_t pa = board[a.from], pb = board[b.from];
+  const uint8_t pa = position.board[a.from], pb = position.board[b.from];
   if (!aToLast) {
     // 2. higher promotion, 3. higher captured piece: one comparison of the two bytes read as
     // promotion * 256 + captured
@@ -37,7 +37,7 @@ inline __attribute__((always_inline)) int Compare(const Move& a, const Move& b) 
   // 5. the smaller mover code
   if (pa != pb) return pa < pb ? -1 : 1;
   // 6. history
-  const int s = sideToMove;
+  const int s = position.sideToMove;
   const uint16_t ha = historyTable[s][a.from][a.to], hb = historyTable[s][b.from][b.to];
   if (ha != hb) return ha > hb ? -1 : 1;
   // 7. the greater piece-square gain
@@ -74,7 +74,7 @@ int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int storedDepth, i
   // 1. stand pat; in check Evaluate answers -16000, so the evasions decide
   int16_t stand = Evaluate(storedDepth, storedValue, storedBound, storedSize);
   // The position arrays end here: the line goes no deeper.
-  if (ply >= MaxPlies - 2) return stand == -ScoreInfinity ? StaticBalance() : stand;
+  if (position.ply >= MaxPlies - 2) return stand == -ScoreInfinity ? StaticBalance() : stand;
   // 2.
   if (stand >= beta) {
     leafNodes++;

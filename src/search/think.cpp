@@ -48,7 +48,7 @@ void MoveToFront(Move* list, int first, int i) {
 }
 
 void AnnounceNoLegalMove(Move& bestMove) {
-  const bool mated = IsAttacked(kingSquare[sideToMove], 1 - sideToMove);
+  const bool mated = IsAttacked(position.kingSquare[position.sideToMove], 1 - position.sideToMove);
   if (searchReporter) searchReporter->noLegalMove(mated);
   bestMove.from = 0;
 }
@@ -68,7 +68,7 @@ void KeepOnlyRequestedMoves(Move* list, int& n) {
 
 void QuiescenceOnly(Move& bestMove) {
   BuildEvalTables();
-  startPly = ply;
+  startPly = position.ply;
   PathMove* line = nullptr;
   Quiesce(int16_t(-ScoreInfinity), ScoreInfinity, &line, NotProbed, 0, 0, 0);
   FreePath(line);
@@ -217,7 +217,7 @@ void Think(int depthLimit, Move& bestMove, int16_t& score) {
   searchAborted = searchInterrupted = moveNowRequested = false;
   stopSearch = false;
   lineShown = false;
-  engineSide = sideToMove;
+  engineSide = position.sideToMove;
   memset(rootLines, 0, sizeof(rootLines));
   nodeCount = interiorNodes = leafNodes = quiesceNodes = creditedNodes = illegalTtMoves = 0;
   ttReads = ttHits = ttWrites = ttCollisions = 0;
@@ -234,7 +234,7 @@ void Think(int depthLimit, Move& bestMove, int16_t& score) {
   }
   const int maxIteration = depthLimit < MaxSearchDepth ? depthLimit : MaxSearchDepth;
   // Mate distances count from the root, however long the game is.
-  startPly = ply;
+  startPly = position.ply;
   // 9.-11.
   if (transpo) {
     if (!timeStamp) AgeTransTable();
@@ -297,8 +297,8 @@ void Think(int depthLimit, Move& bestMove, int16_t& score) {
     if (stopAfterIteration) stopSearch = true;
     elapsed = ElapsedSeconds();
     if (!(list[0].flags & MoveCapture) && d < 16)
-      historyTable[sideToMove][list[0].from][list[0].to] =
-          uint16_t(historyTable[sideToMove][list[0].from][list[0].to] + (1u << d));
+      historyTable[position.sideToMove][list[0].from][list[0].to] =
+          uint16_t(historyTable[position.sideToMove][list[0].from][list[0].to] + (1u << d));
     // An iteration ended by a found mate is shown too: its best move is proven.
     if (!searchInterrupted) ShowLine(IterationDone, d, best);
     if (!searchLimits.analysis && best <= LosingScore) {

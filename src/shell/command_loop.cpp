@@ -94,7 +94,7 @@ void PrintFeatures() {
 // Positions the search cannot play from get an error instead of a search.
 bool RefuseUnplayablePosition() {
   const char* reason = nullptr;
-  if (ply >= MaxGamePlies) {
+  if (position.ply >= MaxGamePlies) {
     printf("tellusererror Game too long: the engine stops here\n");
     return true;
   }
@@ -179,7 +179,7 @@ void SetColour(int colour) {
   else
     engineSide = literal ? Black : White;
   // The side to move can change only where no move history depends on it.
-  if (ply == 0) SetSideToMove(colour);
+  if (position.ply == 0) SetSideToMove(colour);
 }
 
 // Words that are no command: a move when the line holds none of these characters.
@@ -212,7 +212,7 @@ void HandleCommand(char* line, char* word, bool prompted) {
       engineInitialised = 1;
     }
     forceMode = 0;
-    engineSide = sideToMove;
+    engineSide = position.sideToMove;
     ClassifyWord(line, word);
   } else if (strcmp(word, "sd") == 0) {
     if (ParseNumber(arg, n)) {
@@ -347,7 +347,7 @@ int RunCommandLoop() {
       continue;
     }
     // A search stopped by a command must not start again before that command is handled.
-    if (engineSide == sideToMove && !forceMode && !(searchAborted && HasPendingLine())) {
+    if (engineSide == position.sideToMove && !forceMode && !(searchAborted && HasPendingLine())) {
       MakeEngineMove();
       if (gameOver) return 0;
       continue;
@@ -362,11 +362,11 @@ int RunCommandLoop() {
       analysisPending = false;
       continue;
     }
-    const uint16_t plyBefore = ply;
-    const uint64_t keyBefore = hashKey[ply];
+    const uint16_t plyBefore = position.ply;
+    const uint64_t keyBefore = position.hashKey[position.ply];
     HandleCommand(line, word, prompted);
     // A move, an undo or a new board leaves the position: every root move is back in the next one.
-    if (ply != plyBefore || hashKey[ply] != keyBefore) IncludeAllMoves();
+    if (position.ply != plyBefore || position.hashKey[position.ply] != keyBefore) IncludeAllMoves();
     // While analysing, whatever changed is analysed afresh.
     if (analyzeMode && !gameOver) analysisPending = true;
     if (gameOver) return 0;

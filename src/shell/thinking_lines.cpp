@@ -77,7 +77,7 @@ void AnnounceNoLegalMove(bool mated) {
   if (mated) {
     printf("[Mirvane] Mate\n");
     // The result, not an old-style claim: the side to move is the one mated.
-    if (!analyzeMode) printf(sideToMove == White ? "0-1 {Black mates}\n" : "1-0 {White mates}\n");
+    if (!analyzeMode) printf(position.sideToMove == White ? "0-1 {Black mates}\n" : "1-0 {White mates}\n");
   } else {
     printf("[Mirvane] Stalemate\n");
     // Clients that read only results need the result line besides the old claim.

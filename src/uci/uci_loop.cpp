@@ -256,7 +256,7 @@ bool SetPosition(const std::string& line) {
   if (i < words.size() && words[i] == "moves")
     for (i++; i < words.size(); i++, moves++) {
       // A game longer than the position's arrays goes on from its last positions.
-      if (ply >= MaxGamePlies) DropOldHistory();
+      if (position.ply >= MaxGamePlies) DropOldHistory();
       Move m{};
       if (!FindCoordinateMove(words[i].c_str(), m)) {
         RestorePosition(saved);
@@ -353,7 +353,7 @@ const SearchReporter uciReporter = {ShowNothing, ShowInfo, ShowInfo, NoLegalMove
 
 // The clock of the side to move through the engine's own allotment, as a GUI's "level"/"time" would set it.
 void ApplyClock() {
-  const int own = sideToMove, other = 1 - sideToMove;
+  const int own = position.sideToMove, other = 1 - position.sideToMove;
   if (request.fixedTime) SetFixedTime(MoveTimeTarget(request.moveTime));
   if (request.clock[own] && !request.fixedTime) {
     // A clock below zero (a GUI's margin overdrawn) is no time at all: a move at once.
@@ -510,7 +510,7 @@ void HandleGo(const std::string& line) {
   ParseGo(Words(line), infinite);
   ResetClockForNewGame();
   ApplyClock();
-  const bool timed = request.fixedTime || request.clock[sideToMove];
+  const bool timed = request.fixedTime || request.clock[position.sideToMove];
   // Without a clock, a depth or a node count the search runs until "stop".
   if (infinite || pondering || (!timed && request.depth <= 0 && !searchLimits.nodes && !searchLimits.mateMoves))
     searchLimits.analysis = true;
@@ -523,7 +523,7 @@ void HandleGo(const std::string& line) {
   lastCurrMoveMs = 0;
   // The evaluation is prepared as for any engine move: endgame tables once the material is low,
   // and the census once moves were played.
-  engineSide = sideToMove;
+  engineSide = position.sideToMove;
   if (EndgameMaterialReached()) endgameActive = 1;
   if (movesPlayed > 0) MaterialCensus();
   Move best{};

@@ -226,14 +226,14 @@ TEST_F(EvalTables, PositionalSumsComeFromTheListsWithOneEmptyLine) {
   testing::internal::CaptureStdout();
   ComputePositionalSums();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n");
-  EXPECT_EQ(positionalSum[White], (12 / 7 + 42) + 40 / 7);
-  EXPECT_EQ(positionalSum[Black], 40 / 7);
+  EXPECT_EQ(position.positionalSum[White], (12 / 7 + 42) + 40 / 7);
+  EXPECT_EQ(position.positionalSum[Black], 40 / 7);
 
   testing::internal::CaptureStdout();
   ClearBoard();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n");
-  EXPECT_EQ(positionalSum[White], 0);
-  EXPECT_EQ(positionalSum[Black], 0);
+  EXPECT_EQ(position.positionalSum[White], 0);
+  EXPECT_EQ(position.positionalSum[Black], 0);
 }
 
 }  // namespace

@@ -19,11 +19,11 @@ int16_t EvaluateWithoutTable() { return Evaluate(-1, 0, 0, 0); }
 int16_t BalanceFromBoard() {
   int sum[2] = {0, 0};
   for (int s = 0; s < BoardSize; s++) {
-    const uint8_t code = board[s];
+    const uint8_t code = position.board[s];
     if (code == Empty || code == OffBoard) continue;
     sum[code & 1] += pieceValue[code] + GetEvalTable(code)[s];
   }
-  return int16_t(sum[sideToMove] - sum[1 - sideToMove]);
+  return int16_t(sum[position.sideToMove] - sum[1 - position.sideToMove]);
 }
 
 class Evaluation : public ::testing::Test {
@@ -73,9 +73,9 @@ TEST_F(Evaluation, RecognisesMateStalemateAndCheckExactly) {
     SCOPED_TRACE(std::string(row.fen) + " (" + row.why + ")");
     SetUpPosition(row.fen);
     uint8_t before[BoardSize];
-    memcpy(before, board, sizeof(board));
+    memcpy(before, position.board, sizeof(position.board));
     const int16_t score = EvaluateWithoutTable();
-    EXPECT_EQ(memcmp(before, board, sizeof(board)), 0) << "pieces lifted for a test must be put back";
+    EXPECT_EQ(memcmp(before, position.board, sizeof(position.board)), 0) << "pieces lifted for a test must be put back";
     switch (row.kind) {
       case Mate: EXPECT_EQ(score, -10000); break;
       case Stalemate: EXPECT_EQ(score, 0); break;
@@ -137,25 +137,25 @@ TEST_F(Evaluation, StoredBoundsNarrowTheStaticScore) {
 void Agree(int depth, std::vector<std::string>& path) {
   if (::testing::Test::HasFailure()) return;
   const std::vector<Move> moves = LegalMoves();
-  const int s = sideToMove;
+  const int s = position.sideToMove;
   uint8_t before[BoardSize];
-  memcpy(before, board, sizeof(board));
+  memcpy(before, position.board, sizeof(position.board));
   const int16_t score = EvaluateWithoutTable();
   const bool inCheck = checkCount > 0;
   std::string where;
   for (const std::string& m : path) where += " " + m;
 
   if (moves.empty())
-    ASSERT_EQ(score, inCheck ? int16_t(int(ply) - 10000) : 0) << where;
+    ASSERT_EQ(score, inCheck ? int16_t(int(position.ply) - 10000) : 0) << where;
   else if (inCheck)
     ASSERT_EQ(score, -16000) << where;
   else
-    ASSERT_EQ(score, int16_t(positionalSum[s] + material[s] - positionalSum[1 - s] - material[1 - s])) << where;
-  ASSERT_EQ(memcmp(before, board, sizeof(board)), 0) << where;
+    ASSERT_EQ(score, int16_t(position.positionalSum[s] + position.material[s] - position.positionalSum[1 - s] - position.material[1 - s])) << where;
+  ASSERT_EQ(memcmp(before, position.board, sizeof(position.board)), 0) << where;
 
   // Evaluate left the check and pin analysis of this position in place.
   bool kingMove = false, interposition = false;
-  const int k = kingSquare[s];
+  const int k = position.kingSquare[s];
   for (const Move& m : moves) {
     kingMove |= m.from == k;
     if (checkCount == 1 && checkers[0].direction && m.from != k && !m.captured)

@@ -93,23 +93,23 @@ TEST(HashKeys, InitialPositionKeyIsPiecesAndFourRights) {
   uint64_t expected = castlingHashTable[White][0] ^ castlingHashTable[White][1] ^ castlingHashTable[Black][0] ^
                       castlingHashTable[Black][1];
   for (int c = 0; c < 2; c++)
-    for (int i = 0; i < pieceCount[c]; i++) expected ^= GetHashTable(pieceList[c][i].piece)[pieceList[c][i].square];
-  EXPECT_EQ(hashKey[0], expected);
+    for (int i = 0; i < position.pieceCount[c]; i++) expected ^= GetHashTable(position.pieceList[c][i].piece)[position.pieceList[c][i].square];
+  EXPECT_EQ(position.hashKey[0], expected);
 }
 
 TEST(HashKeys, DoubleStepAddsItsFileKeyForOnePly) {
   ResetEngine();
-  const uint64_t start = hashKey[0];
+  const uint64_t start = position.hashKey[0];
   MakeMove(FindMove("e2e4"));
-  EXPECT_EQ(hashKey[1],
+  EXPECT_EQ(position.hashKey[1],
             start ^ pawnHashTable[White][Sq("e2")] ^ pawnHashTable[White][Sq("e4")] ^ enPassantHashTable[5] ^ movedHash);
-  EXPECT_EQ(enPassantSquare[1], Sq("e3"));
-  EXPECT_EQ(lastIrreversible[1], 1);
-  EXPECT_EQ(sideToMove, Black);
+  EXPECT_EQ(position.enPassantSquare[1], Sq("e3"));
+  EXPECT_EQ(position.lastIrreversible[1], 1);
+  EXPECT_EQ(position.sideToMove, Black);
   MakeMove(FindMove("g8f6"));
-  EXPECT_EQ(hashKey[2], hashKey[1] ^ knightHashTable[Black][g8] ^ knightHashTable[Black][Sq("f6")] ^
+  EXPECT_EQ(position.hashKey[2], position.hashKey[1] ^ knightHashTable[Black][g8] ^ knightHashTable[Black][Sq("f6")] ^
                             enPassantHashTable[5] ^ movedHash);
-  EXPECT_EQ(lastIrreversible[2], 1);
+  EXPECT_EQ(position.lastIrreversible[2], 1);
 }
 
 // Keys are equal exactly when placement, rights, en-passant square and side to move agree.
@@ -128,10 +128,10 @@ TEST(HashKeys, TranspositionsShareAKey) {
   for (const Row& row : rows) {
     ResetEngine();
     for (const char* m : row.first) MakeMove(FindMove(m));
-    const uint64_t first = hashKey[ply];
+    const uint64_t first = position.hashKey[position.ply];
     ResetEngine();
     for (const char* m : row.second) MakeMove(FindMove(m));
-    EXPECT_EQ(first == hashKey[ply], row.equal) << row.first.front() << " ... vs " << row.second.front() << " ...";
+    EXPECT_EQ(first == position.hashKey[position.ply], row.equal) << row.first.front() << " ... vs " << row.second.front() << " ...";
   }
 }
 
@@ -139,11 +139,11 @@ TEST(HashKeys, TranspositionsShareAKey) {
 TEST(HashKeys, SetUpPositionMatchesThePlayedOne) {
   ResetEngine();
   MakeMove(FindMove("e2e4"));
-  const uint64_t played = hashKey[ply];
+  const uint64_t played = position.hashKey[position.ply];
   SetUpFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
-  EXPECT_EQ(hashKey[0], played);
+  EXPECT_EQ(position.hashKey[0], played);
   SetUpFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 1");
-  EXPECT_EQ(hashKey[0], played ^ movedHash ^ enPassantHashTable[5]);
+  EXPECT_EQ(position.hashKey[0], played ^ movedHash ^ enPassantHashTable[5]);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ class TransTableTest : public ::testing::Test {
   // An empty table of 2^16 entries (two levels of 2^15) and zero counters.
   static void Fresh() {
     ResetEngine();
-    ply = 0;
+    position.ply = 0;
     startPly = 0;
     ttReads = ttHits = ttWrites = ttCollisions = 0;
   }
@@ -34,13 +34,13 @@ class TransTableTest : public ::testing::Test {
 
   // Stores for the given key; the value doubles as a tag telling the positions apart.
   static void StoreAt(uint64_t key, int depth, int flag, int16_t value, uint32_t size) {
-    hashKey[ply] = key;
+    position.hashKey[position.ply] = key;
     StoreTransTable(depth, flag, Quiet(SquareOf(2, 1), SquareOf(3, 3)), value, size);
   }
 
   // The probe result for the key, and how many reads it took (1: first level, 2: second).
   static TtProbe ProbeAt(uint64_t key, int* reads = nullptr) {
-    hashKey[ply] = key;
+    position.hashKey[position.ply] = key;
     TtProbe r{-1, 0, 0, 0, {}};
     const uint32_t before = ttReads;
     if (!ProbeTransTable(r)) r.depth = -1;
@@ -119,10 +119,10 @@ TEST_F(TransTableTest, MateScoresCountFromTheStoringNode) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.stored << " at " << c.storeDistance << " from " << c.probeDistance);
-    ply = 13;
-    startPly = uint16_t(ply - c.storeDistance);
+    position.ply = 13;
+    startPly = uint16_t(position.ply - c.storeDistance);
     StoreAt(kKeyA, 4, 1, c.stored, 10);
-    startPly = uint16_t(ply - c.probeDistance);
+    startPly = uint16_t(position.ply - c.probeDistance);
     EXPECT_EQ(ProbeAt(kKeyA).value, c.found);
   }
 }

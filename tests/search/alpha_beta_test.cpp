@@ -17,7 +17,7 @@ class AlphaBetaTest : public ::testing::Test {
  protected:
   // Prepares a search rooted at the current ply, as Think does.
   void StartSearchHere() {
-    startPly = ply;
+    startPly = position.ply;
     stopSearch = false;
     searchInterrupted = false;
     currentDepth = 0;
@@ -112,7 +112,7 @@ TEST_F(AlphaBetaTest, FiftyMoveRuleCountsTheSetupClock) {
 TEST_F(AlphaBetaTest, NodesWithoutMovesScoreMateByDistanceOrZero) {
   // Black is mated after Ra8; searched two plies below the root the score counts those plies.
   SetUpFen("6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1");
-  const uint16_t root = ply;
+  const uint16_t root = position.ply;
   Play("g1h1");
   Play("g8h8");
   Play("a1a8");

@@ -215,10 +215,10 @@ TEST(ThinkTest, ClockStopsReleaseEverythingAndPlayALegalMove) {
 // Plain negamax over all legal moves with the engine's own leaf (quiescence) and draw rules:
 // whatever the windows, lines and ordering do, the root score must come out the same.
 int16_t Negamax(int depth) {
-  const int last = lastIrreversible[ply];
-  if (ply - last + (last == 0 ? setupHalfmoveClock : 0) >= 100) return 0;
-  for (int q = ply - 2; q >= last; q -= 2)
-    if (hashKey[q] == hashKey[ply]) return 0;
+  const int last = position.lastIrreversible[position.ply];
+  if (position.ply - last + (last == 0 ? position.setupHalfmoveClock : 0) >= 100) return 0;
+  for (int q = position.ply - 2; q >= last; q -= 2)
+    if (position.hashKey[q] == position.hashKey[position.ply]) return 0;
   if (depth == 0) {
     PathMove* line = nullptr;
     const int16_t v = Quiesce(-ScoreInfinity, ScoreInfinity, &line, NotProbed, 0, 0, 0);
@@ -227,7 +227,7 @@ int16_t Negamax(int depth) {
   }
   const std::vector<Move> moves = LegalMoves();
   if (moves.empty())
-    return IsAttacked(kingSquare[sideToMove], 1 - sideToMove) ? int16_t(ply - startPly - MateScore) : int16_t(0);
+    return IsAttacked(position.kingSquare[position.sideToMove], 1 - position.sideToMove) ? int16_t(position.ply - startPly - MateScore) : int16_t(0);
   int16_t best = -ScoreInfinity;
   for (const Move& m : moves) {
     MakeMove(m);
@@ -262,7 +262,7 @@ TEST(ThinkTest, IterativeDeepeningAgreesWithPlainNegamax) {
       Think(depth, best, score);
       testing::internal::GetCapturedStdout();
 
-      startPly = ply;
+      startPly = position.ply;
       stopSearch = false;  // a found mate leaves Think's stop flag raised; the plain search needs it down
       BuildEvalTables();
       int16_t reference = -ScoreInfinity, ofBest = -ScoreInfinity;
