@@ -1,7 +1,9 @@
 // board/board.h — the one global position, move records, geometry tables and the move generators.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include "config/say.h"
 
 // ---------------------------------------------------------------------------
 // Squares: 16 columns by 12 rows, square = 16 * (rank + 1) + file, file 1..8 = a..h.
@@ -109,6 +111,45 @@ struct alignas(64) Position {
 };
 extern Position position;
 
+// The evaluation's terms that make and unmake keep up to date in material and positionalSum.
+// The evaluation fills them (piece values, the per-colour tables of the phase); the board only reads.
+struct IncrementalTerms {
+  int16_t pieceValue[256] = {};
+  int16_t pawnEvalTable[2][SquareCount] = {}, knightEvalTable[2][SquareCount] = {},
+          bishopEvalTable[2][SquareCount] = {}, rookEvalTable[2][SquareCount] = {},
+          queenEvalTable[2][SquareCount] = {}, kingEvalTable[2][SquareCount] = {};
+  // Table for every piece code (nullptr for codes without a type bit), filled once.
+  const int16_t* evalTableOf[256] = {};
+  int32_t exchangeBonus = 30;
+};
+extern IncrementalTerms terms;
+const int16_t* BadEvalTable(uint8_t code);
+// Evaluation table [SquareCount] of a piece's type and colour.
+inline const int16_t* GetEvalTable(uint8_t code) {
+  const int16_t* table = terms.evalTableOf[code];
+  return table ? table : BadEvalTable(code);
+}
+
+// Where the transposition table lies, so that making a move can start loading the new
+// position's entries; filled by the table when it is allocated, base nullptr without one.
+struct KeyPrefetch {
+  const char* base;
+  uint32_t mask;  // index bits of one level
+  uint32_t entryBytes;
+};
+extern KeyPrefetch keyPrefetch;
+// Starts loading both entries a key maps to, so that a later probe finds them in the cache.
+inline void PrefetchKey(uint64_t key) {
+  if (!keyPrefetch.base) return;
+  const uint32_t i = uint32_t(key) & keyPrefetch.mask;
+  __builtin_prefetch(keyPrefetch.base + size_t(i) * keyPrefetch.entryBytes);
+  __builtin_prefetch(keyPrefetch.base + (size_t(i) + keyPrefetch.mask + 1) * keyPrefetch.entryBytes);
+}
+
+// Called by ClearBoard once the board is empty: the engine set-up installs what has to follow
+// (the positional sums recomputed, the history table cleared). nullptr: nothing.
+extern void (*boardClearedHook)();
+
 // Live heap blocks, printed at exit as a leak check.
 extern uint16_t liveMoveLists;
 extern uint16_t livePathMoves;
@@ -125,11 +166,6 @@ void ReturnMoveBlock(Move* block);
 void ReleaseMoveList(Move* list);
 [[noreturn]] void FatalOutOfMemory();
 
-// --- text output ---
-// Everything the core prints goes to this sink: standard output unless the front end chose another.
-extern void (*outputSink)(const char* text);
-// Formats like printf and hands the text to the sink.
-void Say(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // --- move text ---
 // The colour the engine plays and whether it only follows the moves (force mode): its own moves read

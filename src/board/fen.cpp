@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "board/board.h"
-#include "hash/hash.h"
+#include "board/keys.h"
 
 namespace {
 uint8_t PieceFromLetter(char c) {
@@ -54,10 +54,10 @@ bool EnPassantFits(int square) {
 }
 
 void XorCastlingKeys(uint8_t rights) {
-  if (rights & CastleWhiteShort) position.hashKey[0] ^= castlingHashTable[White][0];
-  if (rights & CastleWhiteLong) position.hashKey[0] ^= castlingHashTable[White][1];
-  if (rights & CastleBlackShort) position.hashKey[0] ^= castlingHashTable[Black][0];
-  if (rights & CastleBlackLong) position.hashKey[0] ^= castlingHashTable[Black][1];
+  if (rights & CastleWhiteShort) position.hashKey[0] ^= zobrist.castlingHashTable[White][0];
+  if (rights & CastleWhiteLong) position.hashKey[0] ^= zobrist.castlingHashTable[White][1];
+  if (rights & CastleBlackShort) position.hashKey[0] ^= zobrist.castlingHashTable[Black][0];
+  if (rights & CastleBlackLong) position.hashKey[0] ^= zobrist.castlingHashTable[Black][1];
 }
 }  // namespace
 
@@ -108,7 +108,7 @@ bool SetupFen(const char* fen) {
     // A square no double step can have left is ignored rather than trusted.
     if (EnPassantFits(square)) {
       position.enPassantSquare[0] = uint16_t(square);
-      position.hashKey[0] ^= enPassantHashTable[FileOf(square)];
+      position.hashKey[0] ^= zobrist.enPassantHashTable[FileOf(square)];
     }
   }
   if (*halfmove && isdigit(static_cast<unsigned char>(*halfmove))) {

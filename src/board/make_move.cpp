@@ -2,8 +2,7 @@
 #include <cstring>
 #include "board/board.h"
 #include "config/config.h"
-#include "eval/eval.h"
-#include "hash/hash.h"
+#include "board/keys.h"
 
 bool searchMoves = false;
 
@@ -28,8 +27,8 @@ inline void ToggleBits(uint8_t code, int square) {
 }
 
 inline void XorPiece(uint64_t& key, uint8_t code, int square) {
-  const uint64_t* keys = GetHashTable(code);
-  if (keys) key ^= keys[square];
+  const uint64_t* squareKeys = GetHashTable(code);
+  if (squareKeys) key ^= squareKeys[square];
 }
 
 inline void MoveRook(int s, int from, int to) {
@@ -44,7 +43,7 @@ inline void MoveRook(int s, int from, int to) {
 
 // The positional sums wrap in 16 bits: the incentive enters them as a 16-bit value.
 inline int CastleBonus(bool shortSide) {
-  return int16_t(uint16_t(uint32_t(shortSide ? castlingIncentive : castlingIncentive / 2)));
+  return int16_t(uint16_t(uint32_t(shortSide ? settings.castlingIncentive : settings.castlingIncentive / 2)));
 }
 
 struct RookCorner { uint16_t square; uint8_t right; int colour, side; };
@@ -81,32 +80,32 @@ void MakeMove(const Move& m) {
     for (const RookCorner& corner : rookCorners)
       if ((m.from == corner.square || m.to == corner.square) && (position.castlingRights[p] & corner.right)) {
         position.castlingRights[p] &= uint8_t(~corner.right);
-        key ^= castlingHashTable[corner.colour][corner.side];
+        key ^= zobrist.castlingHashTable[corner.colour][corner.side];
       }
     // 9. a king move loses both rights of its side
     if (piece & King) {
       uint8_t rights = s == White ? (CastleWhiteShort | CastleWhiteLong) : (CastleBlackShort | CastleBlackLong);
-      if (position.castlingRights[p] & rights & (CastleWhiteShort | CastleBlackShort)) key ^= castlingHashTable[s][0];
-      if (position.castlingRights[p] & rights & (CastleWhiteLong | CastleBlackLong)) key ^= castlingHashTable[s][1];
+      if (position.castlingRights[p] & rights & (CastleWhiteShort | CastleBlackShort)) key ^= zobrist.castlingHashTable[s][0];
+      if (position.castlingRights[p] & rights & (CastleWhiteLong | CastleBlackLong)) key ^= zobrist.castlingHashTable[s][1];
       position.castlingRights[p] &= uint8_t(~rights);
     }
   }
   if (m.flags & MoveEnPassant)
-    key ^= pawnHashTable[o][pawnPushes[o][m.to].single];
+    key ^= zobrist.pawnHashTable[o][pawnPushes[o][m.to].single];
   else if (m.flags & MoveCapture)
     XorPiece(key, position.board[m.to], m.to);
   if (m.flags & MoveCastleShort)
-    key ^= s == White ? rookHashTable[s][f1] ^ rookHashTable[s][h1] : rookHashTable[s][f8] ^ rookHashTable[s][h8];
+    key ^= s == White ? zobrist.rookHashTable[s][f1] ^ zobrist.rookHashTable[s][h1] : zobrist.rookHashTable[s][f8] ^ zobrist.rookHashTable[s][h8];
   else if (m.flags & MoveCastleLong)
-    key ^= s == White ? rookHashTable[s][d1] ^ rookHashTable[s][a1] : rookHashTable[s][d8] ^ rookHashTable[s][a8];
+    key ^= s == White ? zobrist.rookHashTable[s][d1] ^ zobrist.rookHashTable[s][a1] : zobrist.rookHashTable[s][d8] ^ zobrist.rookHashTable[s][a8];
   if (m.flags & MovePromotion) {
     XorPiece(key, m.promotion, m.to);
-    key ^= pawnHashTable[s][m.to];
+    key ^= zobrist.pawnHashTable[s][m.to];
   }
-  if (m.flags & MoveDoublePush) key ^= enPassantHashTable[m.from & 15];
-  if (position.enPassantSquare[n] != NoSquare) key ^= enPassantHashTable[position.enPassantSquare[n] & 15];
-  position.hashKey[p] = key ^ movedHash;
-  if (searchMoves) PrefetchTransTable(position.hashKey[p]);
+  if (m.flags & MoveDoublePush) key ^= zobrist.enPassantHashTable[m.from & 15];
+  if (position.enPassantSquare[n] != NoSquare) key ^= zobrist.enPassantHashTable[position.enPassantSquare[n] & 15];
+  position.hashKey[p] = key ^ zobrist.movedHash;
+  if (searchMoves) PrefetchKey(position.hashKey[p]);
 
   // 4.-5. per-ply state carried over
   position.lastIrreversible[p] = ((piece & Pawn) || m.captured) ? uint16_t(p) : position.lastIrreversible[n];
@@ -119,38 +118,38 @@ void MakeMove(const Move& m) {
   // 10. capture
   if (m.flags & MoveEnPassant) {
     int q = pawnPushes[o][m.to].single;
-    position.material[o] -= pieceValue[position.board[q]];
+    position.material[o] -= terms.pieceValue[position.board[q]];
     ToggleBits(position.board[q], q);
     position.board[q] = Empty;
     RemoveFromList(o, q);
-    position.positionalSum[o] = int16_t(position.positionalSum[o] - pawnEvalTable[o][q]);
+    position.positionalSum[o] = int16_t(position.positionalSum[o] - terms.pawnEvalTable[o][q]);
   } else if (m.flags & MoveCapture) {
     uint8_t x = position.board[m.to];
-    position.material[o] -= pieceValue[x];
+    position.material[o] -= terms.pieceValue[x];
     ToggleBits(x, m.to);
     RemoveFromList(o, m.to);
-    position.positionalSum[o] = int16_t(position.positionalSum[o] - (GetEvalTable(x)[m.to] + exchangeBonus));
+    position.positionalSum[o] = int16_t(position.positionalSum[o] - (GetEvalTable(x)[m.to] + terms.exchangeBonus));
   }
 
   // 11. the castling rook
   if (m.flags & MoveCastleShort) {
     int r = s == White ? h1 : h8, t = s == White ? f1 : f8;
     MoveRook(s, r, t);
-    position.positionalSum[s] = int16_t(position.positionalSum[s] + CastleBonus(true) - rookEvalTable[s][r] + rookEvalTable[s][t]);
+    position.positionalSum[s] = int16_t(position.positionalSum[s] + CastleBonus(true) - terms.rookEvalTable[s][r] + terms.rookEvalTable[s][t]);
   } else if (m.flags & MoveCastleLong) {
     int r = s == White ? a1 : a8, t = s == White ? d1 : d8;
     MoveRook(s, r, t);
     position.positionalSum[s] =
-        int16_t(position.positionalSum[s] + CastleBonus(false) - rookEvalTable[s][r] + rookEvalTable[s][t]);
+        int16_t(position.positionalSum[s] + CastleBonus(false) - terms.rookEvalTable[s][r] + terms.rookEvalTable[s][t]);
   }
 
   // 12. promotion: the pawn becomes the new piece
   if (m.flags & MovePromotion) {
     uint8_t np = m.promotion;
-    position.material[s] += pieceValue[np] - pieceValue[piece];
+    position.material[s] += terms.pieceValue[np] - terms.pieceValue[piece];
     position.board[m.from] = np;
     position.pieceList[s][position.pieceIndex[m.from]].piece = np;
-    position.positionalSum[s] = int16_t(position.positionalSum[s] + GetEvalTable(np)[m.to] - pawnEvalTable[s][m.to]);
+    position.positionalSum[s] = int16_t(position.positionalSum[s] + GetEvalTable(np)[m.to] - terms.pawnEvalTable[s][m.to]);
   }
 
   // 13. move the piece
@@ -191,12 +190,12 @@ void UnmakeMove() {
   // 6. promotion: the piece becomes a pawn again
   if (m.flags & MovePromotion) {
     uint8_t pawn = uint8_t(s | Pawn);
-    position.material[s] += pieceValue[pawn] - pieceValue[piece];
+    position.material[s] += terms.pieceValue[pawn] - terms.pieceValue[piece];
     position.board[m.from] = pawn;
     position.pieceBits[piece] ^= SquareBit(m.from);
     position.pieceBits[pawn] ^= SquareBit(m.from);
     position.pieceList[s][i].piece = pawn;
-    position.positionalSum[s] = int16_t(position.positionalSum[s] - (GetEvalTable(piece)[m.to] - pawnEvalTable[s][m.to]));
+    position.positionalSum[s] = int16_t(position.positionalSum[s] - (GetEvalTable(piece)[m.to] - terms.pawnEvalTable[s][m.to]));
     piece = pawn;
   }
 
@@ -204,30 +203,30 @@ void UnmakeMove() {
   if (m.flags & MoveCastleShort) {
     int r = s == White ? h1 : h8, t = s == White ? f1 : f8;
     MoveRook(s, t, r);
-    position.positionalSum[s] = int16_t(position.positionalSum[s] - (CastleBonus(true) - rookEvalTable[s][r] + rookEvalTable[s][t]));
+    position.positionalSum[s] = int16_t(position.positionalSum[s] - (CastleBonus(true) - terms.rookEvalTable[s][r] + terms.rookEvalTable[s][t]));
   } else if (m.flags & MoveCastleLong) {
     int r = s == White ? a1 : a8, t = s == White ? d1 : d8;
     MoveRook(s, t, r);
     position.positionalSum[s] =
-        int16_t(position.positionalSum[s] - (CastleBonus(false) - rookEvalTable[s][r] + rookEvalTable[s][t]));
+        int16_t(position.positionalSum[s] - (CastleBonus(false) - terms.rookEvalTable[s][r] + terms.rookEvalTable[s][t]));
   }
 
   // 8. the captured piece comes back at the end of its list
   if (m.flags & MoveEnPassant) {
     uint8_t x = m.captured;
     int q = pawnPushes[o][m.to].single;
-    position.material[o] += pieceValue[x];
+    position.material[o] += terms.pieceValue[x];
     AppendToList(o, q, x);
     position.board[q] = x;
     ToggleBits(x, q);
-    position.positionalSum[o] = int16_t(position.positionalSum[o] + pawnEvalTable[o][q]);
+    position.positionalSum[o] = int16_t(position.positionalSum[o] + terms.pawnEvalTable[o][q]);
   } else if (m.flags & MoveCapture) {
     uint8_t x = m.captured;
     position.board[m.to] = x;
     ToggleBits(x, m.to);
-    position.material[o] += pieceValue[x];
+    position.material[o] += terms.pieceValue[x];
     AppendToList(o, m.to, x);
-    position.positionalSum[o] = int16_t(position.positionalSum[o] + exchangeBonus + GetEvalTable(x)[m.to]);
+    position.positionalSum[o] = int16_t(position.positionalSum[o] + terms.exchangeBonus + GetEvalTable(x)[m.to]);
   }
 
   // 9. the mover's table values

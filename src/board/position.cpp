@@ -3,11 +3,18 @@
 #include <cstdlib>
 #include <cstring>
 #include "board/board.h"
-#include "eval/eval.h"
-#include "hash/hash.h"
-#include "search/search.h"
+#include "board/keys.h"
 
 Position position;
+IncrementalTerms terms;
+KeyPrefetch keyPrefetch;
+void (*boardClearedHook)();
+
+const int16_t* BadEvalTable(uint8_t code) {
+  Say("ERROR: wrong piece %d in GetEvalTable\n", code);
+  static const int16_t zeroTable[SquareCount] = {};
+  return zeroTable;
+}
 
 uint16_t liveMoveLists;
 uint16_t livePathMoves;
@@ -30,8 +37,8 @@ void ClearBoard() {
   position.hashKey[0] = 0;
   position.lastIrreversible[0] = 0;
   position.setupHalfmoveClock = 0;
-  ComputePositionalSums();
-  ClearHistoryTable();
+  position.positionalSum[White] = position.positionalSum[Black] = 0;
+  if (boardClearedHook) boardClearedHook();
   position.lastToSquare = 0;
 }
 
@@ -45,8 +52,8 @@ void PlacePiece(uint8_t piece, int square) {
   position.pieceList[c][position.pieceCount[c]] = {uint16_t(square), piece};
   position.pieceCount[c]++;
   if (piece & King) position.kingSquare[c] = uint16_t(square);
-  position.material[c] += pieceValue[piece];
-  if (const uint64_t* keys = GetHashTable(piece)) position.hashKey[position.ply] ^= keys[square];
+  position.material[c] += terms.pieceValue[piece];
+  if (const uint64_t* squareKeys = GetHashTable(piece)) position.hashKey[position.ply] ^= squareKeys[square];
 }
 
 void ComputePieceBits() {
@@ -71,8 +78,8 @@ void InitBoard() {
     for (int file = 1; file <= 8; file++) PlacePiece(uint8_t(Pawn | colour), SquareOf(file, pawnRank));
   }
   position.castlingRights[position.ply] = 15;
-  position.hashKey[position.ply] ^= castlingHashTable[White][0] ^ castlingHashTable[White][1] ^ castlingHashTable[Black][0] ^
-                  castlingHashTable[Black][1];
+  position.hashKey[position.ply] ^= zobrist.castlingHashTable[White][0] ^ zobrist.castlingHashTable[White][1] ^ zobrist.castlingHashTable[Black][0] ^
+                  zobrist.castlingHashTable[Black][1];
 }
 
 void ResetAllocationCounters() {
@@ -82,11 +89,11 @@ void ResetAllocationCounters() {
 
 void SetSideToMove(int colour) {
   if (position.sideToMove == colour) return;
-  position.hashKey[position.ply] ^= movedHash;
+  position.hashKey[position.ply] ^= zobrist.movedHash;
   position.sideToMove = uint8_t(colour);
   // An en-passant capture belongs to the side that was to move.
   if (position.enPassantSquare[position.ply] != NoSquare) {
-    position.hashKey[position.ply] ^= enPassantHashTable[FileOf(position.enPassantSquare[position.ply])];
+    position.hashKey[position.ply] ^= zobrist.enPassantHashTable[FileOf(position.enPassantSquare[position.ply])];
     position.enPassantSquare[position.ply] = NoSquare;
   }
 }
@@ -125,7 +132,7 @@ void GrantHomeCastlingRights() {
     if (position.board[c.king] == (King | c.colour) && position.board[c.rook] == (Rook | c.colour) &&
         !(position.castlingRights[position.ply] & c.right)) {
       position.castlingRights[position.ply] |= c.right;
-      position.hashKey[position.ply] ^= castlingHashTable[c.colour][c.side];
+      position.hashKey[position.ply] ^= zobrist.castlingHashTable[c.colour][c.side];
     }
   }
 }
@@ -171,17 +178,17 @@ uint64_t ComputeKeyFromScratch() {
   uint64_t key = 0;
   for (int c = 0; c < 2; c++)
     for (int i = 0; i < position.pieceCount[c]; i++) {
-      const uint64_t* keys = GetHashTable(position.pieceList[c][i].piece);
-      if (keys) key ^= keys[position.pieceList[c][i].square];
+      const uint64_t* squareKeys = GetHashTable(position.pieceList[c][i].piece);
+      if (squareKeys) key ^= squareKeys[position.pieceList[c][i].square];
     }
   uint8_t rights = position.castlingRights[position.ply];
-  if (rights & CastleWhiteShort) key ^= castlingHashTable[White][0];
-  if (rights & CastleWhiteLong) key ^= castlingHashTable[White][1];
-  if (rights & CastleBlackShort) key ^= castlingHashTable[Black][0];
-  if (rights & CastleBlackLong) key ^= castlingHashTable[Black][1];
-  if (position.enPassantSquare[position.ply] != NoSquare) key ^= enPassantHashTable[FileOf(position.enPassantSquare[position.ply])];
+  if (rights & CastleWhiteShort) key ^= zobrist.castlingHashTable[White][0];
+  if (rights & CastleWhiteLong) key ^= zobrist.castlingHashTable[White][1];
+  if (rights & CastleBlackShort) key ^= zobrist.castlingHashTable[Black][0];
+  if (rights & CastleBlackLong) key ^= zobrist.castlingHashTable[Black][1];
+  if (position.enPassantSquare[position.ply] != NoSquare) key ^= zobrist.enPassantHashTable[FileOf(position.enPassantSquare[position.ply])];
   // The side key is present exactly when Black is to move.
-  if (position.sideToMove == Black) key ^= movedHash;
+  if (position.sideToMove == Black) key ^= zobrist.movedHash;
   return key;
 }
 
@@ -195,7 +202,7 @@ bool PositionIsConsistent() {
       const PieceEntry& e = position.pieceList[c][i];
       if (position.board[e.square] != e.piece || position.pieceIndex[e.square] != i || (e.piece & 1) != c) return false;
       if ((e.piece & King) && position.kingSquare[c] != e.square) return false;
-      mat[c] += pieceValue[e.piece];
+      mat[c] += terms.pieceValue[e.piece];
     }
   }
   for (int s = 0; s < BoardSize; s++)

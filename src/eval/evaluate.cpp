@@ -1,9 +1,7 @@
-// eval/evaluate.cpp — static evaluation with exact mate and stalemate recognition.
+// eval/evaluate.cpp — the legal-move test behind mate and stalemate, and the static balance.
 #include <cstdio>
 #include "board/generator.h"
 #include "eval/eval.h"
-#include "hash/hash.h"
-#include "search/search.h"
 
 using gen::IsEnemy;
 using gen::MayMoveAlong;
@@ -168,48 +166,11 @@ int16_t StaticBalance() {
   return int16_t(position.positionalSum[s] + position.material[s] - position.positionalSum[o] - position.material[o]);
 }
 
-int16_t Evaluate(int ttDepth, int16_t ttValueArg, uint8_t ttFlag, uint32_t ttSize) {
-  // 2.-3. does the side to move have a legal move at all?
+bool SideToMoveCanMove() {
   FindChecksAndPins();
-  bool canMove;
-  if (checkCount == 0) {
-    canMove = AnyMoveWithoutCheck();
-  } else if (checkCount == 1) {
-    canMove = AnyEvasion();
-  } else if (checkCount == 2) {
-    canMove = KingCanMove(position.kingSquare[position.sideToMove]);
-  } else {
-    Say("Error (times in check): %d\n", checkCount);
-    canMove = false;
-  }
-  // 1. look the position up unless the caller already did; done after the legality test, which
-  // reads only the board, so that the entry MakeMove began to load has had time to arrive
-  if (ttDepth == NotProbed) {
-    ttDepth = -1;
-    TtProbe probe;
-    if (transpo && ProbeTransTable(probe)) {
-      ttDepth = probe.depth;
-      ttValueArg = probe.value;
-      ttFlag = probe.flag;
-      ttSize = probe.size;
-    }
-  }
-  // 4.-5. mate, stalemate, or a check the caller must answer by search
-  if (!canMove) return checkCount ? int16_t(int(position.ply) - int(startPly) - MateScore) : int16_t(0);
-  if (checkCount) return int16_t(-ScoreInfinity);
-  // 6.-7. material and position, narrowed by a stored bound
-  int16_t score = StaticBalance();
-  if (ttValue && ttDepth != -1) {
-    if (keepMethod == KeepBigAll) {
-      nodeCount += ttSize;
-      creditedNodes += ttSize;
-    }
-    if (ttFlag == 1)
-      score = ttValueArg;
-    else if (ttFlag == 2 && ttValueArg < score)
-      score = ttValueArg;
-    else if (ttFlag == 3 && ttValueArg > score)
-      score = ttValueArg;
-  }
-  return score;
+  if (checkCount == 0) return AnyMoveWithoutCheck();
+  if (checkCount == 1) return AnyEvasion();
+  if (checkCount == 2) return KingCanMove(position.kingSquare[position.sideToMove]);
+  Say("Error (times in check): %d\n", checkCount);
+  return false;
 }

@@ -7,8 +7,8 @@
 #include <sys/mman.h>
 #endif
 #include "config/config.h"
+#include "eval/eval.h"
 #include "hash/hash.h"
-#include "search/search.h"
 
 int nrTtBits = 0;
 bool memoryCommandAllowed = true;
@@ -17,10 +17,23 @@ int keepMethod = KeepNew;
 int ageLimit = 720;
 uint32_t ttReads, ttHits, ttWrites, ttCollisions;
 TtEntry* transTable = nullptr;
+
+namespace {
+uint16_t tableRootPly;
+}  // namespace
+
+void SetTableRoot(uint16_t rootPly) { tableRootPly = rootPly; }
+
+void SetTableBits(int bits) { nrTtBits = bits; }
+
+void LockTableSize(int bits) {
+  memoryCommandAllowed = false;
+  SetTableBits(bits);
+}
 int ttIndexBits = 0;
 
 // Word 0: bound flag in bits 0-1, depth in bits 2-6, the key's low word above the index bits.
-// Word 2: value + 16000 in bits 0-14, move kind 15-17, promotion 18-19, to 20-25, from 26-31.
+// Word 2: value + ScoreInfinity in bits 0-14, move kind 15-17, promotion 18-19, to 20-25, from 26-31.
 namespace {
 const char* const keepNames[5] = {"New", "Old", "Deep", "Big1", "BigAll"};
 const char* YesNo(bool on) { return on ? "true" : "false"; }
@@ -28,44 +41,44 @@ const char* YesNo(bool on) { return on ? "true" : "false"; }
 inline uint32_t LowWord(uint64_t key) { return uint32_t(key); }
 inline uint32_t HighWord(uint64_t key) { return uint32_t(key >> 32); }
 inline uint32_t IndexMask() { return (1u << ttIndexBits) - 1; }
-inline int Flag(const TtEntry& e) { return e.word[0] & 3; }
+inline int Flag(const TtEntry& e) { return e.word[0] & 3; }  // a BoundKind
 inline int Depth(const TtEntry& e) { return (e.word[0] >> 2) & 31; }
 
 inline bool Matches(const TtEntry& e, uint64_t key) {
-  return Flag(e) != 0 && e.word[1] == HighWord(key) && (e.word[0] >> ttIndexBits) == (LowWord(key) >> ttIndexBits);
+  return Flag(e) != BoundNone && e.word[1] == HighWord(key) && (e.word[0] >> ttIndexBits) == (LowWord(key) >> ttIndexBits);
 }
 
 // The stamp keeps 8 bits only, so the age is measured against a root ply of at most MaxStartPly:
 // deeper into a long game the stamps would wrap and fresh entries would look old.
 inline bool IsOld(const TtEntry& e) {
-  const int root = startPly > MaxStartPly ? MaxStartPly : int(startPly);
+  const int root = tableRootPly > MaxStartPly ? MaxStartPly : int(tableRootPly);
   return int(e.word[4] & 0xFF) + ageLimit < root;
 }
 
-inline int Distance() { return int(position.ply) - int(startPly); }
+inline int Distance() { return int(position.ply) - int(tableRootPly); }
 
 // Mate scores are kept counted from the node that stores them.
-inline int ToStored(int v) { return v >= 9900 ? v + Distance() : v <= -9900 ? v - Distance() : v; }
-inline int FromStored(int s) { return s >= 9900 ? s - Distance() : s <= -9900 ? s + Distance() : s; }
+inline int ToStored(int v) { return v >= MateThreshold ? v + Distance() : v <= -MateThreshold ? v - Distance() : v; }
+inline int FromStored(int s) { return s >= MateThreshold ? s - Distance() : s <= -MateThreshold ? s + Distance() : s; }
 
 void Write(TtEntry& e, uint64_t key, int depth, int flag, const Move& m, int16_t value, uint32_t size) {
   if (depth > 31) depth = 31;
   if (depth < 0) depth = 0;
   e.word[1] = HighWord(key);
   e.word[0] = (LowWord(key) & ~IndexMask()) | uint32_t(depth) << 2 | uint32_t(flag & 3);
-  uint32_t packedValue = uint32_t(ToStored(value) + 16000) & 0x7FFF;
+  uint32_t packedValue = uint32_t(ToStored(value) + ScoreInfinity) & 0x7FFF;
   e.word[2] = packedValue | uint32_t(moveKindIndex[m.flags & 63]) << 15 |
               uint32_t(m.promotion ? promotionIndex[m.promotion & 127] : 0) << 18 |
               uint32_t(squareIndex[m.to < SquareCount ? m.to : 0]) << 20 |
               uint32_t(squareIndex[m.from < SquareCount ? m.from : 0]) << 26;
   e.word[3] = size;
-  e.word[4] = startPly & 0xFF;
+  e.word[4] = tableRootPly & 0xFF;
 }
 
 void Decode(const TtEntry& e, TtProbe& r) {
   r.depth = Depth(e);
   r.flag = uint8_t(Flag(e));
-  r.value = int16_t(FromStored(int(e.word[2] & 0x7FFF) - 16000));
+  r.value = int16_t(FromStored(int(e.word[2] & 0x7FFF) - ScoreInfinity));
   r.size = e.word[3];
   const uint32_t w = e.word[2];
   Move& m = r.move;
@@ -80,17 +93,18 @@ void Decode(const TtEntry& e, TtProbe& r) {
 }
 
 void ChooseKeepMethod() {
-  if (useNew) keepMethod = KeepNew;
-  else if (useBig1) keepMethod = KeepBig1;
-  else if (useBigAll) keepMethod = KeepBigAll;
-  else if (useDeep) keepMethod = KeepDeep;
-  else if (useOld) keepMethod = KeepOld;
+  if (settings.useNew) keepMethod = KeepNew;
+  else if (settings.useBig1) keepMethod = KeepBig1;
+  else if (settings.useBigAll) keepMethod = KeepBigAll;
+  else if (settings.useDeep) keepMethod = KeepDeep;
+  else if (settings.useOld) keepMethod = KeepOld;
 }
 }  // namespace
 
 void ReleaseTransTable() {
   free(transTable);
   transTable = nullptr;
+  keyPrefetch = {nullptr, 0, 0};
 }
 
 void SetTableOptions() {
@@ -110,6 +124,7 @@ void AllocateTransTable(int n) {
 #endif
   memset(transTable, 0, sizeof(TtEntry) << n);
   ttIndexBits = n - 1;
+  keyPrefetch = {reinterpret_cast<const char*>(transTable), (1u << ttIndexBits) - 1, uint32_t(sizeof(TtEntry))};
 }
 
 void InitTransTable() {
@@ -157,7 +172,7 @@ bool ProbeTransTable(TtProbe& r) {
   const uint32_t i = LowWord(key) & IndexMask();
   ttReads++;
   const TtEntry* e = &transTable[i];
-  if (Flag(*e) == 0) return false;
+  if (Flag(*e) == BoundNone) return false;
   if (!Matches(*e, key)) {
     if (!twoLevelTable) return false;
     ttReads++;
@@ -174,7 +189,7 @@ void StoreTransTable(int depth, int flag, const Move& m, int16_t value, uint32_t
   const uint32_t i = LowWord(key) & IndexMask();
   TtEntry& first = transTable[i];
   ttWrites++;
-  if (Flag(first) == 0 || Matches(first, key)) {
+  if (Flag(first) == BoundNone || Matches(first, key)) {
     Write(first, key, depth, flag, m, value, size);
     return;
   }
@@ -202,7 +217,7 @@ void StoreTransTable(int depth, int flag, const Move& m, int16_t value, uint32_t
     return;
   }
   ttCollisions++;
-  if (useFlag && flag == 1 && Flag(first) != 1) {
+  if (useFlag && flag == BoundExact && Flag(first) != BoundExact) {
     Write(first, key, depth, flag, m, value, size);
     return;
   }
@@ -220,7 +235,7 @@ void StoreTransTable(int depth, int flag, const Move& m, int16_t value, uint32_t
 void AgeTransTable() {
   const uint32_t count = twoLevelTable ? 2u << ttIndexBits : 1u << ttIndexBits;
   for (uint32_t i = 0; i < count; i++)
-    if (Flag(transTable[i]) != 0 && IsOld(transTable[i])) transTable[i].word[0] = 0;
+    if (Flag(transTable[i]) != BoundNone && IsOld(transTable[i])) transTable[i].word[0] = 0;
 }
 
 namespace {
@@ -229,7 +244,7 @@ uint32_t Capacity() { return twoLevelTable ? 2u << ttIndexBits : 1u << ttIndexBi
 
 uint32_t CountUsedEntries() {
   uint32_t used = 0;
-  for (uint32_t i = 0, c = Capacity(); i < c; i++) used += Flag(transTable[i]) != 0;
+  for (uint32_t i = 0, c = Capacity(); i < c; i++) used += Flag(transTable[i]) != BoundNone;
   return used;
 }
 

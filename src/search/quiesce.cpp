@@ -31,7 +31,7 @@ inline __attribute__((always_inline)) int Compare(const Move& a, const Move& b) 
     const int victimsA = PromotionThenCaptured(a), victimsB = PromotionThenCaptured(b);
     if (victimsA != victimsB) return victimsA > victimsB ? -1 : 1;
     // 4. with the same victim, the greater gain: the cheaper mover (the victim's value cancels)
-    const int valueA = pieceValue[pa], valueB = pieceValue[pb];
+    const int valueA = terms.pieceValue[pa], valueB = terms.pieceValue[pb];
     if (valueA != valueB) return valueA < valueB ? -1 : 1;
   }
   // 5. the smaller mover code
@@ -71,8 +71,8 @@ void BuildSelectionHeap(Move* list, int n) {
 int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int storedDepth, int16_t storedValue,
                 uint8_t storedBound, uint32_t storedSize) {
   if (--pollCountdown <= 0) PollDuringSearch();
-  // 1. stand pat; in check Evaluate answers -16000, so the evasions decide
-  int16_t stand = Evaluate(storedDepth, storedValue, storedBound, storedSize);
+  // 1. stand pat; in check StandPat answers -ScoreInfinity, so the evasions decide
+  int16_t stand = StandPat(storedDepth, storedValue, storedBound, storedSize);
   // The position arrays end here: the line goes no deeper.
   if (position.ply >= MaxPlies - 2) return stand == -ScoreInfinity ? StaticBalance() : stand;
   // 2.

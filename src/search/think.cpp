@@ -69,6 +69,7 @@ void KeepOnlyRequestedMoves(Move* list, int& n) {
 void QuiescenceOnly(Move& bestMove) {
   BuildEvalTables();
   startPly = position.ply;
+  SetTableRoot(position.ply);
   PathMove* line = nullptr;
   Quiesce(int16_t(-ScoreInfinity), ScoreInfinity, &line, NotProbed, 0, 0, 0);
   FreePath(line);
@@ -124,7 +125,7 @@ void StopSearching() {
 void SearchFirstRootMove(int d, int first, int16_t& best) {
   int16_t alpha = int16_t(-ScoreInfinity), beta = ScoreInfinity;
   if (d > 1) {
-    const int16_t pawn = pieceValue[White | Pawn];
+    const int16_t pawn = terms.pieceValue[White | Pawn];
     alpha = int16_t(best - pawn);
     beta = int16_t(best + pawn);
   }
@@ -235,10 +236,11 @@ void Think(int depthLimit, Move& bestMove, int16_t& score) {
   const int maxIteration = depthLimit < MaxSearchDepth ? depthLimit : MaxSearchDepth;
   // Mate distances count from the root, however long the game is.
   startPly = position.ply;
+  SetTableRoot(position.ply);
   // 9.-11.
   if (transpo) {
     if (!timeStamp) AgeTransTable();
-    if (showHashStats) PrintTableRemaining();
+    if (settings.showHashStats) PrintTableRemaining();
   }
   ClearHistoryTable();
   BuildEvalTables();
@@ -319,13 +321,13 @@ void Think(int depthLimit, Move& bestMove, int16_t& score) {
   memset(rootLines, 0, sizeof(rootLines));
   const uint32_t allNodes = nodeCount;
   nodeCount -= creditedNodes;
-  if (showHashStats) PrintNodeStatistics(elapsed);
+  if (settings.showHashStats) PrintNodeStatistics(elapsed);
   if (transpo) {
     // An interrupted iteration leaves nothing trustworthy to store.
     if (!searchInterrupted) StoreTransTable(d - 1 > 31 ? 31 : d - 1, 1, bestMove, best, allNodes);
-    if (showHashStats) PrintTableStatistics();
+    if (settings.showHashStats) PrintTableStatistics();
     if (illegalTtMoves) Say("# Error (illegal moves): %d\n", int(illegalTtMoves));
   }
-  if (showHashStats) PrintGeneratorStatistics();
+  if (settings.showHashStats) PrintGeneratorStatistics();
   score = best;
 }

@@ -90,17 +90,17 @@ struct SpinOption {
 };
 
 SpinOption evalOptions[] = {
-    {"pawn_value", &pawnValue, 140, 1, 1000, false, 0},
-    {"knight_value", &knightValue, 400, 1, 3000, false, 0},
-    {"bishop_value", &bishopValue, 400, 1, 3000, false, 0},
-    {"rook_value", &rookValue, 600, 1, 5000, false, 0},
-    {"queen_value", &queenValue, 1200, 1, 10000, false, 0},
-    {"pawn_value_endgame", &pawnValueEndgame, 160, 1, 1000, false, 0},
-    {"knight_value_endgame", &knightValueEndgame, 440, 1, 3000, false, 0},
-    {"bishop_value_endgame", &bishopValueEndgame, 460, 1, 3000, false, 0},
-    {"rook_value_endgame", &rookValueEndgame, 640, 1, 5000, false, 0},
-    {"queen_value_endgame", &queenValueEndgame, 1200, 1, 10000, false, 0},
-    {"castling_incentive", &castlingIncentive, 80, 0, 1000, false, 0},
+    {"pawn_value", &settings.pawnValue, 140, 1, 1000, false, 0},
+    {"knight_value", &settings.knightValue, 400, 1, 3000, false, 0},
+    {"bishop_value", &settings.bishopValue, 400, 1, 3000, false, 0},
+    {"rook_value", &settings.rookValue, 600, 1, 5000, false, 0},
+    {"queen_value", &settings.queenValue, 1200, 1, 10000, false, 0},
+    {"pawn_value_endgame", &settings.pawnValueEndgame, 160, 1, 1000, false, 0},
+    {"knight_value_endgame", &settings.knightValueEndgame, 440, 1, 3000, false, 0},
+    {"bishop_value_endgame", &settings.bishopValueEndgame, 460, 1, 3000, false, 0},
+    {"rook_value_endgame", &settings.rookValueEndgame, 640, 1, 5000, false, 0},
+    {"queen_value_endgame", &settings.queenValueEndgame, 1200, 1, 10000, false, 0},
+    {"castling_incentive", &settings.castlingIncentive, 80, 0, 1000, false, 0},
 };
 constexpr int32_t DefaultHashMb = 10, MaxHashMb = MaxTableMegabytes;
 int32_t hashMb = DefaultHashMb;
@@ -129,7 +129,7 @@ void PrintOptions() {
 void ApplyChosenOptions() {
   for (const SpinOption& o : evalOptions)
     if (o.set) *o.value = o.chosen;
-  if (hashSet) nrTtBits = TableBitsForMegabytes(hashMb);
+  if (hashSet) SetTableBits(TableBitsForMegabytes(hashMb));
 }
 
 // The start position as a new game sets it up: its piece lists in the order the move generator expects
@@ -179,7 +179,7 @@ void SetOption(const std::string& name, const std::string& value) {
     if (!SpinValue("Hash", value, 1, MaxHashMb, hashMb, v)) return;
     hashMb = v;
     hashSet = true;
-    nrTtBits = TableBitsForMegabytes(hashMb);
+    SetTableBits(TableBitsForMegabytes(hashMb));
     if (engineReady) AllocateTransTable(nrTtBits);
   } else if (SameText(name, "Ponder")) {
     SetPonder(value);

@@ -52,9 +52,9 @@ TEST(MakeMove, CastlingEnPassantAndPromotionsRearrangeTheBoard) {
     EXPECT_TRUE(PositionIsConsistent());
     EXPECT_EQ(position.hashKey[position.ply], ComputeKeyFromScratch());
     const int s = 1 - position.sideToMove, o = position.sideToMove;
-    const int32_t promotionGain = m.promotion ? pieceValue[m.promotion] - pieceValue[Pawn | s] : 0;
+    const int32_t promotionGain = m.promotion ? terms.pieceValue[m.promotion] - terms.pieceValue[Pawn | s] : 0;
     EXPECT_EQ(position.material[s], materialBefore[s] + promotionGain);
-    EXPECT_EQ(position.material[o], materialBefore[o] - pieceValue[m.captured]);
+    EXPECT_EQ(position.material[o], materialBefore[o] - terms.pieceValue[m.captured]);
     UnmakeMove();
     if (m.promotion) {
       EXPECT_EQ(position.board[m.from], Pawn | s) << "a promoted pawn comes back as a pawn";
@@ -79,8 +79,8 @@ TEST(MakeMove, CastlingAddsTheIncentiveToThePositionalSum) {
     const Move m = FindMove(row.move);
     const int16_t before = position.positionalSum[White];
     MakeMove(m);
-    const int tableDelta = kingEvalTable[White][m.to] - kingEvalTable[White][e1] + rookEvalTable[White][row.rookTo] -
-                           rookEvalTable[White][row.rook];
+    const int tableDelta = terms.kingEvalTable[White][m.to] - terms.kingEvalTable[White][e1] + terms.rookEvalTable[White][row.rookTo] -
+                           terms.rookEvalTable[White][row.rook];
     EXPECT_EQ(position.positionalSum[White] - before, row.incentive + tableDelta);
     UnmakeMove();
     EXPECT_EQ(position.positionalSum[White], before);
@@ -93,29 +93,29 @@ TEST(MakeMove, CapturesChargeTheExchangeBonusExceptEnPassant) {
   BuildEvalTables();
   const int16_t before = position.positionalSum[Black];
   MakeMove(FindMove("e5d6"));
-  EXPECT_EQ(position.positionalSum[Black], before - pawnEvalTable[Black][Sq("d5")]);
+  EXPECT_EQ(position.positionalSum[Black], before - terms.pawnEvalTable[Black][Sq("d5")]);
   UnmakeMove();
 
   SetUpFen("4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1");
   BuildEvalTables();
   const int16_t beforeCapture = position.positionalSum[Black];
   MakeMove(FindMove("e4d5"));
-  EXPECT_EQ(position.positionalSum[Black], beforeCapture - pawnEvalTable[Black][Sq("d5")] - exchangeBonus);
-  EXPECT_EQ(exchangeBonus, 30) << "before the first census";
+  EXPECT_EQ(position.positionalSum[Black], beforeCapture - terms.pawnEvalTable[Black][Sq("d5")] - terms.exchangeBonus);
+  EXPECT_EQ(terms.exchangeBonus, 30) << "before the first census";
 }
 
 // A right goes once: the first rook move from h1 takes its key out, later ones change nothing.
 TEST(MakeMove, CornerRightIsRemovedFromTheKeyOnce) {
   SetUpFen("r3k2r/p7/8/8/8/8/8/R3K2R w KQkq - 0 1");
-  const uint64_t rook = rookHashTable[White][h1] ^ rookHashTable[White][Sq("h2")];
+  const uint64_t rook = zobrist.rookHashTable[White][h1] ^ zobrist.rookHashTable[White][Sq("h2")];
   uint64_t key = position.hashKey[position.ply];
   MakeMove(FindMove("h1h2"));
-  EXPECT_EQ(position.hashKey[position.ply], key ^ rook ^ castlingHashTable[White][0] ^ movedHash);
+  EXPECT_EQ(position.hashKey[position.ply], key ^ rook ^ zobrist.castlingHashTable[White][0] ^ zobrist.movedHash);
   EXPECT_EQ(position.castlingRights[position.ply], 14);
   for (const char* m : {"a7a6", "h2h1", "a6a5"}) MakeMove(FindMove(m));
   key = position.hashKey[position.ply];
   MakeMove(FindMove("h1h2"));
-  EXPECT_EQ(position.hashKey[position.ply], key ^ rook ^ movedHash);
+  EXPECT_EQ(position.hashKey[position.ply], key ^ rook ^ zobrist.movedHash);
   EXPECT_EQ(position.castlingRights[position.ply], 14);
 }
 

@@ -16,22 +16,22 @@ namespace {
 // Key tables and evaluation tables chosen by the type bit, without the engine's own selectors.
 const uint64_t* KeyTable(uint8_t code) {
   const int c = code & 1;
-  if (code & Pawn) return pawnHashTable[c];
-  if (code & Knight) return knightHashTable[c];
-  if (code & Bishop) return bishopHashTable[c];
-  if (code & Rook) return rookHashTable[c];
-  if (code & Queen) return queenHashTable[c];
-  return kingHashTable[c];
+  if (code & Pawn) return zobrist.pawnHashTable[c];
+  if (code & Knight) return zobrist.knightHashTable[c];
+  if (code & Bishop) return zobrist.bishopHashTable[c];
+  if (code & Rook) return zobrist.rookHashTable[c];
+  if (code & Queen) return zobrist.queenHashTable[c];
+  return zobrist.kingHashTable[c];
 }
 
 const int16_t* ValueTable(uint8_t code) {
   const int c = code & 1;
-  if (code & Pawn) return pawnEvalTable[c];
-  if (code & Knight) return knightEvalTable[c];
-  if (code & Bishop) return bishopEvalTable[c];
-  if (code & Rook) return rookEvalTable[c];
-  if (code & Queen) return queenEvalTable[c];
-  return kingEvalTable[c];
+  if (code & Pawn) return terms.pawnEvalTable[c];
+  if (code & Knight) return terms.knightEvalTable[c];
+  if (code & Bishop) return terms.bishopEvalTable[c];
+  if (code & Rook) return terms.rookEvalTable[c];
+  if (code & Queen) return terms.queenEvalTable[c];
+  return terms.kingEvalTable[c];
 }
 
 bool Occupied(int s) { return position.board[s] != Empty && position.board[s] != OffBoard; }
@@ -42,12 +42,12 @@ uint64_t KeyFromBoard() {
   for (int s = 0; s < BoardSize; s++)
     if (Occupied(s)) key ^= KeyTable(position.board[s])[s];
   const uint8_t rights = position.castlingRights[position.ply];
-  if (rights & CastleWhiteShort) key ^= castlingHashTable[White][0];
-  if (rights & CastleWhiteLong) key ^= castlingHashTable[White][1];
-  if (rights & CastleBlackShort) key ^= castlingHashTable[Black][0];
-  if (rights & CastleBlackLong) key ^= castlingHashTable[Black][1];
-  if (position.enPassantSquare[position.ply] != NoSquare) key ^= enPassantHashTable[FileOf(position.enPassantSquare[position.ply])];
-  if (position.sideToMove == Black) key ^= movedHash;
+  if (rights & CastleWhiteShort) key ^= zobrist.castlingHashTable[White][0];
+  if (rights & CastleWhiteLong) key ^= zobrist.castlingHashTable[White][1];
+  if (rights & CastleBlackShort) key ^= zobrist.castlingHashTable[Black][0];
+  if (rights & CastleBlackLong) key ^= zobrist.castlingHashTable[Black][1];
+  if (position.enPassantSquare[position.ply] != NoSquare) key ^= zobrist.enPassantHashTable[FileOf(position.enPassantSquare[position.ply])];
+  if (position.sideToMove == Black) key ^= zobrist.movedHash;
   return key;
 }
 
@@ -218,9 +218,9 @@ void Walk(int depth, int sumOffset[2], std::vector<std::string>& path) {
     // The same move with its subtree: captures below may reorder the lists, never change them.
     const Snapshot& beforeTree = after;
     int offset[2] = {sumOffset[0], sumOffset[1]};
-    if (m.flags & MoveCastleShort) offset[s] += castlingIncentive;
-    if (m.flags & MoveCastleLong) offset[s] += castlingIncentive / 2;
-    if ((m.flags & MoveCapture) && !(m.flags & MoveEnPassant)) offset[o] -= exchangeBonus;
+    if (m.flags & MoveCastleShort) offset[s] += settings.castlingIncentive;
+    if (m.flags & MoveCastleLong) offset[s] += settings.castlingIncentive / 2;
+    if ((m.flags & MoveCapture) && !(m.flags & MoveEnPassant)) offset[o] -= terms.exchangeBonus;
     MakeMove(m);
     Walk(depth - 1, offset, path);
     UnmakeMove();

@@ -79,7 +79,7 @@ TEST(Position, PlacePieceAppendsAndTracksTheKing) {
   EXPECT_EQ(position.pieceIndex[SquareOf(1, 1)], 1);
   EXPECT_EQ(position.pieceIndex[SquareOf(8, 8)], 0);
   EXPECT_EQ(position.material[Black], 3200 + 600);
-  EXPECT_EQ(position.hashKey[0], kingHashTable[Black][SquareOf(4, 5)] ^ rookHashTable[Black][a1] ^ queenHashTable[White][h8]);
+  EXPECT_EQ(position.hashKey[0], zobrist.kingHashTable[Black][SquareOf(4, 5)] ^ zobrist.rookHashTable[Black][a1] ^ zobrist.queenHashTable[White][h8]);
   EXPECT_EQ(position.pieceBits[Queen | White], uint64_t(1) << 63);
   EXPECT_EQ(position.pieceBits[Rook | Black], uint64_t(1));
   EXPECT_EQ(position.colourBits[Black], (uint64_t(1) << (8 * 4 + 3)) | 1);

@@ -1,4 +1,4 @@
-// tests/eval/evaluate_test.cpp — Evaluate's mate, stalemate and check answers, its static score and table bounds.
+// tests/eval/evaluate_test.cpp — StandPat's mate, stalemate and check answers, its static score and table bounds.
 #include <gtest/gtest.h>
 #include <cstring>
 #include <string>
@@ -13,7 +13,7 @@ namespace {
 
 constexpr int Sq(const char* name) { return SquareOf(name[0] - 'a' + 1, name[1] - '0'); }
 
-int16_t EvaluateWithoutTable() { return Evaluate(-1, 0, 0, 0); }
+int16_t EvaluateWithoutTable() { return StandPat(-1, 0, 0, 0); }
 
 // Material and table values of the side to move minus the opponent's, read from the board.
 int16_t BalanceFromBoard() {
@@ -21,7 +21,7 @@ int16_t BalanceFromBoard() {
   for (int s = 0; s < BoardSize; s++) {
     const uint8_t code = position.board[s];
     if (code == Empty || code == OffBoard) continue;
-    sum[code & 1] += pieceValue[code] + GetEvalTable(code)[s];
+    sum[code & 1] += terms.pieceValue[code] + GetEvalTable(code)[s];
   }
   return int16_t(sum[position.sideToMove] - sum[1 - position.sideToMove]);
 }
@@ -118,16 +118,16 @@ TEST_F(Evaluation, StoredBoundsNarrowTheStaticScore) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << "depth " << row.depth << " flag " << row.flag << " value " << row.value);
-    EXPECT_EQ(Evaluate(row.depth, int16_t(row.value), uint8_t(row.flag), 7), row.expected);
+    EXPECT_EQ(StandPat(row.depth, int16_t(row.value), uint8_t(row.flag), 7), row.expected);
   }
   ttValue = false;
-  EXPECT_EQ(Evaluate(0, int16_t(s - 50), 1, 7), s) << "bounds are used only with the value option on";
+  EXPECT_EQ(StandPat(0, int16_t(s - 50), 1, 7), s) << "bounds are used only with the value option on";
   ttValue = true;
 
   const int savedKeep = keepMethod;
   keepMethod = KeepBigAll;
   const uint32_t nodes = nodeCount, credited = creditedNodes;
-  Evaluate(0, int16_t(s), 1, 123);
+  StandPat(0, int16_t(s), 1, 123);
   EXPECT_EQ(nodeCount, nodes + 123);
   EXPECT_EQ(creditedNodes, credited + 123);
   keepMethod = savedKeep;

@@ -25,7 +25,7 @@ class TransTableTest : public ::testing::Test {
   static void Fresh() {
     ResetEngine();
     position.ply = 0;
-    startPly = 0;
+    SetTableRoot(0);
     ttReads = ttHits = ttWrites = ttCollisions = 0;
   }
   void TearDown() override { ResetEngine(); }
@@ -51,7 +51,7 @@ class TransTableTest : public ::testing::Test {
 
 TEST_F(TransTableTest, StoreThenProbeReturnsEveryField) {
   SetUpFen("r3k2r/1P6/8/3pP3/8/8/2P5/R3K2R w KQkq d6 0 1");
-  startPly = 0;
+  SetTableRoot(0);
   const std::vector<Move> moves = LegalMoves();
   // Promotions with and without capture, en passant, both castlings, double push, quiet moves.
   bool seen[64] = {};
@@ -86,7 +86,7 @@ TEST_F(TransTableTest, StoreThenProbeReturnsEveryField) {
   }
   // The same for Black, whose promotions decode with Black's colour.
   SetUpFen("r3k2r/8/8/8/3pP3/8/1p6/R3K2R b KQkq e3 0 1");
-  startPly = 0;
+  SetTableRoot(0);
   for (const Move& m : LegalMoves()) {
     SCOPED_TRACE(Coordinates(m));
     StoreTransTable(7, 3, m, -42, 9);
@@ -120,9 +120,9 @@ TEST_F(TransTableTest, MateScoresCountFromTheStoringNode) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.stored << " at " << c.storeDistance << " from " << c.probeDistance);
     position.ply = 13;
-    startPly = uint16_t(position.ply - c.storeDistance);
+    SetTableRoot(uint16_t(position.ply - c.storeDistance));
     StoreAt(kKeyA, 4, 1, c.stored, 10);
-    startPly = uint16_t(position.ply - c.probeDistance);
+    SetTableRoot(uint16_t(position.ply - c.probeDistance));
     EXPECT_EQ(ProbeAt(kKeyA).value, c.found);
   }
 }
@@ -217,21 +217,21 @@ TEST_F(TransTableTest, OneLevelTableKeepMethods) {
 
 TEST_F(TransTableTest, OldEntriesAreSweptOrReplaced) {
   ageLimit = 10;
-  startPly = 0;
+  SetTableRoot(0);
   StoreAt(kKeyA, 5, 1, 11, 1000);
-  startPly = 10;  // stamp 0 + 10 is not below 10: still young
+  SetTableRoot(10);  // stamp 0 + 10 is not below 10: still young
   AgeTransTable();
   EXPECT_EQ(ProbeAt(kKeyA).value, 11);
-  startPly = 11;
+  SetTableRoot(11);
   AgeTransTable();
   EXPECT_EQ(ProbeAt(kKeyA).depth, -1);
 
   // With time stamps a colliding store moves an old first occupant down without a collision,
   // even under Old, whose first occupant would otherwise stay.
   keepMethod = KeepOld;
-  startPly = 0;
+  SetTableRoot(0);
   StoreAt(kKeyA, 5, 1, 11, 1000);
-  startPly = 20;
+  SetTableRoot(20);
   ttCollisions = 0;
   StoreAt(kKeyB, 1, 2, 22, 1);
   EXPECT_EQ(ttCollisions, 0u);
@@ -246,9 +246,9 @@ TEST_F(TransTableTest, OldEntriesAreSweptOrReplaced) {
   ageLimit = 10;
   twoLevelTable = false;
   keepMethod = KeepOld;
-  startPly = 0;
+  SetTableRoot(0);
   StoreAt(kKeyA, 5, 1, 11, 1000);
-  startPly = 20;
+  SetTableRoot(20);
   StoreAt(kKeyB, 1, 2, 22, 1);
   EXPECT_EQ(ProbeAt(kKeyB).value, 22);
   EXPECT_EQ(ProbeAt(kKeyA).depth, -1);
@@ -256,9 +256,9 @@ TEST_F(TransTableTest, OldEntriesAreSweptOrReplaced) {
 
 TEST_F(TransTableTest, NothingAgesUnderTheStandardLimit) {
   ASSERT_EQ(ageLimit, 720);
-  startPly = 0;
+  SetTableRoot(0);
   StoreAt(kKeyA, 5, 1, 11, 1000);
-  startPly = MaxStartPly;
+  SetTableRoot(MaxStartPly);
   AgeTransTable();
   EXPECT_EQ(ProbeAt(kKeyA).value, 11);
   keepMethod = KeepOld;

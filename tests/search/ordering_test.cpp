@@ -41,7 +41,7 @@ TEST_F(OrderingTest, PromotionThenVictimThenCheaperAttacker) {
   ExpectBefore("c4d5", "b4d5");    // same victim: the pawn before the knight
   ExpectBefore("c4c5", "b4a6");    // quiet: the cheaper mover first
   // Pieces of equal value (no bishop-pair bonus): the smaller piece code decides.
-  pieceValue[White | Bishop] = pieceValue[White | Knight];
+  terms.pieceValue[White | Bishop] = terms.pieceValue[White | Knight];
   ExpectBefore("b4a6", "f1e2");
   ExpectBefore("b4c6", "f1h3");
   SetPieceValues();

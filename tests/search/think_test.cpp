@@ -21,7 +21,7 @@ struct SearchOutcome {
 
 void QuietSearchState() {
   showThinking = 0;
-  showHashStats = 0;
+  settings.showHashStats = 0;
   analyzeMode = 0;
   icsMode = 0;
   positionEdited = 0;

@@ -40,7 +40,7 @@ class OutputTest : public ::testing::Test {
   void SetUp() override {
     ResetEngine();
     showThinking = 1;
-    showHashStats = 0;
+    settings.showHashStats = 0;
     icsMode = 0;
     positionEdited = 0;
     analyzeMode = 0;
@@ -194,7 +194,7 @@ TEST(ScoreForGuiTest, CentipawnsTruncateAndMatesCountMoves) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "pawn " << c.pawn << " score " << c.score);
-    pieceValue[White | Pawn] = int16_t(c.pawn);
+    terms.pieceValue[White | Pawn] = int16_t(c.pawn);
     EXPECT_EQ(ScoreForGui(c.score), c.gui);
   }
   SetPieceValues();
