@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include "config/identity.h"
 #include "hash/hash.h"
 #include "search/search.h"
 #include "shell/shell.h"
@@ -70,14 +71,14 @@ int main(int argc, char** argv) {
   // A GUI that closes the pipe first must not turn the engine's last lines into a crash.
   signal(SIGPIPE, SIG_IGN);
   ReadHashOption(argc, argv);
-  printf("\nMirVane chess engine v%s\n", "1.20wb QT");
+  printf("\n%s chess engine v%s\n", EngineName, EngineVersion);
   printf("------------------------------\n");
-  printf("A chess engine for xboard/WinBoard compatible interfaces\n");
-  printf("by the MirVane developers\n");
+  printf("A chess engine for xboard/WinBoard and UCI interfaces\n");
+  printf("by %s\n", EngineAuthor);
   printf("\n--------\n");
-  printf("\nThis version of MirVane is Winboard only!.\n");
-  printf("\nIt must be loaded into a Winboard compatible\n");
-  printf("\nchess gui interface.\n\n");
+  printf("\n%s speaks the xboard/WinBoard protocol and UCI.\n", EngineName);
+  printf("\nIt is meant to be loaded into a chess GUI\n");
+  printf("\nas an xboard or a UCI engine.\n\n");
   printf("Type 'quit' or 'exit' to terminate\n\n");
   printf("\n> ");
   const std::string first = ReadFirstCommand();

@@ -1,8 +1,14 @@
 // config/settings.cpp — reading mirvane.ini: '*'-records of a key and a value, applied in file order.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include "config/config.h"
 #include "config/say.h"
 
@@ -19,19 +25,49 @@ const char SettingsKeyTable[200][150] = {
 
 namespace {
 constexpr size_t MaxKeyLength = 119, MaxValueLength = 3999;
+// A settings file holds a few dozen lines; whatever lies beyond the first megabyte is not read.
+constexpr size_t MaxFileBytes = size_t(1) << 20;
+
+// The file's text, read whole up to MaxFileBytes.
+struct SettingsText {
+  std::string bytes;
+  size_t at = 0;
+  int Next() { return at < bytes.size() ? static_cast<unsigned char>(bytes[at++]) : EOF; }
+};
 
 // The next run of non-blank characters, truncated to maxLength; the rest of the run is consumed.
-bool ReadWord(FILE* file, char* word, size_t maxLength) {
+bool ReadWord(SettingsText& file, char* word, size_t maxLength) {
   int ch;
-  do ch = fgetc(file);
+  do ch = file.Next();
   while (ch != EOF && isspace(ch));
   if (ch == EOF) return false;
   size_t n = 0;
   while (ch != EOF && !isspace(ch)) {
     if (n < maxLength) word[n++] = char(ch);
-    ch = fgetc(file);
+    ch = file.Next();
   }
   word[n] = 0;
+  return true;
+}
+
+// Only a plain file counts: a FIFO would block the start-up until someone writes to it, a device such
+// as /dev/zero never ends, and a directory has no text. Opening does not wait for a FIFO's writer.
+bool ReadSettingsFile(const char* fileName, SettingsText& text) {
+  const int fd = open(fileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return false;
+  }
+  char buffer[65536];
+  while (text.bytes.size() < MaxFileBytes) {
+    const ssize_t n = read(fd, buffer, std::min(sizeof(buffer), MaxFileBytes - text.bytes.size()));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text.bytes.append(buffer, size_t(n));
+  }
+  close(fd);
   return true;
 }
 
@@ -162,8 +198,8 @@ void ApplySetting(const char* key, const char* valueText) {
 }
 
 void LoadSettings(const char* fileName) {
-  FILE* file = fopen(fileName, "r");
-  if (!file) {
+  SettingsText file;
+  if (!ReadSettingsFile(fileName, file)) {
     Say("\nNo %s file found - setting internal default values.\n\n", fileName);
     return;
   }
@@ -171,7 +207,7 @@ void LoadSettings(const char* fileName) {
   static char key[MaxKeyLength + 1], value[MaxValueLength + 1];
   for (;;) {
     int ch;
-    do ch = fgetc(file);
+    do ch = file.Next();
     while (ch != EOF && ch != '*');
     if (ch == EOF) break;
     if (!ReadWord(file, key, MaxKeyLength)) break;
@@ -179,5 +215,4 @@ void LoadSettings(const char* fileName) {
     if (KeyInTable(key)) ApplySetting(key, value);
   }
   Say("\ndone. \n\n");
-  fclose(file);
 }

@@ -98,13 +98,20 @@ void SetPieceValues() {
   }
 }
 
+// The middle-game king table is divided to zero, every other table once.  Divided once, it rewarded a
+// central king (e2 worth 10 more than e1, e4 22), and the engine walked its king up the board in the
+// opening (1.e4 e5 2.Ke2 at shallow depths).  Against the engine that divided every table once, at
+// 10+0.1 with balanced openings and colours reversed: this rule +5 +- 30 Elo in 400 games (175 wins,
+// 56 draws, 169 losses; king moves other than castling in the first 20 moves fell from 357 to 69);
+// zeroing the whole middle-game set -12 +- 50 in 150 games (58 wins, 29 draws, 63 losses), and +5 +- 46
+// in 200 games at 5+0.05, as with no table left the pieces lose the small values that steer them.
 void ScaleEvalTables() {
   const int middle = Divisor(settings.pawnValue), end = Divisor(settings.pawnValueEndgame);
   ScaleInto(pawnTableMiddle, pawnPrinted, middle);
   ScaleInto(bishopTableMiddle, bishopPrinted, middle);
   ScaleInto(rookTableMiddle, rookPrinted, middle);
   ScaleInto(queenTableMiddle, queenPrinted, middle);
-  ScaleInto(kingTableMiddle, kingPrinted, middle);
+  memset(kingTableMiddle, 0, sizeof(kingTableMiddle));
   ScaleInto(pawnTableEnd, pawnEndPrinted, end);
   ScaleInto(bishopTableEnd, bishopPrinted, end);
   ScaleInto(rookTableEnd, rookPrinted, end);

@@ -50,7 +50,6 @@ void InitEngine(void (*afterSettings)()) {
   movesPlayed = 0;
   timeAdjust = settings.timeAdjust;
   timeBudget = 0;
-  controlExtra = 0;
 }
 
 void InitEngineTables(uint32_t seed, int tableBits) {

@@ -24,25 +24,25 @@ int ScoreForGui(int16_t score) {
 }
 
 void PrintTableRemaining() {
-  Say("[%lu positions remaining in transposition table]\n", (unsigned long)CountUsedEntries());
+  Say("# [%lu positions remaining in transposition table]\n", (unsigned long)CountUsedEntries());
 }
 
 void PrintNodeStatistics(double elapsed) {
   unsigned long nps = (nodeCount == 0 || elapsed <= 0) ? 0 : (unsigned long)(nodeCount / elapsed);
-  Say("%lu nodes (int:%lu, leaf:%lu, quies:%lu), %lu n/s\n", (unsigned long)nodeCount,
+  Say("# %lu nodes (int:%lu, leaf:%lu, quies:%lu), %lu n/s\n", (unsigned long)nodeCount,
          (unsigned long)interiorNodes, (unsigned long)leafNodes, (unsigned long)quiesceNodes, nps);
 }
 
 void PrintTableStatistics() {
   const uint32_t used = CountUsedEntries();
-  Say("%lu filled (%5.2f%%), %lu reads, %lu hits (%5.2f%%) %lu writes\n", (unsigned long)used,
+  Say("# %lu filled (%5.2f%%), %lu reads, %lu hits (%5.2f%%) %lu writes\n", (unsigned long)used,
          FillPercentage(), (unsigned long)ttReads, (unsigned long)ttHits,
          ttReads ? ttHits * 100.0 / ttReads : 0.0, (unsigned long)ttWrites);
-  Say("%lu collisions, %lu expected\n", (unsigned long)ttCollisions,
+  Say("# %lu collisions, %lu expected\n", (unsigned long)ttCollisions,
          (unsigned long)ExpectedCollisions(used + ttCollisions));
 }
 
 void PrintGeneratorStatistics() {
-  Say("%lu moves in %lu times (%5.2f)\n", (unsigned long)movesGenerated, (unsigned long)generatorCalls,
+  Say("# %lu moves in %lu times (%5.2f)\n", (unsigned long)movesGenerated, (unsigned long)generatorCalls,
          generatorCalls ? double(movesGenerated) / generatorCalls : 0.0);
 }

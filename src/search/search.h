@@ -90,30 +90,43 @@ void ClearHistoryTable();
 
 // --- time management ---
 enum BudgetKind { BudgetNone, BudgetClock, BudgetFixedTime, BudgetFixedDepth };
-extern int32_t timeBudget, movesPerControl, levelBase, opponentTime, clockLead, controlExtra;
+// timeBudget: the target of a move on a clock, the time of "st", or no limit; in milliseconds.
+extern int32_t timeBudget, movesPerControl, levelBase, opponentTime;
+extern int32_t levelMoves;        // moves per control as "level" gave them; 0 for one clock for the game
+extern int32_t levelIncrementMs;  // the increment per move of "level"
 extern double searchStart;
 extern int64_t searchStartMs;
 extern int budgetKind;
-// Moves of either side played since the game began: the time allotment spreads the clock over them.
+// Moves of either side played since the game began: a repeating control counts its moves from them.
 extern int32_t movesPlayed;
 // The depth limit of the game's searches ("sd").
 extern int8_t maxDepth;
-extern int32_t lastClockMs;     // the engine's remaining time from the last "time", in ms
-extern int64_t hardLimitMs;     // a running search stops once it has used this much; <0 none
-extern bool clockReported;      // a "time" came since the game began
-extern bool depthLimitGiven;    // "sd" set the depth limit of this game
-extern int32_t nodesPerSecond;  // "nps": nodes that count as one second of the clock; 0 none
+extern int32_t lastClockMs;       // the engine's remaining time from the last clock report, in ms
+extern int64_t hardLimitMs;       // a running search stops once it has used this much; <0 none
+extern int64_t clockHardLimitMs;  // the hard limit the clock's plan gives the next search
+extern bool lastMoveOfControl;    // the move to make is the last before the clock is refilled
+extern bool clockReported;        // a clock report came since the game began
+extern int32_t nodesPerSecond;    // "nps": nodes that count as one second of the clock; 0 none
 
 void StartClock();
 bool TimeIsUp();
-// What the running search has used of its clock, in milliseconds (node time under "nps").
+// Called as each iteration ends: whether the next one may start. On a clock it must be expected to
+// end within the target, judged by how the last iterations grew.
+bool IterationMayStart();
+// What the running search has used of its clock (node time under "nps").
 int64_t SearchUsedMs();
+int64_t SearchUsedUs();
 void SetNodesPerSecond(int32_t rate);
 double ElapsedSeconds();
 int32_t ElapsedCentiseconds();
 int64_t NowMs();
-void SetLevel(int32_t moves, int32_t base);
+// "level": moves per control (0: the whole game), base and increment.
+void SetLevel(int32_t moves, int64_t baseMs, int32_t incrementMs);
 void SetOpponentTime(int32_t centiseconds);
+// The engine's own clock, its increment and the moves to the next control (0: none): the budget
+// of the next search.
+void AllotClock(int64_t clockMs, int32_t incrementMs, int32_t movesToGo);
+// "time" in centiseconds, under the control "level" set.
 void AllotTime(int32_t centiseconds);
 void SetFixedTime(int32_t milliseconds);
 void SetFixedDepth(int depth);

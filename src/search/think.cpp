@@ -177,7 +177,7 @@ void SearchRootMoves(Move* list, int first, int n, int d, int16_t& best) {
       if (searchLimits.analysis) {
         shortestMateFound = true;
       } else if (searchLines == 1) {
-        Say("--> Shortest mate found, stop searching\n");
+        Say("# --> Shortest mate found, stop searching\n");
         stopSearch = true;
         break;
       }
@@ -285,7 +285,7 @@ void Think(int depthLimit, Move& bestMove, int16_t& score) {
     interiorNodes++;
     currentDepth = d;
     // The first iteration always runs, so that a legal move is never played unsearched.
-    if (d > 1 && TimeIsUp()) {
+    if (d > 1 && !IterationMayStart()) {
       stopSearch = true;
       break;
     }
@@ -304,7 +304,7 @@ void Think(int depthLimit, Move& bestMove, int16_t& score) {
     // An iteration ended by a found mate is shown too: its best move is proven.
     if (!searchInterrupted) ShowLine(IterationDone, d, best);
     if (!searchLimits.analysis && best <= LosingScore) {
-      Say("--> Best value loses, stop searching\n");
+      Say("# --> Best value loses, stop searching\n");
       break;
     }
     if (stopSearch) break;

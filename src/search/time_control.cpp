@@ -5,7 +5,8 @@
 #include "config/config.h"
 #include "search/search.h"
 
-int32_t timeBudget = 0, movesPerControl = 40, levelBase = 0, opponentTime = 0, clockLead = 0, controlExtra = 0;
+int32_t timeBudget = 0, movesPerControl = 40, levelBase = 0, opponentTime = 0;
+int32_t levelMoves = 0, levelIncrementMs = 0;
 double searchStart;
 int64_t searchStartMs;
 int budgetKind = BudgetNone;
@@ -14,45 +15,112 @@ int8_t maxDepth = 80;
 int32_t lastClockMs = 0;
 bool clockReported = false;
 int64_t hardLimitMs = -1;
-bool depthLimitGiven = false;
+int64_t clockHardLimitMs = -1;
+bool lastMoveOfControl = false;
 int32_t nodesPerSecond = 0;
 
 namespace {
-// A running search under a clock stops at this share of the remaining time.
-constexpr int HardLimitDivisor = 6;
+// What the GUI, the pipes and the process switch take of each move beyond the search itself.
+constexpr int64_t MoveOverheadMs = 30;
+// A twentieth of the clock is never planned for: mispredicted iterations and a busy machine eat into it.
+constexpr int ReserveDivisor = 20;
+// The iteration-start rule leaves, on average, well over half of a target unused: the next iteration
+// of this search takes several times the last. So the target is planned as if at most this many moves
+// were left; a game under one clock without a move count is planned so throughout. The share per
+// move then shrinks with the clock, so the clock never runs out however long the game lasts.
+constexpr int PlannedMovesLeft = 16;
+// A running iteration stops a little after the target, and never past a fifth of the clock.
+constexpr int HardLimitNum = 13, HardLimitDen = 10, HardLimitClockDivisor = 5;
 constexpr int64_t HardLimitMarginMs = 20, HardLimitFloorMs = 5;
+constexpr int64_t DefaultTimeAdjust = 60;
 // "sd" alone: about 9.3 hours, so that the depth decides.
 constexpr int32_t FixedDepthBudget = 33554432;
 
-void ReadClock(int64_t& seconds, int64_t& milliseconds) {
+// How much longer the next iteration is expected to take than the last one: the growth of the last
+// iterations, taking the larger of the last two ratios, since odd and even depths grow unevenly. Below
+// this duration an iteration's time is mostly noise, and the usual growth is assumed.
+constexpr int64_t MeasurableIterationUs = 500;
+constexpr int64_t UsualGrowth = 6, MinGrowth = 2, MaxGrowth = 20;
+
+// Durations of the last three iterations, newest first, and when the running one started.
+int64_t iterationUs[3];
+int64_t iterationStartUs;
+
+void ReadClock(int64_t& seconds, int64_t& microseconds) {
   timeval now;
   gettimeofday(&now, nullptr);
   seconds = now.tv_sec;
-  milliseconds = now.tv_usec / 1000;
+  microseconds = now.tv_usec;
 }
 
 // Clock values and settings can be anything a 32-bit number holds: compute wide, keep 32 bits.
 int32_t Clamp32(int64_t v) { return int32_t(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v); }
 
-int32_t Allot(int32_t t, int64_t factor) { return Clamp32(int64_t(t) * int64_t(Clamp32(factor)) / 600); }
+int64_t Growth(int64_t last, int64_t before) {
+  if (before < MeasurableIterationUs) return UsualGrowth;
+  const int64_t g = (last + before - 1) / before;
+  return g < MinGrowth ? MinGrowth : g > MaxGrowth ? MaxGrowth : g;
+}
+
+int64_t ExpectedNextIterationUs() {
+  int64_t growth = Growth(iterationUs[0], iterationUs[1]);
+  if (iterationUs[2] > 0) {
+    const int64_t earlier = Growth(iterationUs[1], iterationUs[2]);
+    if (earlier > growth) growth = earlier;
+  }
+  return iterationUs[0] * growth;
+}
+
+// The budget of a move on a running clock: the target, and the hard limit of a running iteration.
+void PlanClock(int64_t clockMs, int64_t incrementMs, int32_t movesToGo) {
+  budgetKind = BudgetClock;
+  const int64_t clock = clockMs < 0 ? 0 : clockMs > INT32_MAX ? INT32_MAX : clockMs;
+  const int64_t increment = incrementMs < 0 ? 0 : incrementMs > INT32_MAX ? INT32_MAX : incrementMs;
+  const int64_t movesLeft = movesToGo <= 0 || movesToGo > PlannedMovesLeft ? PlannedMovesLeft : movesToGo;
+  int64_t usable = clock - MoveOverheadMs - clock / ReserveDivisor;
+  if (usable < 0) usable = 0;
+  // The increments of the moves after this one come before they are needed.
+  int64_t target = (usable + increment * (movesLeft - 1)) / movesLeft;
+  // The settings file's "time_adjust" scales it: 60 is the plan as it stands.
+  target = target * timeAdjust / DefaultTimeAdjust;
+  if (target > usable) target = usable;
+  int64_t hard = target * HardLimitNum / HardLimitDen;
+  if (hard > clock / HardLimitClockDivisor) hard = clock / HardLimitClockDivisor;
+  if (hard < target) hard = target;
+  if (hard > usable) hard = usable;
+  timeBudget = Clamp32(target);
+  clockHardLimitMs = hard < HardLimitFloorMs ? HardLimitFloorMs : hard;
+  lastMoveOfControl = movesToGo == 1;
+}
+
+// Under "level" and "time" the moves to the control come from the game's plies. xboard sends "time"
+// before the opponent's move that the engine answers, so they are counted again as the search starts.
+bool levelClock = false;
+
+int32_t MovesToGoInControl() {
+  // Each side's move numbers are the game's plies halved.
+  return levelMoves > 0 ? levelMoves - (movesPlayed / 2) % levelMoves : 0;
+}
 }  // namespace
 
 int64_t NowMs() {
-  int64_t s, ms;
-  ReadClock(s, ms);
-  return s * 1000 + ms;
+  int64_t s, us;
+  ReadClock(s, us);
+  return s * 1000 + us / 1000;
 }
 
 void StartClock() {
-  int64_t s, ms;
-  ReadClock(s, ms);
-  searchStartMs = s * 1000 + ms;
-  searchStart = double(s) + double(ms) / 1000.0;
+  int64_t s, us;
+  ReadClock(s, us);
+  searchStartMs = s * 1000 + us / 1000;
+  searchStart = double(s) + double(us / 1000) / 1000.0;
+  iterationUs[0] = iterationUs[1] = iterationUs[2] = 0;
+  iterationStartUs = 0;
   hardLimitMs = -1;
   if (searchLimits.analysis) return;
   if (budgetKind == BudgetClock) {
-    int64_t share = int64_t(lastClockMs) / HardLimitDivisor - HardLimitMarginMs;
-    hardLimitMs = share < HardLimitFloorMs ? HardLimitFloorMs : share;
+    if (levelClock) PlanClock(lastClockMs, levelIncrementMs, MovesToGoInControl());
+    hardLimitMs = clockHardLimitMs;
   } else if (budgetKind == BudgetFixedTime) {
     hardLimitMs = timeBudget < 0 ? 0 : timeBudget;
     // Under a fixed time per move the clock reported is that move's own time: keep inside it.
@@ -64,59 +132,70 @@ void StartClock() {
   }
 }
 
-int64_t SearchUsedMs() {
+int64_t SearchUsedUs() {
   // Under "nps" the engine's clock runs on nodes: the rate given is one second.
-  if (nodesPerSecond > 0) return int64_t(nodeCount) * 1000 / nodesPerSecond;
-  return NowMs() - searchStartMs;
+  if (nodesPerSecond > 0) return int64_t(nodeCount) * 1000000 / nodesPerSecond;
+  int64_t s, us;
+  ReadClock(s, us);
+  return (s * 1000 + us / 1000 - searchStartMs) * 1000 + us % 1000;
 }
+
+int64_t SearchUsedMs() { return SearchUsedUs() / 1000; }
 
 bool TimeIsUp() {
   if (searchLimits.analysis) return false;
   return SearchUsedMs() >= timeBudget;
 }
 
+bool IterationMayStart() {
+  const int64_t used = SearchUsedUs();
+  iterationUs[2] = iterationUs[1];
+  iterationUs[1] = iterationUs[0];
+  iterationUs[0] = used > iterationStartUs ? used - iterationStartUs : 0;
+  iterationStartUs = used;
+  if (TimeIsUp()) return false;
+  if (searchLimits.analysis || budgetKind != BudgetClock) return true;
+  const int64_t targetUs = int64_t(timeBudget) * 1000;
+  // Before the control the time not used is lost: the last iteration may run into the hard limit.
+  if (lastMoveOfControl) return 2 * used <= targetUs;
+  return used + ExpectedNextIterationUs() <= targetUs;
+}
+
 double ElapsedSeconds() {
-  int64_t s, ms;
-  ReadClock(s, ms);
-  return double(s) + double(ms) / 1000.0 - searchStart;
+  int64_t s, us;
+  ReadClock(s, us);
+  return double(s) + double(us / 1000) / 1000.0 - searchStart;
 }
 
 int32_t ElapsedCentiseconds() { return int32_t(ElapsedSeconds() * 100); }
 
-void SetLevel(int32_t moves, int32_t base) {
+void SetLevel(int32_t moves, int64_t baseMs, int32_t incrementMs) {
   movesPerControl = moves == 0 ? 40 : moves;
-  levelBase = base;
-  // A time control ends a fixed time per move; the clock reports that follow set the budget.
-  if (budgetKind == BudgetFixedTime) {
-    budgetKind = depthLimitGiven ? BudgetFixedDepth : BudgetNone;
-    timeBudget = depthLimitGiven ? FixedDepthBudget : 0;
-  }
+  levelMoves = moves > 0 ? moves : 0;
+  if (baseMs < 0) baseMs = 0;
+  levelBase = Clamp32(baseMs / 60000);
+  levelIncrementMs = incrementMs > 0 ? incrementMs : 0;
+  // A time control ends a fixed time per move. Until a clock report comes, the clock is the base.
+  if (budgetKind == BudgetFixedTime) budgetKind = BudgetNone;
+  if (!clockReported) lastClockMs = Clamp32(baseMs);
+  PlanClock(lastClockMs, levelIncrementMs, MovesToGoInControl());
+  levelClock = true;
 }
 
 void SetOpponentTime(int32_t centiseconds) { opponentTime = int32_t(int64_t(centiseconds) * 10 / 60); }
 
-void AllotTime(int32_t t) {
-  lastClockMs = Clamp32(int64_t(t) * 10 < 0 ? 0 : int64_t(t) * 10);
+void AllotClock(int64_t clockMs, int32_t incrementMs, int32_t movesToGo) {
+  lastClockMs = Clamp32(clockMs < 0 ? 0 : clockMs);
   clockReported = true;
   // A fixed time per move stays; the clock only bounds it.
+  levelClock = false;
   if (budgetKind == BudgetFixedTime) return;
-  budgetKind = BudgetClock;
-  if (levelBase > 1) {
-    const int64_t own = int64_t(t) * 10 / 60;
-    clockLead = own > opponentTime ? Clamp32((own - opponentTime) / 180) : 0;
-    if (movesPlayed < movesPerControl) {
-      controlExtra = Clamp32(2 * int64_t(movesPerControl) - movesPlayed + clockLead);
-      timeBudget = Allot(t, int64_t(clockLead) + timeAdjust + controlExtra);
-    } else if (movesPlayed == movesPerControl) {
-      timeBudget = Allot(t, int64_t(clockLead) + timeAdjust + 10 + controlExtra);
-      timeAdjust = Clamp32(int64_t(timeAdjust) + 10);
-    } else {
-      timeBudget = Allot(t, int64_t(clockLead) + timeAdjust + controlExtra);
-    }
-  } else {
-    if (levelBase == 1) controlExtra = clockLead = 0;
-    timeBudget = Allot(t, int64_t(timeAdjust) + controlExtra + clockLead);
-  }
+  PlanClock(lastClockMs, incrementMs, movesToGo);
+}
+
+void AllotTime(int32_t t) {
+  AllotClock(int64_t(t) * 10, levelIncrementMs, MovesToGoInControl());
+  levelClock = true;
 }
 
 void SetNodesPerSecond(int32_t rate) { nodesPerSecond = rate > 0 ? rate : 0; }
@@ -128,25 +207,25 @@ void SetFixedTime(int32_t milliseconds) {
 
 void SetFixedDepth(int depth) {
   maxDepth = int8_t(depth);
-  depthLimitGiven = true;
   // A clock or a fixed time per move, when given, still bounds the search.
   if (budgetKind == BudgetClock || budgetKind == BudgetFixedTime) return;
   budgetKind = BudgetFixedDepth;
   timeBudget = FixedDepthBudget;
 }
 
-
 void ResetClockForNewGame() {
   budgetKind = BudgetNone;
   timeBudget = 0;
-  controlExtra = 0;
   lastClockMs = 0;
   clockReported = false;
-  depthLimitGiven = false;
+  clockHardLimitMs = -1;
+  lastMoveOfControl = false;
+  levelClock = false;
   nodesPerSecond = 0;
   maxDepth = 80;
   movesPerControl = 40;
+  levelMoves = 0;
+  levelIncrementMs = 0;
   levelBase = 0;
   opponentTime = 0;
-  clockLead = 0;
 }

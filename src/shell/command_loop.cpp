@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "config/config.h"
+#include "config/identity.h"
 #include "eval/eval.h"
 #include "hash/hash.h"
 #include "search/search.h"
@@ -16,7 +17,6 @@ int16_t lastScore = 0;
 int32_t suppressEmptyMoveError = 0;
 
 namespace {
-const char* const Version = "1.20wb QT";
 // Set while analysing: the position is to be analysed afresh at the top of the loop.
 bool analysisPending = false;
 // The game ended by resignation or a draw claim: the loop returns.
@@ -54,6 +54,17 @@ bool ParseSeconds(const char* text, int32_t& milliseconds) {
   return true;
 }
 
+// The base of "level": minutes, or minutes and seconds as in "0:30"; in milliseconds.
+bool ParseLevelBase(const char* text, int64_t& milliseconds) {
+  int32_t minutes, seconds = 0;
+  if (!ParseNumber(text, minutes)) return false;
+  const char* colon = strchr(text, ':');
+  const char* end = text + strcspn(text, " \t");
+  if (colon && colon < end && isdigit(static_cast<unsigned char>(colon[1]))) ParseNumber(colon + 1, seconds);
+  milliseconds = int64_t(minutes) * 60000 + int64_t(seconds) * 1000;
+  return true;
+}
+
 // The argument text after the command word.
 const char* Argument(const char* line) {
   while (*line == ' ' || *line == '\t') line++;
@@ -71,7 +82,7 @@ void FirstWord(const char* text, char* word, size_t size) {
 
 void PrintFeatures() {
   printf("feature colors=1\n");
-  printf("feature myname=\"MirVane %s by T.Kolsted\"\n", Version);
+  printf("feature myname=\"%s %s by %s\"\n", EngineName, EngineVersion, EngineAuthor);
   printf("feature time=1\n");
   printf("feature pause=0\n");
   printf("feature sigint=0\n");
@@ -86,6 +97,7 @@ void PrintFeatures() {
   printf("feature memory=1\n");
   printf("feature name=1\n");
   printf("feature analyze=1\n");
+  printf("feature nps=1\n");
   printf("feature exclude=1\n");
   printf("feature option=\"MultiPV -spin 1 1 64\"\n");
   printf("feature done=1\n");
@@ -182,6 +194,11 @@ void SetColour(int colour) {
   if (position.ply == 0) SetSideToMove(colour);
 }
 
+// The first command needs no set-up before it when it does the set-up itself or ends the process.
+bool SetsUpOrEnds(const char* word) {
+  return strcmp(word, "new") == 0 || strcmp(word, "quit") == 0 || strcmp(word, "exit") == 0;
+}
+
 // Words that are no command: a move when the line holds none of these characters.
 void ClassifyWord(const char* line, char* word) {
   if (!strpbrk(line, "ijklmopstuvwxyz90")) {
@@ -207,10 +224,6 @@ void HandleCommand(char* line, char* word, bool prompted) {
   } else if (strcmp(word, "exit") == 0 && !analyzeMode) {
     Terminate();
   } else if (strcmp(word, "go") == 0) {
-    if (!engineInitialised) {
-      NewEngineGame();
-      engineInitialised = 1;
-    }
     forceMode = 0;
     engineSide = position.sideToMove;
     ClassifyWord(line, word);
@@ -277,11 +290,11 @@ void HandleCommand(char* line, char* word, bool prompted) {
   } else if (strcmp(word, "time") == 0) {
     if (ParseNumber(arg, n)) AllotTime(n);
   } else if (strcmp(word, "level") == 0) {
-    int32_t moves, base;
-    if (ParseNumber(arg, moves)) {
-      // The base is read up to its first non-digit: "0:30" counts as 0 minutes.
-      SetLevel(moves, ParseNumber(Argument(arg), base) ? base : levelBase);
-    }
+    int32_t moves, increment;
+    int64_t base;
+    const char* baseText = Argument(arg);
+    if (ParseNumber(arg, moves) && ParseLevelBase(baseText, base))
+      SetLevel(moves, base, ParseSeconds(Argument(baseText), increment) ? increment : 0);
   } else if (strcmp(word, "easy") == 0 || strcmp(word, "hard") == 0 || strcmp(word, "accepted") == 0) {
   } else if (strcmp(word, ".") == 0) {
     // A status request with no search running: GUIs send it while analysing; nothing to report.
@@ -354,9 +367,12 @@ int RunCommandLoop() {
     }
     if (!ReadLine(line)) return 0;
     if (line[0] == '\n') continue;
+    FirstWord(line, word, sizeof(word));
+    // GUIs that never send "new" start with moves, clocks or a position: the engine is ready for them
+    // as after a "new" before it carries out the first command.
+    if (!engineInitialised && !SetsUpOrEnds(word)) NewGame();
     const bool prompted = !xboardMode;
     if (prompted) printf("\n> ");
-    FirstWord(line, word, sizeof(word));
     if (analyzeMode && strcmp(word, "exit") == 0) {
       analyzeMode = 0;
       analysisPending = false;

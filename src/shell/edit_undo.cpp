@@ -70,6 +70,9 @@ void SetBoardFromFen(const char* fen) {
     return;
   }
   positionEdited = 1;
+  // A new position is not a move that hands the engine its turn: it waits for the opponent's move
+  // or "go", so that a GUI can follow the position with "analyze" or its own move.
+  if (!forceMode) engineSide = uint8_t(1 - position.sideToMove);
 }
 
 void UndoMoves(const char* argument) {

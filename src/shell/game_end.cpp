@@ -9,10 +9,11 @@ int32_t resignStreak = 0, insufficientMaterial = 0, drawOfferPending = 0;
 
 void EndgameSwitch() {
   if (endgameActive || !EndgameMaterialReached()) return;
-  printf("_______________________________________\n");
-  printf("\n[mirVane] endgame reached\n");
-  printf("[mirvane] activating endgame evaluation\n");
-  printf("_______________________________________\n");
+  // Printed at the engine's turn, between protocol lines: comments for the GUI.
+  printf("# _______________________________________\n");
+  printf("\n# [mirVane] endgame reached\n");
+  printf("# [mirvane] activating endgame evaluation\n");
+  printf("# _______________________________________\n");
   endgameActive = 1;
 }
 
@@ -39,7 +40,7 @@ void CensusDrawFlags(const int count[2][5]) {
 bool ResignRule() {
   if (!settings.resignEnabled) return false;
   if (int64_t(lastScore) < -int64_t(settings.resignThreshold) && resignStreak < settings.resignCount) {
-    printf("[mirvane] score is %d | concede score is -%d\n", lastScore, settings.resignThreshold);
+    printf("# [mirvane] score is %d | concede score is -%d\n", lastScore, settings.resignThreshold);
     if (icsMode) printf("tellics whisper [mirvane] score is %d | concede score is -%d\n", lastScore, settings.resignThreshold);
     resignStreak++;
     if (resignStreak == settings.resignCount) {
@@ -57,7 +58,7 @@ bool ResignRule() {
 
 bool InsufficientMaterialClaim() {
   if (!insufficientMaterial) return false;
-  printf("[Mirvane] claiming draw (insufficiant material)\n");
+  printf("# [Mirvane] claiming draw (insufficiant material)\n");
   printf("game is a draw\n");
   printf("1/2-1/2 {Insufficient material}\n");
   engineSide = Black;

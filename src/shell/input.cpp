@@ -99,7 +99,7 @@ void EchoOf(const char* text, char (&shown)[EchoLength + 1]) {
 }
 
 bool HasPendingLine() { return !pendingLines.empty(); }
-bool InputEnded() { return inputEnded && pendingLines.empty(); }
+bool InputClosed() { return inputEnded; }
 size_t PendingLineCount() { return pendingLines.size(); }
 const std::string& PeekLine(size_t i) { return pendingLines[i]; }
 void DropPendingLine(size_t i) { pendingLines.erase(pendingLines.begin() + long(i)); }

@@ -78,8 +78,9 @@ void WatchInputDuringSearch() {
   PollInput();
   ExamineLines();
   if (stopSearch) return;
-  // Nobody can end the search once the input is closed: an analysis stops, a game move is played.
-  if (InputEnded()) {
+  // Nobody can end the search once the input is closed, whatever lines are still queued: an analysis
+  // stops, a game move is played, and the loop then handles the rest and ends.
+  if (InputClosed()) {
     if (analyzeMode)
       AbortSearch();
     else

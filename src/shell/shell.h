@@ -47,7 +47,10 @@ void UndoMoves(const char* argument);
 void SetBoardFromFen(const char* fen);
 
 // --- thinking output ---
-// One thinking line: ply, score, time, nodes and the principal line rootLines[index].
+// SAN of a legal move of the current position ("Nf3", "exd5", "O-O", "e8=Q", "Qxf7#"); false, and
+// nothing written, for a move that is not legal here.
+bool MoveToSan(const Move& m, char* text, size_t size);
+// One thinking line: ply, score, time, nodes and the principal line rootLines[index] in SAN.
 void PrintThinkingLine(int depth, int16_t score, int index = 0);
 void PrintPath(const PathMove* first);
 // How the xboard loop shows what its searches report.
@@ -61,8 +64,8 @@ void PushInput(const std::string& bytes);
 // Reads whatever input has arrived, without waiting; complete lines are queued.
 void PollInput();
 bool HasPendingLine();
-// No line is waiting and none can come.
-bool InputEnded();
+// The input has closed; lines read before may still be queued.
+bool InputClosed();
 const std::string& PeekLine(size_t i);
 size_t PendingLineCount();
 void DropPendingLine(size_t i);

@@ -1,30 +1,63 @@
 // shell/thinking_lines.cpp — the xboard form of what a search reports: thinking lines and mate announcements.
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include "search/search.h"
 #include "shell/shell.h"
 
 namespace {
-void AppendPath(std::string& out, const PathMove* first) {
-  int n = 0;
-  char cell[16];
-  for (const PathMove* e = first; e; e = e->next, n++) {
-    if (n > 0 && n % 6 == 0) out += "\n                     ";
-    snprintf(cell, sizeof(cell), "%-8s", e->text);
-    out += cell;
+// What the SAN walk changes beyond the position: the generator's check and pin analysis and counters.
+struct GeneratorState {
+  uint8_t checkCount;
+  CheckInfo checkers[2];
+  int16_t pinDirection[SquareCount];
+  uint32_t generatorCalls, movesGenerated;
+};
+
+void SaveGenerator(GeneratorState& g) {
+  g.checkCount = checkCount;
+  memcpy(g.checkers, checkers, sizeof(checkers));
+  memcpy(g.pinDirection, pinDirection, sizeof(pinDirection));
+  g.generatorCalls = generatorCalls;
+  g.movesGenerated = movesGenerated;
+}
+
+void RestoreGenerator(const GeneratorState& g) {
+  checkCount = g.checkCount;
+  memcpy(checkers, g.checkers, sizeof(checkers));
+  memcpy(pinDirection, g.pinDirection, sizeof(pinDirection));
+  generatorCalls = g.generatorCalls;
+  movesGenerated = g.movesGenerated;
+}
+
+// The moves of a line in SAN, separated by blanks, played out from the root of the search. A
+// move that is not legal where it stands (a stale table move) ends the line there.
+void AppendSanLine(std::string& out, const PathMove* first) {
+  if (!first) return;
+  static PositionSnapshot saved;
+  static GeneratorState generator;
+  SavePosition(saved);
+  SaveGenerator(generator);
+  // The search reports with a root move made on the board.
+  while (position.ply > startPly) UnmakeMove();
+  char san[16];
+  for (const PathMove* e = first; e && MoveToSan(e->move, san, sizeof(san)); e = e->next) {
+    if (e != first) out += ' ';
+    out += san;
+    MakeMove(e->move);
   }
-  if (n == 0) return;
-  for (int i = (6 - n % 6) % 6; i > 0; i--) out += "        ";
+  RestorePosition(saved);
+  RestoreGenerator(generator);
 }
 }  // namespace
 
 void PrintPath(const PathMove* first) {
   std::string out;
-  AppendPath(out, first);
+  AppendSanLine(out, first);
   fputs(out.c_str(), stdout);
 }
 
-// One line per iteration; written in one piece so that a GUI never sees half a line.
+// One line per report, written in one piece so that a GUI never sees half a line.
 void PrintThinkingLine(int depth, int16_t score, int index) {
   const int shownPly = depth >= 1 && depth <= 31 ? depth : 0;
   const int shownScore = ScoreForGui(score);
@@ -37,7 +70,7 @@ void PrintThinkingLine(int depth, int16_t score, int index) {
     if (!showThinking) return;
     snprintf(head, sizeof(head), "%2d %d %d %lu ", shownPly, shownScore, time, (unsigned long)nodeCount);
     out = head;
-    AppendPath(out, line);
+    AppendSanLine(out, line);
     out += " (--> Shortest mate found!)\n";
   } else if (icsMode) {
     snprintf(head, sizeof(head),
@@ -45,13 +78,13 @@ void PrintThinkingLine(int depth, int16_t score, int index) {
              "tellics whisper kibitz %lu ",
              shownPly, shownScore, time, (unsigned long)nodeCount);
     out = head;
-    AppendPath(out, line);
+    AppendSanLine(out, line);
     out += "\n";
   } else {
     if (!showThinking) return;
     snprintf(head, sizeof(head), "%2d %d %d %lu ", shownPly, shownScore, time, (unsigned long)nodeCount);
     out = head;
-    AppendPath(out, line);
+    AppendSanLine(out, line);
     out += "\n";
   }
   fwrite(out.data(), 1, out.size(), stdout);
@@ -59,10 +92,22 @@ void PrintThinkingLine(int depth, int16_t score, int index) {
 
 
 namespace {
-// xboard shows one line per iteration, when its first root move is searched.
-bool ShowFirstRootMove(int depth, int16_t score) {
+// The first move of the last line this search showed.
+uint32_t shownSearch = 0;
+Move shownMove{};
+
+bool ShowLine(int depth, int16_t score) {
   PrintThinkingLine(depth, score);
+  shownSearch = searchNumber;
+  shownMove = rootLines[0]->move;
   return true;
+}
+
+// A later root move that became the best during the iteration is shown when the iteration ends, so
+// that the last line shown always starts with the move the engine plays.
+bool ShowChangedBestMove(int depth, int16_t score) {
+  if (shownSearch == searchNumber && SameMove(shownMove, rootLines[0]->move)) return false;
+  return ShowLine(depth, score);
 }
 
 bool ShowNothing(int, int16_t) { return false; }
@@ -75,11 +120,11 @@ bool ShowFinishedLine(int depth, int16_t score, int index) {
 
 void AnnounceNoLegalMove(bool mated) {
   if (mated) {
-    printf("[Mirvane] Mate\n");
+    printf("# [Mirvane] Mate\n");
     // The result, not an old-style claim: the side to move is the one mated.
     if (!analyzeMode) printf(position.sideToMove == White ? "0-1 {Black mates}\n" : "1-0 {White mates}\n");
   } else {
-    printf("[Mirvane] Stalemate\n");
+    printf("# [Mirvane] Stalemate\n");
     // Clients that read only results need the result line besides the old claim.
     if (!analyzeMode) printf("game is a draw\n1/2-1/2 {Stalemate}\n");
   }
@@ -90,5 +135,5 @@ void AnnounceNoLegalMove(bool mated) {
 }
 }  // namespace
 
-const SearchReporter xboardReporter = {ShowFirstRootMove, ShowNothing, ShowNothing, AnnounceNoLegalMove,
+const SearchReporter xboardReporter = {ShowLine, ShowNothing, ShowChangedBestMove, AnnounceNoLegalMove,
                                        ShowFinishedLine};

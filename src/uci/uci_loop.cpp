@@ -8,6 +8,7 @@
 #include <vector>
 #include "board/board.h"
 #include "config/config.h"
+#include "config/identity.h"
 #include "eval/eval.h"
 #include "hash/hash.h"
 #include "search/search.h"
@@ -265,7 +266,7 @@ bool SetPosition(const std::string& line) {
       }
       MakeMove(m);
     }
-  // The time allotment counts the plies of the game: the FEN's move number tells those before it.
+  // The plies of the game: the FEN's move number tells those before it.
   const int64_t played = (fromStart ? 0 : MovesBefore(fenFields)) + moves;
   movesPlayed = int32_t(played < INT32_MAX ? played : INT32_MAX);
   return true;
@@ -351,16 +352,14 @@ void NoLegalMove(bool mated) {
 
 const SearchReporter uciReporter = {ShowNothing, ShowInfo, ShowInfo, NoLegalMove, ShowLineInfo};
 
-// The clock of the side to move through the engine's own allotment, as a GUI's "level"/"time" would set it.
+// The clock of the side to move, its increment and the moves to the control give the budget.
 void ApplyClock() {
   const int own = position.sideToMove, other = 1 - position.sideToMove;
   if (request.fixedTime) SetFixedTime(MoveTimeTarget(request.moveTime));
   if (request.clock[own] && !request.fixedTime) {
     // A clock below zero (a GUI's margin overdrawn) is no time at all: a move at once.
-    const int32_t ownMs = request.time[own] > 0 ? request.time[own] : 0;
-    SetLevel(request.movesToGo > 0 ? request.movesToGo : 0, ownMs / 60000);
     if (request.clock[other]) SetOpponentTime(request.time[other] > 0 ? request.time[other] / 10 : 0);
-    AllotTime(ownMs / 10);
+    AllotClock(request.time[own], request.increment[own], request.movesToGo);
   }
   if (request.depth > 0) SetFixedDepth(request.depth);
 }
@@ -551,8 +550,8 @@ void HandleGo(const std::string& line) {
 }
 
 void Handshake() {
-  Send("id name MirVane 1.20wb QT");
-  Send("id author T.Kolsted");
+  Send(std::string("id name ") + EngineName + " " + EngineVersion);
+  Send(std::string("id author ") + EngineAuthor);
   PrintOptions();
   Send("uciok");
 }

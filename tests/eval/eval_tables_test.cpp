@@ -51,12 +51,17 @@ void ExpectScaled(const int16_t* table, const Design& design, int divisor, const
   }
 }
 
+void ExpectZero(const int16_t* table, const char* name) {
+  for (int s = 0; s < 153; s++) ASSERT_EQ(table[s], 0) << name << " square " << s;
+}
+
+// Every table is divided once, except the middle-game king table, which is divided to zero.
 void ExpectAllScaled(int middle, int end, bool endgame) {
   ExpectScaled(pawnTableMiddle, pawnDesign, middle, "pawnTableMiddle");
   ExpectScaled(bishopTableMiddle, bishopDesign, middle, "bishopTableMiddle");
   ExpectScaled(rookTableMiddle, rookDesign, middle, "rookTableMiddle");
   ExpectScaled(queenTableMiddle, queenDesign, middle, "queenTableMiddle");
-  ExpectScaled(kingTableMiddle, kingDesign, middle, "kingTableMiddle");
+  ExpectZero(kingTableMiddle, "kingTableMiddle");
   ExpectScaled(pawnTableEnd, pawnEndDesign, end, "pawnTableEnd");
   ExpectScaled(bishopTableEnd, bishopDesign, end, "bishopTableEnd");
   ExpectScaled(rookTableEnd, rookDesign, end, "rookTableEnd");
@@ -106,6 +111,7 @@ TEST_F(EvalTables, EvaluationTablesAddThePawnRankTermAndAreNotMirrored) {
   EXPECT_EQ(terms.bishopEvalTable[White][b8], -16 / 7);
   EXPECT_EQ(terms.bishopEvalTable[Black][b8], -16 / 7) << "both colours read the square itself";
   EXPECT_EQ(terms.bishopEvalTable[Black][b1], 12 / 7);
+  EXPECT_EQ(terms.kingEvalTable[White][Sq("e2")], 0) << "no middle-game reward for a king off its home square";
   const int16_t(*const tables[6])[153] = {terms.pawnEvalTable, terms.knightEvalTable, terms.bishopEvalTable,
                                           terms.rookEvalTable, terms.queenEvalTable, terms.kingEvalTable};
   for (auto table : tables)
@@ -226,8 +232,16 @@ TEST_F(EvalTables, PositionalSumsComeFromTheListsWithOneEmptyLine) {
   testing::internal::CaptureStdout();
   ComputePositionalSums();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n");
-  EXPECT_EQ(position.positionalSum[White], (12 / 7 + 42) + 40 / 7);
-  EXPECT_EQ(position.positionalSum[Black], 40 / 7);
+  EXPECT_EQ(position.positionalSum[White], 12 / 7 + 42) << "the kings count nothing in the middle game";
+  EXPECT_EQ(position.positionalSum[Black], 0);
+  printPositionalSumsLine = false;
+  endgameActive = 1;
+  ScaleEvalTables();
+  BuildEvalTables();
+  EXPECT_EQ(position.positionalSum[White], (6 / 6 + 12) + 40 / 6);
+  EXPECT_EQ(position.positionalSum[Black], 40 / 6);
+  endgameActive = 0;
+  printPositionalSumsLine = true;
 
   testing::internal::CaptureStdout();
   ClearBoard();

@@ -63,6 +63,15 @@ match fixed_time --opponent "$py $here/scripted_opponent.py" --st 1 --min-mean-m
 match opens_a3 --opponent "$py $here/scripted_opponent.py --line a2a3,any,a3a4" \
     --expect-answer a2a3
 
+# GNOME Chess sends neither "new" nor "protover": the engine must be ready for its first lines.
+# Needs gnome-chess, dbus-x11, xdotool (skipped without them).
+gnome_chess() {
+    run "gnome_chess_engine_$1" xvfb-run -a -s "-screen 0 1280x900x24" "$py" "$here/gnome_chess_game.py" \
+        --engine "$engine" --engine-plays "$1" --workdir "$out/gnome_chess_$1"
+}
+gnome_chess white
+gnome_chess black
+
 echo "logs in $out"
 echo "gui: $passed passed, $failed failed, $skipped skipped"
 [ "$failed" -eq 0 ]

@@ -135,11 +135,12 @@ check_session() {
     [ "$(normalise <<<"$without")" != "$(normalise <<<"$changed")" ] ||
         fail "$name: the session does not show '$control'"
 }
-# Read at every new game, the example prints the built-in values each time.
+# Read before the first command and at every new game, the example prints the built-in values each time.
 reports=$(run_engine "$work/example" mirvane xboard new new | settings_reports)
-if [ "$reports" != "$(printf '%s\n%s' "$expected_settings" "$expected_settings")" ]; then
+three=$(printf '%s\n%s\n%s' "$expected_settings" "$expected_settings" "$expected_settings")
+if [ "$reports" != "$three" ]; then
     fail "the example's settings lines are not the built-in values"
-    diff <(printf "%s\n%s\n" "$expected_settings" "$expected_settings") <(echo "$reports")
+    diff <(echo "$three") <(echo "$reports")
 fi
 # Table size and keep method; memory is obeyed between two games.
 check_session table "* use_hashsize 32" new "memory 82" new

@@ -49,11 +49,11 @@ TEST(XboardAnalysisLines, MultiPvShowsTheBestMovesInOrderAndExcludeLeavesMovesOu
     std::vector<std::string> allowed;     // when given, the only moves a line may begin with
     std::string leftOut;                  // a move no line may begin with
   } steps[] = {
-      {{"analyze"}, {"a1-a8", "f3-d4", ""}, {}, ""},
-      {{"exclude a1a8"}, {"f3-d4", "", ""}, {}, "a1-a8"},
-      {{"exclude all", "include h2h3", "include g1f1"}, {"", ""}, {"h2-h3", "g1-f1"}, ""},
-      {{"include all", "exclude f3d4"}, {"a1-a8", "", ""}, {}, "f3-d4"},
-      {{"option MultiPV=1"}, {"a1-a8"}, {}, "f3-d4"},
+      {{"analyze"}, {"Ra8#", "Nxd4", ""}, {}, ""},
+      {{"exclude a1a8"}, {"Nxd4", "", ""}, {}, "Ra8#"},
+      {{"exclude all", "include h2h3", "include g1f1"}, {"", ""}, {"h3", "Kf1"}, ""},
+      {{"include all", "exclude f3d4"}, {"Ra8#", "", ""}, {}, "Nxd4"},
+      {{"option MultiPV=1"}, {"Ra8#"}, {}, "Nxd4"},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.lines.front());
@@ -71,9 +71,9 @@ TEST(XboardAnalysisLines, MultiPvShowsTheBestMovesInOrderAndExcludeLeavesMovesOu
   }
   // A new position has every move back; the set is only for the position it was made in.
   size_t from = Analyse(engine, {"option MultiPV=2", "exclude a1a8", "exclude f3d4"});
-  for (const std::string& m : FirstMovesAt(engine.Output(), from, 4)) EXPECT_TRUE(m != "a1-a8" && m != "f3-d4") << m;
+  for (const std::string& m : FirstMovesAt(engine.Output(), from, 4)) EXPECT_TRUE(m != "Ra8#" && m != "Nxd4") << m;
   from = Analyse(engine, {"g1f1", "undo"});
-  EXPECT_EQ(FirstMovesAt(engine.Output(), from, 4), (std::vector<std::string>{"a1-a8", "f3-d4"}))
+  EXPECT_EQ(FirstMovesAt(engine.Output(), from, 4), (std::vector<std::string>{"Ra8#", "Nxd4"}))
       << engine.Output().substr(from);
   // Nothing to analyse with every move left out; an included move starts it again.
   from = engine.Output().size();
@@ -82,7 +82,7 @@ TEST(XboardAnalysisLines, MultiPvShowsTheBestMovesInOrderAndExcludeLeavesMovesOu
   const std::string idle = engine.Output().substr(engine.Output().find("pong 2\n", from));
   EXPECT_EQ(ThinkingLines(idle).size(), 0u) << idle;
   from = Analyse(engine, {"include f3d4"});
-  EXPECT_EQ(FirstMovesAt(engine.Output(), from, 4), std::vector<std::string>{"f3-d4"}) << engine.Output().substr(from);
+  EXPECT_EQ(FirstMovesAt(engine.Output(), from, 4), std::vector<std::string>{"Nxd4"}) << engine.Output().substr(from);
   ASSERT_TRUE(engine.Converse({"exit", "quit"}, "mirvane terminating!"));
   EXPECT_EQ(engine.Wait(), 0);
   EXPECT_EQ(engine.Errors(), "");

@@ -7,7 +7,6 @@
 using namespace protocol;
 
 namespace {
-const std::string XboardStart = Banner + Prompt + "\nfeature done=0\n";
 
 // Sends the bytes as they are, closes the input and checks the clean end every run must have.
 EngineRun RunRaw(const std::string& bytes, double seconds = EngineProcess::DefaultTimeout) {
@@ -92,16 +91,17 @@ TEST(ProtocolBadInput, NulBytesEndTheLineAsTheEngineSeesIt) {
 }
 
 TEST(ProtocolBadInput, MissingOrMalformedNumbersChangeNothing) {
-  const std::string out = RunRaw(Lines({"xboard", "new", "sd 2", "sd", "sd q", "sd -", "st", "st abc", "st -", "st .",
-                                        "time", "time x", "otim", "otim q", "level", "level x y", "level 40",
-                                        "level 40 x", "memory", "memory abc", "undo abc", "undo", "ping 1", "e2e4",
-                                        "ping 2"}))
+  // The input stays open until the move is out: a closed input would cut the search short.
+  const std::string out = RunEngine({"xboard", "new", "sd 2", "sd", "sd q", "sd -", "st", "st abc", "st -", "st .",
+                                     "time", "time x", "otim", "otim q", "level", "level x y", "level 40",
+                                     "level 40 x", "memory", "memory abc", "undo abc", "undo", "ping 1", "e2e4",
+                                     "ping 2"})
                               .output;
   const std::string head = XboardStart + NewGameText() + "\ndepth set to 2\nERROR: no moves to take back\n"
                                                   "ERROR: no moves to take back\npong 1\n";
   EXPECT_EQ(out.substr(0, head.size()), head);
   // The depth and the budget of "sd 2" still hold.
-  EXPECT_EQ(ThinkingLines(out).size(), 2u) << out;
+  EXPECT_EQ(Iterations(out), 2) << out;
   EXPECT_EQ(MoveLines(out).size(), 1u);
   EXPECT_EQ(After(out, "\nmove " + MoveLines(out)[0] + "\n"), "pong 2\n" + Counters);
 }

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <regex>
 #include "protocol/protocol_texts.h"
+#include "protocol/san_referee.h"
+#include "support/engine_fixture.h"
 #include "support/engine_process.h"
 
 using namespace protocol;
@@ -10,17 +12,8 @@ using namespace protocol;
 namespace {
 const char* const Kiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
 
-// The first move of a thinking line, in coordinates: "e2-e4" -> "e2e4".
-std::string FirstMove(const ThinkingLine& line) {
-  std::string text;
-  for (char c : line.line)
-    if (c != ' ' && c != '.') text += c;
-    else if (!text.empty()) break;
-  std::string out;
-  for (char c : text)
-    if (c != '-' && c != 'x') out += c;
-  return out;
-}
+// The first move of a thinking line in coordinates, read in the test's own copy of the position.
+std::string FirstMove(const ThinkingLine& line) { return SanToCoordinates(FirstWord(line.line)); }
 
 // Plays one engine move in a running session and returns the output of that turn.
 std::string Turn(EngineProcess& engine, const std::vector<std::string>& lines) {
@@ -33,20 +26,17 @@ std::string Turn(EngineProcess& engine, const std::vector<std::string>& lines) {
   return engine.Output().substr(from);
 }
 
-int DeepestIteration(const std::string& out) {
-  int d = 0;
-  for (const auto& l : ThinkingLines(out)) d = l.depth > d ? l.depth : d;
-  return d;
-}
 }  // namespace
 
 // A GUI's fixed time per move: "st" once, then "time" and "otim" with the move's own time before each move.
 TEST(ProtocolLimits, FixedTimeSurvivesTheClockReports) {
   EngineProcess engine;
   ASSERT_TRUE(engine.Converse({"xboard", "protover 2", "new", "st 1", "post"}, "feature done=1\n"));
+  ResetEngine();
   for (const char* reply : {"e2e4", "d2d4"}) {
     const auto start = std::chrono::steady_clock::now();
     const std::string out = Turn(engine, {"time 100", "otim 100", reply});
+    MakeMove(FindMove(reply));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     auto lines = ThinkingLines(out);
     ASSERT_FALSE(lines.empty()) << out;
@@ -55,6 +45,7 @@ TEST(ProtocolLimits, FixedTimeSurvivesTheClockReports) {
     EXPECT_LE(lines.back().centiseconds, 100) << out;
     // Cut short, the move played is the one the last line showed.
     EXPECT_EQ(FirstMove(lines.back()), MoveLines(out).back()) << out;
+    MakeMove(FindMove(MoveLines(out).back().c_str()));
   }
 }
 
@@ -63,7 +54,7 @@ TEST(ProtocolLimits, DepthLimitSurvivesTheClockReports) {
   ASSERT_TRUE(engine.Converse({"xboard", "new", "sd 3", "post"}, "depth set to 3\n"));
   for (const char* reply : {"e2e4", "d2d4"}) {
     const std::string out = Turn(engine, {"time 100000", "otim 100000", reply});
-    EXPECT_EQ(DeepestIteration(out), 3) << out;
+    EXPECT_EQ(Iterations(out), 3) << out;
   }
 }
 
@@ -74,12 +65,13 @@ TEST(ProtocolLimits, NoTimeAtAllStillPlaysASearchedMove) {
     ASSERT_TRUE(engine.Converse({"xboard", "new", "force", std::string("setboard ") + Kiwipete, st}, ""));
     const std::string out = Turn(engine, {"go"});
     auto lines = ThinkingLines(out);
-    ASSERT_EQ(lines.size(), 1u) << st << "\n" << out;
-    EXPECT_EQ(lines[0].depth, 1);
+    ASSERT_FALSE(lines.empty()) << st << "\n" << out;
+    EXPECT_EQ(Iterations(out), 1) << out;
     // A searched move: a real score and its quiescence line, not the 0 of a search stopped at once.
-    EXPECT_NE(lines[0].score, 0) << out;
-    EXPECT_GT(lines[0].nodes, 100u) << out;
-    EXPECT_EQ(FirstMove(lines[0]), MoveLines(out)[0]) << out;
+    EXPECT_NE(lines.back().score, 0) << out;
+    EXPECT_GT(lines.back().nodes, 100u) << out;
+    SetUpFen(Kiwipete);
+    EXPECT_EQ(FirstMove(lines.back()), MoveLines(out)[0]) << out;
   }
 }
 
@@ -89,7 +81,7 @@ TEST(ProtocolLimits, MoveNowOnlyWhileThinking) {
   const std::string start = "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
   EngineRun run = RunEngine({"xboard", "new", "force", mated, "go", "?", start, "sd 3", "go"});
   EXPECT_NE(run.output.find("1-0 {White mates}\n"), std::string::npos) << run.output;
-  EXPECT_EQ(DeepestIteration(After(run.output, "1-0 {White mates}\n")), 3) << run.output;
+  EXPECT_EQ(Iterations(After(run.output, "1-0 {White mates}\n")), 3) << run.output;
   // While thinking it plays at once.
   EngineProcess engine;
   ASSERT_TRUE(engine.Converse({"xboard", "new", "force", std::string("setboard ") + Kiwipete, "sd 60", "go"}, " 3 "));
@@ -102,7 +94,7 @@ TEST(ProtocolLimits, LeavingAnalysisRestoresTheGameLimits) {
   ASSERT_TRUE(engine.Converse({"xboard", "new", "sd 3", "force", "analyze"}, " 4 "));
   ASSERT_TRUE(engine.Converse({"exit", "ping 5"}, "pong 5\n"));
   const std::string out = Turn(engine, {"go"});
-  EXPECT_EQ(DeepestIteration(out), 3) << out;
+  EXPECT_EQ(Iterations(out), 3) << out;
 }
 
 TEST(ProtocolLimits, ASearchEndsWhenTheInputCloses) {
@@ -174,4 +166,58 @@ TEST(ProtocolLimits, OnlyCompleteWordsAreMoves) {
   EXPECT_NE(promotion.output.find("Undoing move 1. a7-a8n\nUndoing move 1. a7-a8q\nIllegal move: a7a8=K\n"),
             std::string::npos)
       << promotion.output;
+}
+
+namespace {
+// One engine move from Kiwipete under the given clock commands, with the clock running on nodes
+// ("nps 100000": a millisecond is 100 nodes), so that the rules are seen without timing noise.
+std::vector<ThinkingLine> NodeClockMove(const std::vector<std::string>& clock) {
+  EngineProcess engine;
+  std::vector<std::string> setup{"xboard", "new", "force", std::string("setboard ") + Kiwipete, "nps 100000"};
+  setup.insert(setup.end(), clock.begin(), clock.end());
+  EXPECT_TRUE(engine.Converse(setup, ""));
+  const std::string out = Turn(engine, {"go"});
+  auto lines = ThinkingLines(out);
+  EXPECT_FALSE(lines.empty()) << out;
+  return lines;
+}
+}  // namespace
+
+// "level 40 0:30 0" is a clock of 30 seconds, not 0 minutes (one iteration) nor 30 minutes.
+TEST(ProtocolLimits, LevelBaseReadsMinutesAndSeconds) {
+  const auto none = NodeClockMove({"level 40 0 0"});
+  const auto half = NodeClockMove({"level 40 0:30 0"});
+  ASSERT_FALSE(none.empty());
+  ASSERT_FALSE(half.empty());
+  EXPECT_EQ(none.back().depth, 1);
+  EXPECT_GT(half.back().depth, 2);
+  // At most 8% of 30 s in node time, and a look at the clock every 2048 nodes.
+  EXPECT_LE(half.back().nodes, 30000u * 8 / 100 * 100 + 2048);
+}
+
+// The third number of "level" is the increment: it raises the target, so the search goes deeper.
+TEST(ProtocolLimits, IncrementRaisesTheTarget) {
+  const auto without = NodeClockMove({"level 0 0:03 0", "time 300"});
+  const auto with = NodeClockMove({"level 0 0:03 2", "time 300"});
+  ASSERT_FALSE(without.empty());
+  ASSERT_FALSE(with.empty());
+  EXPECT_GT(with.back().nodes, 2 * without.back().nodes);
+  EXPECT_GT(with.back().depth, without.back().depth);
+}
+
+// Short clocks in real time: no move takes more than 8% of the clock it had, its hard limit.
+TEST(ProtocolLimits, NoMoveOverItsHardLimit) {
+  EngineProcess engine;
+  ASSERT_TRUE(engine.Converse({"xboard", "protover 2", "new", "post", "level 0 0:04 0"}, "feature done=1\n"));
+  for (int clock : {400, 250, 150, 80, 40}) {  // centiseconds
+    const auto start = std::chrono::steady_clock::now();
+    const std::string out =
+        Turn(engine, {"force", std::string("setboard ") + Kiwipete, "time " + std::to_string(clock), "go"});
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto lines = ThinkingLines(out);
+    ASSERT_FALSE(lines.empty()) << out;
+    EXPECT_LE(lines.back().centiseconds, clock * 8 / 100 + 1) << clock << "\n" << out;
+    // A little more for the pipes and the output.
+    EXPECT_LE(seconds, clock * 0.08 / 100 + 0.1) << clock << "\n" << out;
+  }
 }

@@ -7,7 +7,6 @@
 using namespace protocol;
 
 namespace {
-const std::string XboardStart = Banner + Prompt + "\nfeature done=0\n";
 
 // The whole output of an xboard session with these lines after "xboard", without the start and the counters;
 // fails the test when the start, the end or the exit status is not as it must be.
@@ -59,6 +58,7 @@ TEST(ProtocolCommandLoop, ProtoverListsTheFeaturesInOrder) {
             "feature memory=1\n"
             "feature name=1\n"
             "feature analyze=1\n"
+            "feature nps=1\n"
             "feature exclude=1\n"
             "feature option=\"MultiPV -spin 1 1 64\"\n"
             "feature done=1\n");
@@ -66,7 +66,7 @@ TEST(ProtocolCommandLoop, ProtoverListsTheFeaturesInOrder) {
 
 TEST(ProtocolCommandLoop, PromptFollowsEveryReadLineUntilXboardAndNotAnEmptyLine) {
   EngineRun run = RunEngine({"ping 1", "", "ping 2", "xboard", "ping 3", "", "ping 4"});
-  EXPECT_EQ(run.output, Banner + Prompt + "pong 1\n" + Prompt + "pong 2\n" + Prompt + "\nfeature done=0\n" +
+  EXPECT_EQ(run.output, Banner + NewGameText() + Prompt + "pong 1\n" + Prompt + "pong 2\n" + Prompt + "\nfeature done=0\n" +
                             "pong 3\npong 4\n" + Counters);
   EXPECT_EQ(run.status, 0);
 }
@@ -135,9 +135,13 @@ TEST(ProtocolCommandLoop, SdLimitsTheSearchDepth) {
   const std::string out = XboardSession({"new", "sd 4", "e2e4"});
   const std::string head = NewGameText() + "\ndepth set to 4\n";
   ASSERT_EQ(out.substr(0, head.size()), head);
-  auto lines = ThinkingLines(out);
-  ASSERT_EQ(lines.size(), 4u) << out;
-  for (int i = 0; i < 4; i++) EXPECT_EQ(lines[size_t(i)].depth, i + 1);
+  int depth = 0;
+  for (const auto& line : ThinkingLines(out)) {
+    // Each iteration in turn, the next one starting where the last ended.
+    EXPECT_TRUE(line.depth == depth || line.depth == depth + 1) << out;
+    depth = line.depth;
+  }
+  EXPECT_EQ(depth, 4) << out;
   auto moves = MoveLines(out);
   ASSERT_EQ(moves.size(), 1u);
   EXPECT_TRUE(Contains(BlackFirstMoves, moves[0])) << moves[0];
@@ -149,12 +153,12 @@ TEST(ProtocolCommandLoop, ClampedAndMalformedDepthsStillEndInAMove) {
   // A depth of 0 becomes 1; a depth that is no number leaves the one before.
   for (const char* sd : {"sd 0", "sd -5"}) {
     const std::string out = XboardSession({"new", sd, "e2e4"});
-    EXPECT_EQ(ThinkingLines(out).size(), 1u) << sd << "\n" << out;
+    EXPECT_EQ(Iterations(out), 1) << sd << "\n" << out;
     EXPECT_EQ(MoveLines(out).size(), 1u) << sd;
   }
   for (const char* bad : {"sd", "sd x", "sd +"}) {
     const std::string out = XboardSession({"new", "sd 2", bad, "e2e4"});
-    EXPECT_EQ(ThinkingLines(out).size(), 2u) << bad << "\n" << out;
+    EXPECT_EQ(Iterations(out), 2) << bad << "\n" << out;
     EXPECT_EQ(MoveLines(out).size(), 1u) << bad;
   }
 }
@@ -167,9 +171,12 @@ TEST(ProtocolCommandLoop, NewThenAMoveWordGetsTheEngineReply) {
   EXPECT_EQ(out.substr(0, NewGameText().size()), NewGameText());
 }
 
-TEST(ProtocolCommandLoop, GoAsFirstCommandInitialisesAndPlaysWhite) {
-  const std::string out = XboardSession({"go"});
-  ASSERT_EQ(out.substr(0, NewGameText().size()), NewGameText());
+TEST(ProtocolCommandLoop, GoAsFirstCommandFindsTheEngineSetUpAndPlaysWhite) {
+  const std::string out = RunEngine({"go"}).output;
+  const std::string head = Banner + NewGameText() + Prompt;
+  ASSERT_EQ(out.substr(0, head.size()), head);
+  // The set-up is not repeated at the first "go".
+  EXPECT_EQ(CountOf(out, NewGameText()), 1);
   auto moves = MoveLines(out);
   ASSERT_EQ(moves.size(), 1u) << out;
   EXPECT_TRUE(Contains(WhiteFirstMoves, moves[0])) << moves[0];
@@ -195,7 +202,7 @@ TEST(ProtocolCommandLoop, ForceOnlyPlaysTheMovesAndGoMakesTheEngineTakeTheSideTo
   ASSERT_EQ(moves.size(), 2u) << out;
   const std::string& m = moves[0];
   ASSERT_EQ(m.size(), 4u);
-  EXPECT_EQ(ThinkingLines(out).size(), 4u);
+  EXPECT_EQ(Iterations(out.substr(0, out.find("Undoing"))), 2) << out;
   // After the undo the engine has Black with Black to move, so it searches again.
   const std::string undo = "Undoing move 2... " + m.substr(0, 2) + "-" + m.substr(2, 2) + " \n";
   const std::string capture = "Undoing move 2... " + m.substr(0, 2) + "x" + m.substr(2, 2) + " \n";
@@ -229,7 +236,7 @@ TEST(ProtocolCommandLoop, IcsModeWhispersEveryEngineMove) {
   EXPECT_NE(out.find("tellics whisper kibitz  2 tellics whisper kibitz "), std::string::npos);
   const std::string afterOff = After(out, "\nmove " + first + "\n");
   EXPECT_EQ(CountOf(After(afterOff, "\n"), "tellics"), 0) << afterOff;
-  EXPECT_EQ(ThinkingLines(afterOff).size(), 2u);
+  EXPECT_EQ(Iterations(afterOff), 2);
 }
 
 // Commands that arrive while the engine thinks. Here they are already waiting when the search starts.

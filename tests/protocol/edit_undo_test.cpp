@@ -7,7 +7,6 @@
 using namespace protocol;
 
 namespace {
-const std::string XboardStart = Banner + Prompt + "\nfeature done=0\n";
 
 // What xboard, new and `lines` print after the new game's text, without the counters at the end.
 std::string AfterNewGame(const std::vector<std::string>& lines) {
@@ -138,13 +137,17 @@ TEST(ProtocolSetboard, TheEngineAnswersFromTheFenPosition) {
   // White to move with a single legal move.
   std::string out = AfterNewGame({"force", "setboard k7/8/8/8/8/8/1r6/K1r5 w - - 0 1", "go"});
   EXPECT_EQ(MoveLines(out), std::vector<std::string>{"a1b2"}) << out;
-  // Black to move: the engine plays Black and answers at once.
-  out = AfterNewGame({"setboard K7/8/8/8/8/8/1R6/k1R5 b - - 0 1", "ping 1"});
+  // Black to move outside force mode: a new position is no move of the opponent's, so the engine
+  // waits for "go" (or a move) and then plays Black.
+  out = AfterNewGame({"setboard K7/8/8/8/8/8/1R6/k1R5 b - - 0 1", "ping 1", "go"});
   EXPECT_EQ(MoveLines(out), std::vector<std::string>{"a1b2"}) << out;
-  EXPECT_EQ(After(out, "move a1b2\n"), "pong 1\n");
-  // A FEN from a real game: the reply is one of Black's legal moves there.
-  out = AfterNewGame({"setboard rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2", "sd 2"});
-  // The search starts before "sd" is read, with the new game's budget: one iteration.
+  EXPECT_LT(out.find("pong 1\n"), out.find("\nmove a1b2\n")) << out;
+  // A FEN from a real game, what an analysing GUI sends: lines for Black's moves there, and no move.
+  out = AfterNewGame({"setboard rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2", "sd 2", "ping 1"});
+  EXPECT_TRUE(MoveLines(out).empty()) << out;
+  EXPECT_TRUE(ThinkingLines(out).empty()) << out;
+  // The engine then takes the move that comes for White: it plays the side not to move.
+  out = AfterNewGame({"setboard rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 1 2", "sd 2", "f3e5"});
   auto moves = MoveLines(out);
   ASSERT_EQ(moves.size(), 1u) << out;
   EXPECT_EQ(moves[0][1] >= '5' && moves[0][1] <= '8', true) << moves[0];

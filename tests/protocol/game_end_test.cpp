@@ -14,7 +14,7 @@ const char* const ThreeQueens = "setboard 7k/8/8/8/8/Q7/Q7/KQ6 w - - 0 1";
 
 std::vector<long> ResignScores(const std::string& output, int threshold) {
   // Only whole lines: the server's copy of the line begins with "tellics whisper".
-  std::regex pattern("(?:^|\n)\\[mirvane\\] score is (-?\\d+) \\| concede score is -" + std::to_string(threshold) +
+  std::regex pattern("(?:^|\n)# \\[mirvane\\] score is (-?\\d+) \\| concede score is -" + std::to_string(threshold) +
                      "(?=\n)");
   std::vector<long> scores;
   for (std::sregex_iterator it(output.begin(), output.end(), pattern), end; it != end; ++it)
@@ -56,8 +56,8 @@ TEST(ProtocolGameEnd, ThreeLosingScoresInARowEndInResignation) {
     // the lines still waiting are never read.
     EXPECT_EQ(MoveLines(out).size(), 2u) << out;
     const std::string last = "[mirvane] score is " + std::to_string(scores[2]) + " | concede score is -900\n";
-    const std::string tail = ics ? last + "tellics whisper " + last + "resign\ntellics say I resign\n" + Counters
-                                 : last + "resign\n" + Counters;
+    const std::string tail = ics ? "# " + last + "tellics whisper " + last + "resign\ntellics say I resign\n" + Counters
+                                 : "# " + last + "resign\n" + Counters;
     EXPECT_EQ(Suffix(out, tail.size()), tail);
     EXPECT_EQ(CountOf(out, "tellics whisper [mirvane] score is "), ics ? 3 : 0);
     EXPECT_EQ(CountOf(out, "pong"), 0);
@@ -136,10 +136,10 @@ TEST_P(ProtocolInsufficientMaterial, IsClaimedAfterTheSearchInsteadOfAMove) {
   EXPECT_EQ(run.status, 0);
   const std::string& out = run.output;
   // The search still runs before the claim.
-  EXPECT_EQ(ThinkingLines(out).size(), 2u) << out;
+  EXPECT_EQ(Iterations(out), 2) << out;
   if (c.claim) {
     EXPECT_EQ(After(out, "\ndepth set to 2\n" + EndgameLines).substr(0, 1), "\n");
-    const std::string tail = "[Mirvane] claiming draw (insufficiant material)\ngame is a draw\n"
+    const std::string tail = "# [Mirvane] claiming draw (insufficiant material)\ngame is a draw\n"
                              "1/2-1/2 {Insufficient material}\n" +
                              Counters;
     EXPECT_EQ(Suffix(out, tail.size()), tail) << out;
@@ -228,7 +228,7 @@ TEST(ProtocolGameEnd, NoOfferWithoutTheSettingButTheDrawIsAccepted) {
 TEST(ProtocolGameEnd, DrawIsDeclinedUnlessLostOrAlreadyOffered) {
   // Before any search the last score is 0: declined, and asking again changes nothing.
   EngineRun start = RunEngine({"xboard", "new", "draw", "draw"});
-  EXPECT_EQ(start.output, Banner + Prompt + "\nfeature done=0\n" + NewGameText() + DrawDeclined + DrawDeclined + Counters);
+  EXPECT_EQ(start.output, XboardStart + NewGameText() + DrawDeclined + DrawDeclined + Counters);
 
   EngineRun ics = RunEngine({"xboard", "ics fics", "new", "draw"});
   EXPECT_EQ(After(ics.output, TableListing(19) + "tellics say Thanks for playing me!\n"),

@@ -2,12 +2,13 @@
 #include <chrono>
 #include <gtest/gtest.h>
 #include "protocol/protocol_texts.h"
+#include "protocol/san_referee.h"
+#include "support/engine_fixture.h"
 #include "support/engine_process.h"
 
 using namespace protocol;
 
 namespace {
-const std::string XboardStart = Banner + Prompt + "\nfeature done=0\n";
 
 // The engine's move from a position: the engine plays the side to move of `fen` at depth `depth`.
 struct EngineAnswer {
@@ -71,16 +72,17 @@ TEST(ProtocolMoveLines, TheEngineMatedOrStalematedAnnouncesItAndMakesNoMove) {
   const std::string head = XboardStart + NewGameText();
   // The fool's mate, White to move: the engine takes White at "go".
   EngineRun white = RunEngine({"xboard", "new", "force", "f2f3", "e7e5", "g2g4", "d8h4", "go", "ping 1", "go", "ping 2"});
-  EXPECT_EQ(white.output, head + "\n[Mirvane] Mate\n0-1 {Black mates}\npong 1\n\n[Mirvane] Mate\n0-1 {Black mates}\npong 2\n" +
-                              Counters);
+  EXPECT_EQ(white.output,
+            head + "\n# [Mirvane] Mate\n0-1 {Black mates}\npong 1\n\n# [Mirvane] Mate\n0-1 {Black mates}\npong 2\n" +
+                Counters);
   EXPECT_EQ(white.status, 0);
-  // Black mated, Black to move: the engine plays Black after "new" and its turn comes at once.
+  // Black mated, Black to move: a new position waits for "go", which gives the engine Black.
   EngineRun black = RunEngine(
-      {"xboard", "new", "setboard rnbqkbnr/ppppp2p/5p2/6pQ/4P3/8/PPPP1PPP/RNB1KBNR b KQkq - 1 3", "ping 1"});
-  EXPECT_EQ(black.output, head + BoardCleared + "\n[Mirvane] Mate\n1-0 {White mates}\npong 1\n" + Counters);
-  EngineRun stalemate = RunEngine({"xboard", "new", "setboard 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "ping 1"});
-  EXPECT_EQ(stalemate.output,
-            head + BoardCleared + EndgameLines + "\n[Mirvane] Stalemate\ngame is a draw\n1/2-1/2 {Stalemate}\npong 1\n" + Counters);
+      {"xboard", "new", "setboard rnbqkbnr/ppppp2p/5p2/6pQ/4P3/8/PPPP1PPP/RNB1KBNR b KQkq - 1 3", "ping 1", "go"});
+  EXPECT_EQ(black.output, head + BoardCleared + "pong 1\n\n# [Mirvane] Mate\n1-0 {White mates}\n" + Counters);
+  EngineRun stalemate = RunEngine({"xboard", "new", "setboard 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go"});
+  EXPECT_EQ(stalemate.output, head + BoardCleared + EndgameLines +
+                                  "\n# [Mirvane] Stalemate\ngame is a draw\n1/2-1/2 {Stalemate}\n" + Counters);
 }
 
 TEST(ProtocolMoveLines, ThinkingScoresAreCentipawnsOfTheCurrentPawnValue) {
@@ -95,7 +97,8 @@ TEST(ProtocolMoveLines, ThinkingScoresAreCentipawnsOfTheCurrentPawnValue) {
     if (*c.ini) dir.WriteFile("mirvane.ini", c.ini);
     EngineAnswer a = AnswerTo(rookUp, 2, false, dir.Path());
     auto lines = ThinkingLines(a.output);
-    ASSERT_EQ(lines.size(), 2u) << a.output;
+    ASSERT_FALSE(lines.empty()) << a.output;
+    EXPECT_EQ(lines.back().depth, 2) << a.output;
     for (const auto& l : lines) {
       EXPECT_GE(l.score, c.low) << c.ini << a.output;
       EXPECT_LE(l.score, c.high) << c.ini << a.output;
@@ -106,25 +109,55 @@ TEST(ProtocolMoveLines, ThinkingScoresAreCentipawnsOfTheCurrentPawnValue) {
 TEST(ProtocolMoveLines, AMateInTwoScoresAsMateDistance) {
   EngineAnswer a = AnswerTo("3r2k1/5ppp/8/8/8/8/4R3/4R1K1 w - - 0 1", 3);
   auto lines = ThinkingLines(a.output);
-  ASSERT_EQ(lines.size(), 3u) << a.output;
-  EXPECT_EQ(lines[1].score, 100002);
-  EXPECT_EQ(lines[2].score, 100002);
+  ASSERT_FALSE(lines.empty()) << a.output;
+  for (const auto& l : lines)
+    if (l.depth >= 2) EXPECT_EQ(l.score, 100002) << a.output;
+  EXPECT_EQ(lines.back().depth, 3) << a.output;
+  EXPECT_EQ(lines.back().line.substr(0, 4), "Re8+") << a.output;
   EXPECT_EQ(a.moves, std::vector<std::string>{"e2e8"});
 }
 
-TEST(ProtocolMoveLines, ThinkingLinesHaveThePostForm) {
-  EngineAnswer a = AnswerTo("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", 4);
-  auto lines = ThinkingLines(a.output);
-  ASSERT_EQ(lines.size(), 4u) << a.output;
-  unsigned long nodes = 0;
-  for (size_t i = 0; i < lines.size(); i++) {
-    EXPECT_EQ(lines[i].depth, int(i) + 1);
-    EXPECT_GT(lines[i].nodes, nodes);
-    nodes = lines[i].nodes;
-    // The principal line's first row: six columns of eight characters, filled up with blanks.
-    const std::string& pv = lines[i].line;
-    EXPECT_EQ(pv.size(), 48u) << "[" << pv << "]";
-    EXPECT_EQ(pv.substr(0, 1), " ");
+// Every thinking line is one line: ply, score, time, nodes and the principal line in SAN, which the
+// referee plays out from the searched position; the move played is the first of the last line.
+TEST(ProtocolMoveLines, ThinkingLinesHaveThePostFormInSan) {
+  struct Case {
+    const char* fen;
+    int depth;
+  } cases[] = {
+      {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", 6},
+      // Castling, promotions, captures and checks in the lines.
+      {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 4},
+      {"8/2P5/8/8/3k4/8/5p2/4K3 w - - 0 1", 6},
+      // Here a later root move overtakes the first one at depth 5.
+      {"rnb2bnr/pppk1ppp/3q4/3pp3/1P6/P1N2N2/2PPPPPP/R1BQKB1R w KQ - 4 3", 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fen);
+    EngineAnswer a = AnswerTo(c.fen, c.depth);
+    const auto lines = ThinkingLines(a.output);
+    ASSERT_FALSE(lines.empty()) << a.output;
+    EXPECT_EQ(lines.back().depth, c.depth) << a.output;
+    // No continuation rows, no quiescence marks.
+    EXPECT_EQ(a.output.find("\n    "), std::string::npos) << a.output;
+    int depth = 0;
+    unsigned long nodes = 0;
+    for (const auto& l : lines) {
+      EXPECT_GE(l.depth, depth);
+      EXPECT_GE(l.nodes, nodes);
+      depth = l.depth;
+      nodes = l.nodes;
+      SetUpFen(c.fen);
+      std::string why;
+      EXPECT_TRUE(LineIsSan(l.line, why)) << why << "\n" << a.output;
+      EXPECT_FALSE(l.line.empty());
+    }
+    // The move played is the one the last line begins with.
+    ASSERT_EQ(a.moves.size(), 1u) << a.output;
+    SetUpFen(c.fen);
+    std::string why;
+    const std::string first = lines.back().line.substr(0, lines.back().line.find(' '));
+    ASSERT_TRUE(PlaySan(first, why)) << why;
+    EXPECT_EQ(Coordinates(position.moveHistory[position.ply - 1]), a.moves[0]) << a.output;
   }
 }
 
@@ -154,7 +187,8 @@ TEST(ProtocolMoveLines, EveryNewGameStartsAfresh) {
   ASSERT_TRUE(engine.ReadToEnd());
   EXPECT_EQ(engine.Wait(), 0);
   const std::string& out = engine.Output();
-  EXPECT_EQ(CountOf(out, NewGameText()), 3);
+  // Set up before the first command, then at each of the three games.
+  EXPECT_EQ(CountOf(out, NewGameText()), 4);
   // The endgame switch is reset by "new": both endgame games announce it.
   EXPECT_EQ(CountOf(out.substr(game2, game3 - game2), EndgameLines), 1);
   EXPECT_EQ(CountOf(out.substr(game3), EndgameLines), 0);
@@ -163,4 +197,18 @@ TEST(ProtocolMoveLines, EveryNewGameStartsAfresh) {
   EXPECT_TRUE(moves[0][1] == '7' || moves[0][1] == '8') << moves[0];
   EXPECT_EQ(CountOf(out, "Illegal"), 0);
   EXPECT_EQ(After(out, "pong 3\n"), Counters);
+}
+
+// The referee of the test above refuses what GUIs cannot read.
+TEST(ProtocolMoveLines, TheSanRefereeRefusesOtherNotations) {
+  const char* start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+  for (const char* bad : {"e2-e4", "e2e4", "Ng1-f3", "Nf3+", "e4 e5 ", "e4  e5", "exd5", ". e4", "0-0", "Pe4", "Nd2"}) {
+    SetUpFen(start);
+    std::string why;
+    EXPECT_FALSE(LineIsSan(bad, why)) << bad;
+  }
+  SetUpFen(start);
+  std::string why;
+  EXPECT_TRUE(LineIsSan("e4 e5 Nf3 Nc6 Bb5 a6 Bxc6 dxc6 O-O", why)) << why;
+  EXPECT_EQ(position.ply, 0);
 }

@@ -11,12 +11,12 @@ namespace protocol {
 inline const std::string Banner =
     "\nMirVane chess engine v1.20wb QT\n"
     "------------------------------\n"
-    "A chess engine for xboard/WinBoard compatible interfaces\n"
-    "by the MirVane developers\n"
+    "A chess engine for xboard/WinBoard and UCI interfaces\n"
+    "by T.Kolsted\n"
     "\n--------\n"
-    "\nThis version of MirVane is Winboard only!.\n"
-    "\nIt must be loaded into a Winboard compatible\n"
-    "\nchess gui interface.\n\n"
+    "\nMirVane speaks the xboard/WinBoard protocol and UCI.\n"
+    "\nIt is meant to be loaded into a chess GUI\n"
+    "\nas an xboard or a UCI engine.\n\n"
     "Type 'quit' or 'exit' to terminate\n\n"
     "\n> ";
 inline const std::string Prompt = "\n> ";
@@ -28,10 +28,10 @@ inline const std::string SettingsDone = "\ndone. \n\n";
 // Emptying the board recomputes the positional sums, which writes one empty line.
 inline const std::string BoardCleared = "\n";
 inline const std::string EndgameLines =
-    "_______________________________________\n"
-    "\n[mirVane] endgame reached\n"
-    "[mirvane] activating endgame evaluation\n"
-    "_______________________________________\n";
+    "# _______________________________________\n"
+    "\n# [mirVane] endgame reached\n"
+    "# [mirvane] activating endgame evaluation\n"
+    "# _______________________________________\n";
 inline const std::string DrawOffer = "\noffer draw\n";
 inline const std::string DrawDeclined =
     "\n# draw declined!\n# MirVane is still optimistic about it's chances\n# to win!\n";
@@ -71,6 +71,13 @@ inline std::string NewGameText(const std::string& messages, int bits, const std:
   return SettingsFound + messages + SettingsDone + BoardCleared + TableListing(bits, keepMethod);
 }
 
+// The start of a session whose first command is "xboard": the engine sets itself up as for a new game
+// (`setUp` is what that prints) before it answers.
+inline std::string XboardStartWith(const std::string& setUp) {
+  return Banner + setUp + Prompt + "\nfeature done=0\n";
+}
+inline const std::string XboardStart = XboardStartWith(NewGameText());
+
 struct ThinkingLine {
   int depth = 0;
   long score = 0;
@@ -90,6 +97,14 @@ inline std::vector<ThinkingLine> ThinkingLines(const std::string& output) {
     if (std::regex_match(text, m, pattern))
       lines.push_back({std::stoi(m[1]), std::stol(m[2]), std::stol(m[3]), std::stoul(m[4]), m[5]});
   return lines;
+}
+
+// The iterations the thinking lines of a transcript show: every iteration prints a line when its first
+// root move is searched, and one more when a later root move overtook it.
+inline int Iterations(const std::string& output) {
+  int deepest = 0;
+  for (const ThinkingLine& l : ThinkingLines(output)) deepest = l.depth > deepest ? l.depth : deepest;
+  return deepest;
 }
 
 // The coordinates of every "move" line, in order.

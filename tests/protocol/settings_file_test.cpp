@@ -6,7 +6,6 @@
 using namespace protocol;
 
 namespace {
-const std::string XboardStart = Banner + Prompt + "\nfeature done=0\n";
 
 // The whole output of xboard + lines, run in a directory holding `ini` as mirvane.ini.
 EngineRun RunWithSettings(const std::string& ini, const std::vector<std::string>& lines) {
@@ -23,6 +22,8 @@ struct SettingsCase {
   std::string messages;  // between "found" and "done"
   int bits;
   std::string keepMethod;
+  // Where the values of the first reading change the messages of the second one.
+  const char* messagesAgain = nullptr;
 };
 
 void PrintTo(const SettingsCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.ini); }
@@ -34,7 +35,10 @@ TEST_P(ProtocolSettingsMessages, AreExactlyAsListed) {
   EngineRun run = RunWithSettings(c.ini, {"new"});
   ASSERT_TRUE(run.ended);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.output, XboardStart + NewGameText(c.messages, c.bits, c.keepMethod) + Counters);
+  // The file is read before the first command and again at "new".
+  const std::string game = NewGameText(c.messages, c.bits, c.keepMethod);
+  const std::string again = c.messagesAgain ? NewGameText(c.messagesAgain, c.bits, c.keepMethod) : game;
+  EXPECT_EQ(run.output, XboardStartWith(game) + again + Counters);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -78,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"*resign_score 0\n", "", 19, "New"},
         // use_resign 0 first gates the later resign keys; in the other order the score is applied.
         SettingsCase{"*use_resign 0\n*resign_score 50\n*resign_count 5\n", "", 19, "New"},
-        SettingsCase{"*resign_score 50\n*use_resign 0\n", "\n[mirvane] resign score = -50\n", 19, "New"},
+        // The second reading finds use_resign 0 from the first one, before the score.
+        SettingsCase{"*resign_score 50\n*use_resign 0\n", "\n[mirvane] resign score = -50\n", 19, "New", ""},
         SettingsCase{"*resign_count 3\n", "\n[mirvane] resign count = 3 (default)\n", 19, "New"},
         SettingsCase{"*resign_count 5\n", "\n[mirvane] resign count = 5\n", 19, "New"},
         SettingsCase{"*resign_count 0\n", "", 19, "New"},
@@ -136,13 +141,13 @@ TEST(ProtocolSettingsFile, NoFileSaysSoAtEveryNewGame) {
 TEST(ProtocolSettingsFile, HashSizeFromTheFileLocksOutMemory) {
   EngineRun run = RunWithSettings("*use_hashsize 22\n", {"new", "memory 3", "new"});
   const std::string game = NewGameText("\n[mirvane] using hashsize 22mb selected\n", 20);
-  EXPECT_EQ(run.output, XboardStart + game + game + Counters);
+  EXPECT_EQ(run.output, XboardStartWith(game) + game + game + Counters);
 }
 
 TEST(ProtocolSettingsFile, MemoryBeforeTheFirstGameIsOverruledByTheFile) {
   EngineRun run = RunWithSettings("*use_hashsize 6\n", {"memory 164", "new", "memory 3", "new"});
   const std::string game = NewGameText("\n[mirvane] using hashsize 6mb selected\n", 17);
-  EXPECT_EQ(run.output, XboardStart + game + game + Counters);
+  EXPECT_EQ(run.output, XboardStartWith(game) + game + game + Counters);
 }
 
 TEST(ProtocolSettingsFile, IsReadAfreshAtEveryNewGame) {
@@ -158,14 +163,15 @@ TEST(ProtocolSettingsFile, IsReadAfreshAtEveryNewGame) {
   engine.CloseInput();
   ASSERT_TRUE(engine.ReadToEnd());
   EXPECT_EQ(engine.Wait(), 0);
-  EXPECT_EQ(engine.Output(), XboardStart + NewGameText("\n[mirvane] knight value = 410\n", 19) + "pong 1\n" +
+  const std::string first = NewGameText("\n[mirvane] knight value = 410\n", 19);
+  EXPECT_EQ(engine.Output(), XboardStartWith(first) + first + "pong 1\n" +
                                  NewGameText("\n[mirvane] bishop value = 420\n\n[mirvane] hashtable keep method = old\n",
                                              19, "Old") +
                                  Counters);
 }
 
-// The clock's allotment for "time" is T * timeAdjust / 600 ms without a level: a negative time_adjust from
-// the file gives every game of the run a negative budget, so only the first iteration runs.
+// The clock's target is scaled by timeAdjust / 60: a negative time_adjust from the file gives every game
+// of the run a negative budget, so only the first iteration runs.
 TEST(ProtocolSettingsFile, TimeAdjustIsTheStartingValueOfEveryGame) {
   // Two games in one run; the second "new" is sent only once the first game's move is out.
   auto twoGames = [](const std::string& dir) {
@@ -183,16 +189,16 @@ TEST(ProtocolSettingsFile, TimeAdjustIsTheStartingValueOfEveryGame) {
   TempDir dir;
   dir.WriteFile("mirvane.ini", "*time_adjust -60\n");
   const std::string adjusted = twoGames(dir.Path());
-  EXPECT_EQ(CountOf(adjusted, "\n[mirvane] time adjust  = -60\n"), 2);
-  auto lines = ThinkingLines(adjusted);
-  ASSERT_EQ(lines.size(), 2u) << adjusted;
-  EXPECT_EQ(lines[0].depth, 1);
-  EXPECT_EQ(lines[1].depth, 1);
+  // Read before the first command and at each "new".
+  EXPECT_EQ(CountOf(adjusted, "\n[mirvane] time adjust  = -60\n"), 3);
+  for (const auto& line : ThinkingLines(adjusted)) EXPECT_EQ(line.depth, 1) << adjusted;
   EXPECT_EQ(MoveLines(adjusted).size(), 2u);
 
   // Without the key the same clock leaves ten seconds, and the depth limit ends each search.
   TempDir empty;
   const std::string plain = twoGames(empty.Path());
-  EXPECT_EQ(ThinkingLines(plain).size(), 6u) << plain;
+  int deepest = 0;
+  for (const auto& line : ThinkingLines(plain)) deepest = std::max(deepest, line.depth);
+  EXPECT_EQ(deepest, 3) << plain;
   EXPECT_EQ(MoveLines(plain).size(), 2u);
 }

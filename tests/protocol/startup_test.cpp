@@ -7,9 +7,20 @@
 using namespace protocol;
 
 TEST(ProtocolStartup, InputClosedAtOnceGivesBannerPromptCountersAndStatusZero) {
+  EngineProcess engine;
+  ASSERT_TRUE(engine.Started());
+  engine.CloseInput();
+  ASSERT_TRUE(engine.ReadToEnd());
+  EXPECT_EQ(engine.Wait(), 0);
+  // No command came, so there was nothing to set up for.
+  EXPECT_EQ(engine.Output(), Banner + Counters);
+  EXPECT_EQ(engine.Errors(), "");
+}
+
+TEST(ProtocolStartup, TheFirstCommandFindsTheEngineSetUpAsForANewGame) {
   EngineRun run = RunEngine({});
   ASSERT_TRUE(run.ended);
-  EXPECT_EQ(run.output, Banner + Counters);
+  EXPECT_EQ(run.output, Banner + NewGameText() + Counters);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.errors, "");
 }
@@ -24,7 +35,7 @@ TEST(ProtocolStartup, QuitSaysFarewellAndSkipsTheCounters) {
 
 TEST(ProtocolStartup, ExitEndsLikeQuit) {
   EngineRun run = RunEngine({"xboard", "exit"});
-  EXPECT_EQ(run.output, Banner + Prompt + "\nfeature done=0\n" + Farewell);
+  EXPECT_EQ(run.output, XboardStart + Farewell);
   EXPECT_EQ(run.status, 0);
 }
 
@@ -51,9 +62,9 @@ TEST(ProtocolStartup, InterruptSignalChangesNothing) {
   engine.CloseInput();
   ASSERT_TRUE(engine.ReadToEnd());
   EXPECT_EQ(engine.Wait(), 0);
-  const std::string start = Banner + Prompt + "\nfeature done=0\npong 3\n" + NewGameText() + "\ndepth set to 5\n";
+  const std::string start = XboardStart + "pong 3\n" + NewGameText() + "\ndepth set to 5\n";
   EXPECT_EQ(engine.Output().substr(0, start.size()), start);
-  EXPECT_EQ(ThinkingLines(engine.Output()).size(), 5u);
+  EXPECT_EQ(ThinkingLines(engine.Output()).back().depth, 5);
   EXPECT_EQ(MoveLines(engine.Output()).size(), 1u);
   EXPECT_EQ(After(engine.Output(), "pong 4\n"), Counters);
   EXPECT_EQ(engine.Errors(), "");
@@ -80,7 +91,11 @@ TEST_P(ProtocolHashOption, SizesTheTableAtNew) {
   EngineRun run = RunEngine(lines, c.args);
   ASSERT_TRUE(run.ended);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.output, Banner + Prompt + "\nfeature done=0\n" + NewGameText(c.bits) + Counters);
+  // The start-up table comes before any "memory": from the option, or 19 bits where the cases with
+  // "memory" lines give none.
+  const bool optionGiven = !c.args.empty() && c.args[0].rfind("-hash-", 0) == 0;
+  const int startBits = c.lines.empty() || optionGiven ? c.bits : 19;
+  EXPECT_EQ(run.output, XboardStartWith(NewGameText(startBits)) + NewGameText(c.bits) + Counters);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -122,6 +137,6 @@ TEST(ProtocolStartup, Memory64StaysWithin64Megabytes) {
 
 TEST(ProtocolStartup, MemoryTakesEffectAtTheNextNewGame) {
   EngineRun run = RunEngine({"xboard", "new", "memory 3", "ping 1", "new"});
-  EXPECT_EQ(run.output, Banner + Prompt + "\nfeature done=0\n" + NewGameText(19) + "pong 1\n" + NewGameText(17) +
+  EXPECT_EQ(run.output, XboardStart + NewGameText(19) + "pong 1\n" + NewGameText(17) +
                             Counters);
 }

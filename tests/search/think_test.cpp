@@ -1,6 +1,7 @@
 // Root search: tactical positions at fixed depth, mate and stalemate at the root, stops, leaks, determinism.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 #include "config/config.h"
@@ -74,14 +75,18 @@ TEST(ThinkTest, FindsForcedMatesWithTheirDistance) {
     SearchOutcome r = SearchToDepth(c.fen, c.depth, 12345, true);
     EXPECT_EQ(Coordinates(r.move), c.best);
     EXPECT_EQ(r.score, MateScore - c.plies);
-    // The search ends with the iteration that proves the shortest mate: one line per iteration.
-    const size_t stop = r.output.find("--> Shortest mate found, stop searching\n");
-    ASSERT_NE(stop, std::string::npos) << r.output;
-    EXPECT_EQ(stop + 40, r.output.size()) << r.output;
-    int iterations = 0;
-    for (size_t at = 0; at < stop; at = r.output.find('\n', at) + 1)
-      if (r.output.compare(at, 21, std::string(21, ' ')) != 0) iterations++;
-    EXPECT_EQ(iterations, c.plies) << r.output;
+    // The search ends with the iteration that proves the shortest mate, and its last line shows it.
+    EXPECT_NE(r.output.find("# --> Shortest mate found, stop searching\n"), std::string::npos) << r.output;
+    std::istringstream in(r.output);
+    std::string text, last;
+    int deepest = 0;
+    while (std::getline(in, text))
+      if (!text.empty() && text[0] != '#') {
+        deepest = std::max(deepest, std::stoi(text));
+        last = text;
+      }
+    EXPECT_EQ(deepest, c.plies) << r.output;
+    EXPECT_NE(last.find(" " + std::to_string(100000 + (c.plies + 1) / 2) + " "), std::string::npos) << r.output;
   }
 }
 
@@ -112,11 +117,11 @@ TEST(ThinkTest, AnnouncesMateAndStalemateAtTheRoot) {
     const char* output;
     int forced;
   } cases[] = {
-      {"R5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", 0, "[Mirvane] Mate\n1-0 {White mates}\n", 1},
-      {"6k1/5ppp/8/8/8/8/5PPP/r5K1 w - - 0 1", 0, "[Mirvane] Mate\n0-1 {Black mates}\n", 1},
-      {"k7/2Q5/1K6/8/8/8/8/8 b - - 0 1", 0, "[Mirvane] Stalemate\ngame is a draw\n1/2-1/2 {Stalemate}\n", 1},
-      {"R5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", 1, "[Mirvane] Mate\n", 0},
-      {"k7/2Q5/1K6/8/8/8/8/8 b - - 0 1", 1, "[Mirvane] Stalemate\n", 0},
+      {"R5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", 0, "# [Mirvane] Mate\n1-0 {White mates}\n", 1},
+      {"6k1/5ppp/8/8/8/8/5PPP/r5K1 w - - 0 1", 0, "# [Mirvane] Mate\n0-1 {Black mates}\n", 1},
+      {"k7/2Q5/1K6/8/8/8/8/8 b - - 0 1", 0, "# [Mirvane] Stalemate\ngame is a draw\n1/2-1/2 {Stalemate}\n", 1},
+      {"R5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", 1, "# [Mirvane] Mate\n", 0},
+      {"k7/2Q5/1K6/8/8/8/8/8 b - - 0 1", 1, "# [Mirvane] Stalemate\n", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fen);
@@ -189,7 +194,7 @@ TEST(ThinkTest, ClockStopsReleaseEverythingAndPlayALegalMove) {
     SetUpFen(kKiwipete);
     QuietSearchState();
     if (insideIteration) {
-      AllotTime(45);  // 450 ms on the clock: the hard limit is 450 / 6 - 20 = 55 ms ...
+      AllotClock(450, 0, 0);  // 450 ms on the clock: the hard limit is a few tens of ms ...
       timeBudget = 33554432;  // ... and no iteration is refused, so only the hard limit can stop it
     } else {
       SetFixedTime(3);

@@ -1,4 +1,4 @@
-// Time allotment from level/otim/time, fixed time and depth, the clock test and the hard limit.
+// The clock's plan (target, hard limit, reserve), the iteration-start rule, fixed time and depth, "nps".
 #include <gtest/gtest.h>
 #include "config/config.h"
 #include "search/search.h"
@@ -9,87 +9,192 @@ namespace {
 class TimeControlTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    savedAdjust = timeAdjust;
     savedMoves = movesPlayed;
+    savedAdjust = timeAdjust;
     ResetClockForNewGame();
-    timeAdjust = 60;
     movesPlayed = 0;
+    timeAdjust = 60;
   }
   void TearDown() override {
     ResetClockForNewGame();
-    timeAdjust = savedAdjust;
     movesPlayed = savedMoves;
+    timeAdjust = savedAdjust;
+    nodeCount = 0;
   }
-  int32_t savedAdjust = 60, savedMoves = 0;
+  int32_t savedMoves = 0, savedAdjust = 60;
 };
 
-TEST_F(TimeControlTest, FortyMovesInFiveMinutesGivesSevenSeconds) {
-  SetLevel(40, 5);
-  SetOpponentTime(30000);
-  AllotTime(30000);
-  EXPECT_EQ(controlExtra, 80);
-  EXPECT_EQ(clockLead, 0);
-  EXPECT_EQ(timeBudget, 7000);
+// Under one clock for the whole game no move may take more than 8% of the clock it had; the target
+// is a few percent of it, and the hard limit lies above the target and well inside the clock.
+TEST_F(TimeControlTest, SuddenDeathTargetAndHardLimitAreSharesOfTheClock) {
+  for (int64_t clock : {300000, 60000, 10000, 2000, 500}) {
+    SCOPED_TRACE(clock);
+    AllotClock(clock, 0, 0);
+    EXPECT_EQ(budgetKind, BudgetClock);
+    EXPECT_GE(timeBudget, clock / 20);
+    EXPECT_LE(timeBudget, clock / 12);
+    EXPECT_GT(clockHardLimitMs, timeBudget);
+    EXPECT_LE(clockHardLimitMs, clock * 8 / 100);
+    StartClock();
+    EXPECT_EQ(hardLimitMs, clockHardLimitMs);
+  }
+}
+
+TEST_F(TimeControlTest, IncrementsRaiseTheTargetButNeverPastTheClock) {
+  AllotClock(10000, 0, 0);
+  const int32_t without = timeBudget;
+  AllotClock(10000, 100, 0);
+  // The increments still to come are counted on, this move's own is not.
+  EXPECT_GT(timeBudget, without + 80);
+  EXPECT_LT(timeBudget, without + 100);
+  // A large increment on a short clock: the move still keeps inside the clock.
+  for (int64_t clock : {1000, 200, 60}) {
+    SCOPED_TRACE(clock);
+    AllotClock(clock, 5000, 0);
+    EXPECT_GT(timeBudget, 0);
+    EXPECT_LT(clockHardLimitMs, clock);
+  }
+}
+
+// A repeating control spreads the clock over the moves left, at most 16 of them since a search
+// rarely uses its whole target; the last move before the refill uses most of the clock, with a reserve
+// for the GUI's own overhead.
+TEST_F(TimeControlTest, MovesToGoSpreadTheClock) {
+  for (int32_t movesToGo : {40, 16, 8, 3}) {
+    SCOPED_TRACE(movesToGo);
+    AllotClock(60000, 0, movesToGo);
+    const int32_t share = movesToGo < 16 ? movesToGo : 16;
+    EXPECT_GE(timeBudget, 60000 / share * 9 / 10);
+    EXPECT_LE(timeBudget, 60000 / share);
+    EXPECT_LE(clockHardLimitMs, 60000 / 5 > timeBudget ? 60000 / 5 : timeBudget);
+  }
+  AllotClock(10000, 0, 2);
+  EXPECT_GE(timeBudget, 4000);
+  EXPECT_LE(clockHardLimitMs, 9500);
+  EXPECT_FALSE(lastMoveOfControl);
+  AllotClock(5000, 0, 1);
+  EXPECT_TRUE(lastMoveOfControl);
+  EXPECT_GE(timeBudget, 4500);
+  EXPECT_LE(clockHardLimitMs, 5000 - 100);
+}
+
+// The reserve: however short the clock, a running search stops inside it; an empty or overdrawn
+// clock still gets a (first-iteration) move at once.
+TEST_F(TimeControlTest, ShortClocksKeepAReserve) {
+  for (int64_t clock : {5000, 1000, 300, 100, 50}) {
+    SCOPED_TRACE(clock);
+    for (int32_t movesToGo : {0, 1, 5}) {
+      AllotClock(clock, 0, movesToGo);
+      EXPECT_LE(clockHardLimitMs + 30, clock);
+      EXPECT_LE(timeBudget, clockHardLimitMs);
+    }
+  }
+  for (int64_t clock : {0, -500}) {
+    AllotClock(clock, 0, 0);
+    EXPECT_EQ(timeBudget, 0);
+    EXPECT_LE(clockHardLimitMs, 5);
+  }
+}
+
+// The settings file's time_adjust scales the target: 60 is the plan unchanged.
+TEST_F(TimeControlTest, TimeAdjustScalesTheTarget) {
+  AllotClock(60000, 0, 0);
+  const int32_t plain = timeBudget;
+  timeAdjust = 30;
+  AllotClock(60000, 0, 0);
+  EXPECT_NEAR(timeBudget, plain / 2, 1);
+  timeAdjust = 600;  // never past the clock's reserve
+  AllotClock(60000, 0, 0);
+  EXPECT_LT(clockHardLimitMs, 60000 * 96 / 100);
+  timeAdjust = -60;  // a move after the first iteration
+  AllotClock(60000, 0, 0);
+  EXPECT_LT(timeBudget, 0);
+}
+
+// "level 40 0:30 0" reaches the core as 30 seconds; before any "time" the base is the clock.
+TEST_F(TimeControlTest, LevelBaseIsTheClockUntilATimeReport) {
+  SetLevel(40, 30000, 0);
   EXPECT_EQ(budgetKind, BudgetClock);
-}
-
-TEST_F(TimeControlTest, WithoutLevelAHundredthOfTheClock) {
-  AllotTime(30000);
-  EXPECT_EQ(timeBudget, 3000);
-  AllotTime(12345);
-  EXPECT_EQ(timeBudget, 1234);  // 12345 * 60 / 600, truncated
-}
-
-TEST_F(TimeControlTest, LeadOverTheOpponentCountsTwice) {
-  // own 30000 cs -> 5000, opponent 24000 cs -> 4000: a lead of 1000 gives 5.
-  SetLevel(40, 5);
-  SetOpponentTime(24000);
-  AllotTime(30000);
-  EXPECT_EQ(clockLead, 5);
-  EXPECT_EQ(controlExtra, 85);
-  EXPECT_EQ(timeBudget, 30000 * (5 + 60 + 85) / 600);
-  // Behind on the clock there is no bonus.
-  SetOpponentTime(36000);
-  AllotTime(30000);
-  EXPECT_EQ(clockLead, 0);
-  EXPECT_EQ(timeBudget, 7000);
-}
-
-TEST_F(TimeControlTest, FortiethMoveAddsTenAndRaisesTimeAdjust) {
-  SetLevel(40, 5);
-  SetOpponentTime(30000);
-  movesPlayed = 39;
-  AllotTime(30000);
-  ASSERT_EQ(controlExtra, 41);
-  movesPlayed = 40;
-  AllotTime(30000);
-  EXPECT_EQ(timeBudget, 30000 * (60 + 10 + 41) / 600);
-  EXPECT_EQ(controlExtra, 41);
-  EXPECT_EQ(timeAdjust, 70);
-  movesPlayed = 41;
-  AllotTime(30000);
-  EXPECT_EQ(timeBudget, 30000 * (70 + 41) / 600);
-  EXPECT_EQ(timeAdjust, 70);
-}
-
-TEST_F(TimeControlTest, LevelOfOneMinuteDropsTheTermsAndZeroKeepsThem) {
-  SetLevel(40, 5);
-  SetOpponentTime(24000);
-  AllotTime(30000);
-  ASSERT_EQ(controlExtra, 85);
-  ASSERT_EQ(clockLead, 5);
-  SetLevel(0, 0);  // moves 0 means 40; base 0 keeps the terms of the last clock report
+  EXPECT_EQ(levelMoves, 40);
+  EXPECT_GE(timeBudget, 30000 / 16 * 9 / 10);
+  EXPECT_LE(timeBudget, 30000 / 16);
+  AllotTime(600);  // "time 600": 6 s
+  EXPECT_LE(timeBudget, 6000 / 16);
+  SetLevel(0, 120000, 2000);  // "level 0 2 2": moves 0 means 40, and the whole game under one clock
   EXPECT_EQ(movesPerControl, 40);
-  AllotTime(30000);
-  EXPECT_EQ(timeBudget, 30000 * (60 + 85 + 5) / 600);
-  SetLevel(40, 1);
-  AllotTime(30000);
-  EXPECT_EQ(controlExtra, 0);
-  EXPECT_EQ(clockLead, 0);
-  EXPECT_EQ(timeBudget, 3000);
-  SetLevel(0, 2);
-  EXPECT_EQ(movesPerControl, 40);
+  EXPECT_EQ(levelMoves, 0);
   EXPECT_EQ(levelBase, 2);
+  EXPECT_EQ(levelIncrementMs, 2000);
+}
+
+// In a repeating control the moves to go count from the game's start, for either colour. They are
+// counted as the search starts: xboard sends "time" before the opponent's move the engine answers.
+TEST_F(TimeControlTest, RepeatingControlCountsTheMovesToGo) {
+  SetLevel(40, 300000, 0);
+  struct Case {
+    int32_t plies;
+    bool last;
+    int32_t share;  // the clock is spread over this many moves
+  } cases[] = {{0, false, 16}, {1, false, 16}, {60, false, 10}, {61, false, 10}, {76, false, 2},
+               {78, true, 1}, {79, true, 1}, {80, false, 16}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.plies);
+    movesPlayed = c.plies > 0 ? c.plies - 1 : 0;
+    AllotTime(30000);
+    movesPlayed = c.plies;
+    StartClock();
+    EXPECT_EQ(lastMoveOfControl, c.last);
+    EXPECT_GE(timeBudget, 300000 / c.share * 9 / 10);
+    EXPECT_LE(timeBudget, 300000 / c.share);
+  }
+}
+
+// Iteration lengths in the test are node counts: under "nps 1000000" a node is a microsecond.
+TEST_F(TimeControlTest, NoIterationStartsThatIsNotExpectedToEndWithinTheTarget) {
+  SetNodesPerSecond(1000000);
+  AllotClock(3000000, 0, 0);
+  const int64_t targetUs = int64_t(timeBudget) * 1000;
+  ASSERT_GT(targetUs, 50000);
+  StartClock();
+  // Iterations growing fourfold: the next is expected to take four times the last.
+  int64_t used = 0, length = targetUs / 400;
+  bool refusedEarly = false;
+  for (int call = 1; used < targetUs; call++) {
+    used += length;
+    nodeCount = uint32_t(used);
+    const bool started = IterationMayStart();
+    if (call > 1) EXPECT_EQ(started, used + 4 * length <= targetUs) << used;  // a growth to go by
+    if (!started) {
+      refusedEarly = used < targetUs;
+      break;
+    }
+    length *= 4;
+  }
+  EXPECT_TRUE(refusedEarly);  // refused with time left, where the budget alone would have started it
+  // Uneven growth: the larger of the last two ratios is expected.
+  AllotClock(2575, 0, 0);
+  ASSERT_LE(30000 + 3 * 20000, int64_t(timeBudget) * 1000);
+  ASSERT_GT(30000 + 9 * 20000, int64_t(timeBudget) * 1000);
+  StartClock();
+  nodeCount = 1000;
+  ASSERT_TRUE(IterationMayStart());
+  nodeCount = 10000;  // grew ninefold
+  ASSERT_TRUE(IterationMayStart());
+  nodeCount = 30000;  // grew twofold; after a ninefold growth, 9 x 20000 more would overrun
+  EXPECT_FALSE(IterationMayStart());
+}
+
+TEST_F(TimeControlTest, LastMoveBeforeTheControlRunsIntoTheHardLimit) {
+  SetNodesPerSecond(1000000);
+  AllotClock(5000, 0, 1);
+  const int64_t targetUs = int64_t(timeBudget) * 1000;
+  StartClock();
+  nodeCount = uint32_t(targetUs / 4);
+  ASSERT_TRUE(IterationMayStart());
+  nodeCount = uint32_t(targetUs / 2 - 1);  // grew twofold; expected to end past the target, yet started
+  EXPECT_TRUE(IterationMayStart());
+  nodeCount = uint32_t(targetUs / 2 + 1000);
+  EXPECT_FALSE(IterationMayStart());
 }
 
 TEST_F(TimeControlTest, FixedTimeAndFixedDepth) {
@@ -106,6 +211,7 @@ TEST_F(TimeControlTest, FixedTimeAndFixedDepth) {
   StartClock();
   EXPECT_EQ(hardLimitMs, -1);
   EXPECT_FALSE(TimeIsUp());
+  EXPECT_TRUE(IterationMayStart());
 }
 
 // The way a GUI runs "-st 2": "st 2" once, then "time" with the move's own time before every move.
@@ -121,11 +227,10 @@ TEST_F(TimeControlTest, FixedTimeSurvivesClockReportsUntilLevelOrNewGame) {
   StartClock();
   EXPECT_EQ(hardLimitMs, 2000);
   // A time control ends it.
-  SetLevel(40, 5);
-  SetOpponentTime(30000);
+  SetLevel(40, 300000, 0);
   AllotTime(30000);
   EXPECT_EQ(budgetKind, BudgetClock);
-  EXPECT_EQ(timeBudget, 7000);
+  EXPECT_LE(timeBudget, 300000 / 16);
   SetFixedTime(1000);
   ResetClockForNewGame();
   EXPECT_EQ(budgetKind, BudgetNone);
@@ -136,12 +241,11 @@ TEST_F(TimeControlTest, DepthLimitSurvivesClockReportsAndTheClockStillBounds) {
   SetFixedDepth(8);
   AllotTime(30000);
   EXPECT_EQ(maxDepth, 8);
-  EXPECT_EQ(timeBudget, 3000);
-  StartClock();
-  EXPECT_EQ(hardLimitMs, 300000 / 6 - 20);
+  EXPECT_EQ(budgetKind, BudgetClock);
+  const int32_t target = timeBudget;
   SetFixedDepth(4);  // after a clock report as well
   EXPECT_EQ(maxDepth, 4);
-  EXPECT_EQ(timeBudget, 3000);
+  EXPECT_EQ(timeBudget, target);
 }
 
 TEST_F(TimeControlTest, NodesPerSecondMakesNodesTheClock) {
@@ -158,16 +262,6 @@ TEST_F(TimeControlTest, NodesPerSecondMakesNodesTheClock) {
   EXPECT_FALSE(TimeIsUp());
   ResetClockForNewGame();
   EXPECT_EQ(nodesPerSecond, 0);
-  nodeCount = 0;
-}
-
-TEST_F(TimeControlTest, ClockHardLimitIsASixthLessTwentyMilliseconds) {
-  AllotTime(30000);  // 300 s left
-  StartClock();
-  EXPECT_EQ(hardLimitMs, 300000 / 6 - 20);
-  AllotTime(10);  // 100 ms left: the floor
-  StartClock();
-  EXPECT_EQ(hardLimitMs, 5);
 }
 
 TEST_F(TimeControlTest, ClockTestAgainstTheBudget) {
@@ -181,6 +275,7 @@ TEST_F(TimeControlTest, ClockTestAgainstTheBudget) {
   searchLimits.analysis = true;  // an analysis
   searchStartMs -= 1000000000;   // however long ago the search started
   EXPECT_FALSE(TimeIsUp());
+  EXPECT_TRUE(IterationMayStart());
   searchLimits.analysis = false;
 }
 

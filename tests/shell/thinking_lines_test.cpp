@@ -14,31 +14,34 @@
 
 namespace {
 
-const std::string kBlock(8, ' ');
-const std::string kIndent = "\n" + std::string(21, ' ');
-
-// A principal line built by hand from move texts, in order.
-PathMove* Chain(std::initializer_list<const char*> texts) {
-  std::vector<const char*> v(texts);
+// A principal line of the current position from coordinate moves, played out to find each move and
+// taken back again; a word of the form ".e4d5" gets the quiescence marker in its text.
+PathMove* Line(std::initializer_list<const char*> words) {
+  std::vector<Move> moves;
+  std::vector<bool> marked;
+  for (const char* w : words) {
+    const bool marker = w[0] == '.';
+    const Move m = FindMove(marker ? w + 1 : w);
+    moves.push_back(m);
+    marked.push_back(marker);
+    MakeMove(m);
+  }
+  for (size_t i = 0; i < moves.size(); i++) UnmakeMove();
   PathMove* head = nullptr;
-  for (auto it = v.rbegin(); it != v.rend(); ++it) {
-    char text[8] = {};
-    strncpy(text, *it, 7);
-    head = NewPathMove(text, Move{}, head);
+  for (size_t i = moves.size(); i-- > 0;) {
+    char text[8];
+    MoveToText(moves[i], text);
+    if (marked[i]) text[0] = '.';
+    head = NewPathMove(text, moves[i], head);
   }
   return head;
-}
-
-std::string Cell(const char* text) {
-  char cell[16];
-  snprintf(cell, sizeof(cell), "%-8s", text);
-  return cell;
 }
 
 class OutputTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetEngine();
+    startPly = position.ply;
     showThinking = 1;
     settings.showHashStats = 0;
     icsMode = 0;
@@ -84,12 +87,9 @@ class OutputTest : public ::testing::Test {
   uint16_t elementsBefore = 0;
 };
 
-TEST_F(OutputTest, PostLineHeadAndEightColumnBlocks) {
-  PrintLine(5, 280, 2000, Chain({" e2-e4 ", " e7-e5 ", " g1-f3 "}));
-  ExpectLine([](const std::string& t) {
-    return " 5 200 " + t + " 2000 " + Cell(" e2-e4 ") + Cell(" e7-e5 ") + Cell(" g1-f3 ") + kBlock + kBlock +
-           kBlock + "\n";
-  });
+TEST_F(OutputTest, PostLineHeadAndSanMoves) {
+  PrintLine(5, 280, 2000, Line({"e2e4", "e7e5", "g1f3"}));
+  ExpectLine([](const std::string& t) { return " 5 200 " + t + " 2000 e4 e5 Nf3\n"; });
   EXPECT_GE(timeBefore, 157);
 }
 
@@ -104,80 +104,127 @@ TEST_F(OutputTest, PlyColumnAndScoreColumn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.head);
-    PrintLine(c.depth, c.score, 7, Chain({" d2-d4 "}));
-    ExpectLine([&](const std::string& t) {
-      return c.head + t + " 7 " + Cell(" d2-d4 ") + kBlock + kBlock + kBlock + kBlock + kBlock + "\n";
-    });
+    PrintLine(c.depth, c.score, 7, Line({"d2d4"}));
+    ExpectLine([&](const std::string& t) { return c.head + t + " 7 d4\n"; });
   }
 }
 
-TEST_F(OutputTest, SixMovesFillARowAndTheSeventhStartsAnIndentedOne) {
-  PrintLine(6, 0, 1, Chain({" a2-a3 ", " a7-a6 ", " b2-b3 ", " b7-b6 ", " c2-c3 ", " c7-c6 "}));
-  const std::string row = Cell(" a2-a3 ") + Cell(" a7-a6 ") + Cell(" b2-b3 ") + Cell(" b7-b6 ") +
-                          Cell(" c2-c3 ") + Cell(" c7-c6 ");
-  ExpectLine([&](const std::string& t) { return " 6 0 " + t + " 1 " + row + "\n"; });
-
-  PrintLine(7, 0, 1,
-            Chain({" a2-a3 ", " a7-a6 ", " b2-b3 ", " b7-b6 ", " c2-c3 ", " c7-c6 ", " d2-d3 "}));
-  ExpectLine([&](const std::string& t) {
-    return " 7 0 " + t + " 1 " + row + kIndent + Cell(" d2-d3 ") + kBlock + kBlock + kBlock + kBlock + kBlock +
-           "\n";
-  });
+// A long line stays one line, and the quiescence marker of a move's text never reaches the GUI.
+TEST_F(OutputTest, OneLineWhateverItsLengthAndNoMarkers) {
+  PrintLine(13, 0, 1,
+            Line({"g1f3", "g8f6", "f3g1", "f6g8", "b1c3", "b8c6", "c3b1", "c6b8", "e2e4", "d7d5", ".e4d5", "d8d5",
+                  "b1c3"}));
+  ExpectLine([](const std::string& t) { return "13 0 " + t + " 1 Nf3 Nf6 Ng1 Ng8 Nc3 Nc6 Nb1 Nb8 e4 d5 exd5 Qxd5 Nc3\n"; });
+  EXPECT_EQ(printed.find('.'), std::string::npos);
+  PrintLine(1, 0, 1, nullptr);
+  ExpectLine([](const std::string& t) { return " 1 0 " + t + " 1 \n"; });
 }
 
-TEST_F(OutputTest, PrintPathRowsAndMarkers) {
-  auto path = [](PathMove* line) {
-    testing::internal::CaptureStdout();
-    PrintPath(line);
-    FreePath(line);
-    return testing::internal::GetCapturedStdout();
-  };
-  EXPECT_EQ(path(nullptr), "");
-  // The quiescence marker is printed as it stands.
-  EXPECT_EQ(path(Chain({". e4-d5", " d8-d5 "})), Cell(". e4-d5") + Cell(" d8-d5 ") + kBlock + kBlock + kBlock + kBlock);
-  PathMove* thirteen = nullptr;
-  for (int i = 0; i < 13; i++) thirteen = NewPathMove(" h2-h3 ", Move{}, thirteen);
-  std::string row;
-  for (int i = 0; i < 6; i++) row += Cell(" h2-h3 ");
-  const std::string expected =
-      row + kIndent + row + kIndent + Cell(" h2-h3 ") + kBlock + kBlock + kBlock + kBlock + kBlock;
-  EXPECT_EQ(path(thirteen), expected);
+// The search reports with its root move made; the line is written from the root all the same, and the
+// position, check analysis and generator figures are as they were.
+TEST_F(OutputTest, ALineReportedInsideTheSearchLeavesThePositionAsItWas) {
+  PathMove* line = Line({"e2e4", "e7e5", "d1h5", "b8c6", "f1c4", "g8f6", "h5f7"});
+  MakeMove(line->move);
+  const uint64_t key = position.hashKey[position.ply];
+  FindChecksAndPins();
+  const uint8_t checks = checkCount;
+  const uint32_t calls = generatorCalls, generated = movesGenerated;
+  PrintLine(7, 9999, 50, line);
+  ExpectLine([](const std::string& t) { return " 7 100001 " + t + " 50 e4 e5 Qh5 Nc6 Bc4 Nf6 Qxf7#\n"; });
+  EXPECT_EQ(position.ply, startPly + 1);
+  EXPECT_EQ(position.hashKey[position.ply], key);
+  EXPECT_EQ(checkCount, checks);
+  EXPECT_EQ(generatorCalls, calls);
+  EXPECT_EQ(movesGenerated, generated);
+  EXPECT_TRUE(PositionIsConsistent());
+  UnmakeMove();
+}
+
+// A line whose later move no longer fits the position (a stale table move) ends before it.
+TEST_F(OutputTest, AMoveThatIsNotLegalWhereItStandsEndsTheLine) {
+  PathMove* line = Line({"e2e4", "e7e5"});
+  line->next->next = NewPathMove(" e4-e5 ", FindMove("e2e4"), nullptr);
+  PrintLine(3, 0, 1, line);
+  ExpectLine([](const std::string& t) { return " 3 0 " + t + " 1 e4 e5\n"; });
 }
 
 TEST_F(OutputTest, ServerWhisperIgnoresShowThinking) {
   icsMode = 1;
   showThinking = 0;
-  PrintLine(4, -140, 123456, Chain({" e2-e4 "}));
+  PrintLine(4, -140, 123456, Line({"e2e4"}));
   ExpectLine([](const std::string& t) {
     return "tellics whisper kibitz  4 tellics whisper kibitz -100 tellics whisper kibitz " + t +
-           " tellics whisper kibitz 123456 " + Cell(" e2-e4 ") + kBlock + kBlock + kBlock + kBlock + kBlock + "\n";
+           " tellics whisper kibitz 123456 e4\n";
   });
 }
 
 TEST_F(OutputTest, NothingWithoutShowThinking) {
   showThinking = 0;
-  PrintLine(4, 10, 5, Chain({" e2-e4 "}));
+  PrintLine(4, 10, 5, Line({"e2e4"}));
   EXPECT_EQ(printed, "");
   // After an edit the shortest-mate form takes precedence over the whisper, and it too obeys "post".
   icsMode = 1;
   positionEdited = 1;
   shortestMateFound = true;
-  PrintLine(4, 10, 5, Chain({" e2-e4 "}));
+  PrintLine(4, 10, 5, Line({"e2e4"}));
   EXPECT_EQ(printed, "");
 }
 
 TEST_F(OutputTest, ShortestMateFormAfterAnEdit) {
+  SetUpFen("k7/8/1K6/8/8/8/8/7R w - - 0 1");
+  startPly = position.ply;
   positionEdited = 1;
   shortestMateFound = true;
-  PrintLine(3, 9997, 99, Chain({" a1-a6 ", " b7-a6 ", " b6-b7 "}));
-  ExpectLine([](const std::string& t) {
-    return " 3 100002 " + t + " 99 " + Cell(" a1-a6 ") + Cell(" b7-a6 ") + Cell(" b6-b7 ") + kBlock + kBlock +
-           kBlock + " (--> Shortest mate found!)\n";
-  });
+  PrintLine(1, 9999, 99, Line({"h1h8"}));
+  ExpectLine([](const std::string& t) { return " 1 100001 " + t + " 99 Rh8# (--> Shortest mate found!)\n"; });
   // Without the edit the mate is shown in the plain form.
   positionEdited = 0;
-  PrintLine(3, 9997, 99, Chain({" a1-a6 "}));
+  PrintLine(1, 9999, 99, Line({"h1h8"}));
   EXPECT_EQ(printed.find("Shortest"), std::string::npos) << printed;
+}
+
+// Standard algebraic notation of single moves: pieces, captures, castling, promotions, en passant,
+// check and mate, and the origin's file or rank where two pieces of a kind reach the square.
+TEST(SanTest, EveryFormOfMove) {
+  struct Case {
+    const char* fen;
+    const char* move;
+    const char* san;
+  } cases[] = {
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "g1f3", "Nf3"},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "e2e4", "e4"},
+      {"rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 2", "e4d5", "exd5"},
+      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1g1", "O-O"},
+      {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e8c8", "O-O-O"},
+      {"8/4P3/8/8/8/8/k7/4K3 w - - 0 1", "e7e8q", "e8=Q"},
+      {"3r4/4P3/8/8/8/8/k7/4K3 w - - 0 1", "e7d8n", "exd8=N"},
+      {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", "exd6"},
+      {"4k3/8/8/8/8/8/4q3/4K3 w - - 0 1", "e1e2", "Kxe2"},
+      {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "a1a8", "Ra8+"},
+      {"6k1/5ppp/8/8/8/8/8/R3K3 w - - 0 1", "a1a8", "Ra8#"},
+      {"4k3/8/8/8/8/8/8/1N2KN2 w - - 0 1", "b1d2", "Nbd2"},
+      {"4k3/8/8/8/R7/8/8/R3K3 w - - 0 1", "a1a3", "R1a3"},
+      {"2k5/8/8/8/4Q2Q/8/8/K6Q w - - 0 1", "h4e1", "Qh4e1"},
+      {"4k3/8/8/8/7Q/8/8/Q5K1 w - - 0 1", "h4e1", "Qhe1+"},
+      // A pinned knight does not count as a rival.
+      {"4k3/8/8/8/8/1b6/2N5/3K1N2 w - - 0 1", "f1e3", "Ne3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fen);
+    SetUpFen(c.fen);
+    char san[16] = "unchanged";
+    const Move m = FindMove(c.move);
+    EXPECT_TRUE(MoveToSan(m, san, sizeof(san)));
+    EXPECT_STREQ(san, c.san);
+    EXPECT_TRUE(PositionIsConsistent());
+  }
+  // A move that is not legal here is refused, and nothing is written.
+  SetUpFen("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
+  Move wrong = FindMove("e1e2");
+  wrong.to = uint16_t(wrong.to + 16);
+  char san[16] = "unchanged";
+  EXPECT_FALSE(MoveToSan(wrong, san, sizeof(san)));
+  EXPECT_STREQ(san, "unchanged");
 }
 
 TEST(ScoreForGuiTest, CentipawnsTruncateAndMatesCountMoves) {

@@ -264,6 +264,23 @@ TEST(UciProtocol, EveryFormOfGo) {
     std::smatch m;
     for (std::string rest = out; std::regex_search(rest, m, time); rest = m.suffix()) EXPECT_LT(std::stoi(m[1]), ms);
   }
+  // short clocks: no move over 8% of the clock, its hard limit, with a little for the pipes; the last
+  // move before the control (movestogo 1) uses most of what is left, and stays inside it
+  for (const std::string go : {"go wtime 2000 btime 2000", "go wtime 500 btime 500 winc 0 binc 0",
+                               "go wtime 1000 btime 1000 movestogo 1"}) {
+    EngineProcess engine;
+    ASSERT_TRUE(engine.Converse({"uci", std::string("position fen ") + Kiwipete, "isready"}, "readyok"));
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(engine.Converse({go}, "bestmove"));
+    const double seconds = Since(start);
+    const double clock = go.find(" 2000") != std::string::npos ? 2.0 : go.find(" 500") != std::string::npos ? 0.5 : 1.0;
+    if (go.find("movestogo 1") != std::string::npos) {
+      EXPECT_GE(seconds, clock * 0.4) << go;
+      EXPECT_LT(seconds, clock) << go;
+    } else {
+      EXPECT_LE(seconds, clock * 0.08 + 0.1) << go;
+    }
+  }
   // a clock overdrawn below zero still gets a move at once
   const auto overdrawn = std::chrono::steady_clock::now();
   EXPECT_FALSE(BestMove(Session({"uci", "position startpos moves e2e4", "go wtime 5000 btime -10 winc 100 binc 100"}))
