@@ -233,11 +233,11 @@ void MakeMove(const Move& m);
 void UnmakeMove();
 // True while the search plays its own moves: MakeMove then writes no move text (only game moves
 // are shown) and starts loading the new position's table entry.
-extern bool searchMoves;
-// Sets searchMoves for the lifetime of a search.
-struct SearchMovesScope {
-  SearchMovesScope() { searchMoves = true; }
-  ~SearchMovesScope() { searchMoves = false; }
+extern bool searchMakesMoves;
+// Sets searchMakesMoves for the lifetime of a search.
+struct SearchMakesMovesScope {
+  SearchMakesMovesScope() { searchMakesMoves = true; }
+  ~SearchMakesMovesScope() { searchMakesMoves = false; }
 };
 
 // ---------------------------------------------------------------------------

@@ -4,7 +4,7 @@
 #include "config/config.h"
 #include "board/keys.h"
 
-bool searchMoves = false;
+bool searchMakesMoves = false;
 
 namespace {
 inline void RemoveFromList(int c, int square) {
@@ -59,7 +59,7 @@ void MakeMove(const Move& m) {
   position.lastToSquare = m.to;
   if (!(n < position.cachedPlies && SameMove(position.moveHistory[n], m))) {
     position.moveHistory[n] = m;
-    if (searchMoves) {
+    if (searchMakesMoves) {
       // Formatting is a tenth of a search node's work; the entry counts as not cached instead.
       if (position.cachedPlies > n) position.cachedPlies = uint16_t(n);
     } else {
@@ -105,7 +105,7 @@ void MakeMove(const Move& m) {
   if (m.flags & MoveDoublePush) key ^= zobrist.enPassantHashTable[m.from & 15];
   if (position.enPassantSquare[n] != NoSquare) key ^= zobrist.enPassantHashTable[position.enPassantSquare[n] & 15];
   position.hashKey[p] = key ^ zobrist.movedHash;
-  if (searchMoves) PrefetchKey(position.hashKey[p]);
+  if (searchMakesMoves) PrefetchKey(position.hashKey[p]);
 
   // 4.-5. per-ply state carried over
   position.lastIrreversible[p] = ((piece & Pawn) || m.captured) ? uint16_t(p) : position.lastIrreversible[n];

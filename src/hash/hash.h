@@ -5,9 +5,25 @@
 #include "board/keys.h"
 
 // --- transposition table ---
-extern int nrTtBits;
-extern bool memoryCommandAllowed;
-// The size of the next table, 2^bits entries (0: the default); the one writer of nrTtBits.
+enum KeepMethod { KeepNew = 0, KeepOld = 1, KeepDeep = 2, KeepBig1 = 3, KeepBigAll = 4 };
+
+// How the table is used: its size and what it stores, probes and keeps.
+struct TableOptions {
+  int bits = 0;             // the next table holds 2^bits entries; 0: the default
+  bool sizeLocked = false;  // chosen at start-up: the memory command may not change it
+  int keep = KeepNew;       // which entry gives way when both are taken
+  bool transpo, ref, twoLevel, value, move, useFlag, timeStamp;
+  int ageLimit = 720;
+};
+extern TableOptions tableOptions;
+
+// What the table saw since its options were set.
+struct TableStats {
+  uint32_t reads, hits, writes, collisions;
+};
+extern TableStats tableStats;
+
+// The size of the next table, 2^bits entries (0: the default); the one writer of tableOptions.bits.
 void SetTableBits(int bits);
 // A size chosen at start-up (settings file, command line) that the memory command may not change.
 void LockTableSize(int bits);
@@ -19,11 +35,6 @@ constexpr int MaxStartPly = 455;
 // The ply of the search's root, from which entries are aged and mate distances counted.
 void SetTableRoot(uint16_t rootPly);
 
-enum KeepMethod { KeepNew = 0, KeepOld = 1, KeepDeep = 2, KeepBig1 = 3, KeepBigAll = 4 };
-extern bool transpo, ref, twoLevelTable, ttValue, ttMove, useFlag, timeStamp;
-extern int keepMethod;
-extern int ageLimit;
-extern uint32_t ttReads, ttHits, ttWrites, ttCollisions;
 
 struct TtEntry {
   uint32_t word[5];

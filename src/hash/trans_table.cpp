@@ -10,12 +10,8 @@
 #include "eval/eval.h"
 #include "hash/hash.h"
 
-int nrTtBits = 0;
-bool memoryCommandAllowed = true;
-bool transpo, ref, twoLevelTable, ttValue, ttMove, useFlag, timeStamp;
-int keepMethod = KeepNew;
-int ageLimit = 720;
-uint32_t ttReads, ttHits, ttWrites, ttCollisions;
+TableOptions tableOptions;
+TableStats tableStats;
 TtEntry* transTable = nullptr;
 
 namespace {
@@ -24,10 +20,10 @@ uint16_t tableRootPly;
 
 void SetTableRoot(uint16_t rootPly) { tableRootPly = rootPly; }
 
-void SetTableBits(int bits) { nrTtBits = bits; }
+void SetTableBits(int bits) { tableOptions.bits = bits; }
 
 void LockTableSize(int bits) {
-  memoryCommandAllowed = false;
+  tableOptions.sizeLocked = true;
   SetTableBits(bits);
 }
 int ttIndexBits = 0;
@@ -52,7 +48,7 @@ inline bool Matches(const TtEntry& e, uint64_t key) {
 // deeper into a long game the stamps would wrap and fresh entries would look old.
 inline bool IsOld(const TtEntry& e) {
   const int root = tableRootPly > MaxStartPly ? MaxStartPly : int(tableRootPly);
-  return int(e.word[4] & 0xFF) + ageLimit < root;
+  return int(e.word[4] & 0xFF) + tableOptions.ageLimit < root;
 }
 
 inline int Distance() { return int(position.ply) - int(tableRootPly); }
@@ -93,11 +89,11 @@ void Decode(const TtEntry& e, TtProbe& r) {
 }
 
 void ChooseKeepMethod() {
-  if (settings.useNew) keepMethod = KeepNew;
-  else if (settings.useBig1) keepMethod = KeepBig1;
-  else if (settings.useBigAll) keepMethod = KeepBigAll;
-  else if (settings.useDeep) keepMethod = KeepDeep;
-  else if (settings.useOld) keepMethod = KeepOld;
+  if (settings.useNew) tableOptions.keep = KeepNew;
+  else if (settings.useBig1) tableOptions.keep = KeepBig1;
+  else if (settings.useBigAll) tableOptions.keep = KeepBigAll;
+  else if (settings.useDeep) tableOptions.keep = KeepDeep;
+  else if (settings.useOld) tableOptions.keep = KeepOld;
 }
 }  // namespace
 
@@ -108,8 +104,8 @@ void ReleaseTransTable() {
 }
 
 void SetTableOptions() {
-  transpo = ref = twoLevelTable = ttValue = ttMove = useFlag = timeStamp = true;
-  ageLimit = 720;
+  tableOptions.transpo = tableOptions.ref = tableOptions.twoLevel = tableOptions.value = tableOptions.move = tableOptions.useFlag = tableOptions.timeStamp = true;
+  tableOptions.ageLimit = 720;
   ChooseKeepMethod();
 }
 
@@ -130,7 +126,7 @@ void AllocateTransTable(int n) {
 void InitTransTable() {
   // 1. options
   SetTableOptions();
-  const int n = nrTtBits ? nrTtBits : 19;
+  const int n = tableOptions.bits ? tableOptions.bits : 19;
   // 2.-3. the listing
   Say("Choosing default transpo %d\n", 1);
   Say("Choosing default ref %d\n", 1);
@@ -142,16 +138,16 @@ void InitTransTable() {
   Say("Choosing default useFlag %d\n", 1);
   Say("\nSettings\n");
   Say("--------\n");
-  Say("Refutation table   : %s\n", YesNo(ref));
-  Say("Transposition table: %s\n", YesNo(transpo));
-  if (transpo) {
-    Say("\nClearing entries with age %d ply\n", ageLimit + 1);
-    Say("Keepmethod   : %s\n", keepNames[keepMethod]);
-    Say("TwoLevelTable: %s\n", YesNo(twoLevelTable));
-    Say("UseTtValue   : %s\n", YesNo(ttValue));
-    Say("UseTtMove    : %s\n", YesNo(ttMove));
-    Say("useFlag      : %s\n", YesNo(useFlag));
-    Say("timeStamp    : %s\n", YesNo(timeStamp));
+  Say("Refutation table   : %s\n", YesNo(tableOptions.ref));
+  Say("Transposition table: %s\n", YesNo(tableOptions.transpo));
+  if (tableOptions.transpo) {
+    Say("\nClearing entries with age %d ply\n", tableOptions.ageLimit + 1);
+    Say("Keepmethod   : %s\n", keepNames[tableOptions.keep]);
+    Say("TwoLevelTable: %s\n", YesNo(tableOptions.twoLevel));
+    Say("UseTtValue   : %s\n", YesNo(tableOptions.value));
+    Say("UseTtMove    : %s\n", YesNo(tableOptions.move));
+    Say("useFlag      : %s\n", YesNo(tableOptions.useFlag));
+    Say("timeStamp    : %s\n", YesNo(tableOptions.timeStamp));
   }
   // 4.-5. the table itself, empty
   const unsigned long entries = 1ul << n;
@@ -170,16 +166,16 @@ void InitTransTable() {
 bool ProbeTransTable(TtProbe& r) {
   const uint64_t key = position.hashKey[position.ply];
   const uint32_t i = LowWord(key) & IndexMask();
-  ttReads++;
+  tableStats.reads++;
   const TtEntry* e = &transTable[i];
   if (Flag(*e) == BoundNone) return false;
   if (!Matches(*e, key)) {
-    if (!twoLevelTable) return false;
-    ttReads++;
+    if (!tableOptions.twoLevel) return false;
+    tableStats.reads++;
     e = &transTable[i + (1u << ttIndexBits)];
     if (!Matches(*e, key)) return false;
   }
-  ttHits++;
+  tableStats.hits++;
   Decode(*e, r);
   return true;
 }
@@ -188,22 +184,22 @@ void StoreTransTable(int depth, int flag, const Move& m, int16_t value, uint32_t
   const uint64_t key = position.hashKey[position.ply];
   const uint32_t i = LowWord(key) & IndexMask();
   TtEntry& first = transTable[i];
-  ttWrites++;
+  tableStats.writes++;
   if (Flag(first) == BoundNone || Matches(first, key)) {
     Write(first, key, depth, flag, m, value, size);
     return;
   }
-  if (twoLevelTable) {
+  if (tableOptions.twoLevel) {
     TtEntry& second = transTable[i + (1u << ttIndexBits)];
-    if (timeStamp && IsOld(first)) {
+    if (tableOptions.timeStamp && IsOld(first)) {
       second = first;
       Write(first, key, depth, flag, m, value, size);
       return;
     }
-    ttCollisions++;
+    tableStats.collisions++;
     bool replaceFirst = false;
-    if (keepMethod == KeepDeep) replaceFirst = depth >= Depth(first);
-    else if (keepMethod == KeepBig1 || keepMethod == KeepBigAll) replaceFirst = size >= first.word[3];
+    if (tableOptions.keep == KeepDeep) replaceFirst = depth >= Depth(first);
+    else if (tableOptions.keep == KeepBig1 || tableOptions.keep == KeepBigAll) replaceFirst = size >= first.word[3];
     if (replaceFirst) {
       second = first;
       Write(first, key, depth, flag, m, value, size);
@@ -212,17 +208,17 @@ void StoreTransTable(int depth, int flag, const Move& m, int16_t value, uint32_t
     }
     return;
   }
-  if (timeStamp && IsOld(first)) {
+  if (tableOptions.timeStamp && IsOld(first)) {
     Write(first, key, depth, flag, m, value, size);
     return;
   }
-  ttCollisions++;
-  if (useFlag && flag == BoundExact && Flag(first) != BoundExact) {
+  tableStats.collisions++;
+  if (tableOptions.useFlag && flag == BoundExact && Flag(first) != BoundExact) {
     Write(first, key, depth, flag, m, value, size);
     return;
   }
   bool write = false;
-  switch (keepMethod) {
+  switch (tableOptions.keep) {
     case KeepNew: write = true; break;
     case KeepDeep: write = depth >= Depth(first); break;
     case KeepBig1:
@@ -233,13 +229,13 @@ void StoreTransTable(int depth, int flag, const Move& m, int16_t value, uint32_t
 }
 
 void AgeTransTable() {
-  const uint32_t count = twoLevelTable ? 2u << ttIndexBits : 1u << ttIndexBits;
+  const uint32_t count = tableOptions.twoLevel ? 2u << ttIndexBits : 1u << ttIndexBits;
   for (uint32_t i = 0; i < count; i++)
     if (Flag(transTable[i]) != BoundNone && IsOld(transTable[i])) transTable[i].word[0] = 0;
 }
 
 namespace {
-uint32_t Capacity() { return twoLevelTable ? 2u << ttIndexBits : 1u << ttIndexBits; }
+uint32_t Capacity() { return tableOptions.twoLevel ? 2u << ttIndexBits : 1u << ttIndexBits; }
 }  // namespace
 
 uint32_t CountUsedEntries() {

@@ -140,7 +140,7 @@ int16_t AlphaBeta(int depth, int16_t alpha, int16_t beta, PathMove** slot) {
 
   // 2. table probe
   TtProbe probe{-1, 0, 0, 0, {}};
-  if (transpo && ProbeTransTable(probe) && !TtMovePlausible(probe.move)) {
+  if (tableOptions.transpo && ProbeTransTable(probe) && !TtMovePlausible(probe.move)) {
     char text[8];
     MoveToText(probe.move, text);
     Say("# Illegal move: %s\n", text);
@@ -150,8 +150,8 @@ int16_t AlphaBeta(int depth, int16_t alpha, int16_t beta, PathMove** slot) {
   }
 
   // 3. table cut-off
-  if (ttValue && probe.depth >= depth) {
-    if (keepMethod == KeepBigAll) {
+  if (tableOptions.value && probe.depth >= depth) {
+    if (tableOptions.keep == KeepBigAll) {
       nodeCount += probe.size;
       creditedNodes += probe.size;
     }
@@ -186,7 +186,7 @@ int16_t AlphaBeta(int depth, int16_t alpha, int16_t beta, PathMove** slot) {
   // 6. the line move: what the previous iteration found best here
   Move lineMove{};
   bool haveLine = false;
-  if (ref && *slot) {
+  if (tableOptions.ref && *slot) {
     RemoveQuiescenceMarker(*slot);
     lineMove = (*slot)->move;
     haveLine = true;
@@ -205,7 +205,7 @@ int16_t AlphaBeta(int depth, int16_t alpha, int16_t beta, PathMove** slot) {
   }
 
   // 7. the table move
-  if (ttMove && probe.depth >= 0 && !(haveLine && SameMove(probe.move, lineMove))) {
+  if (tableOptions.move && probe.depth >= 0 && !(haveLine && SameMove(probe.move, lineMove))) {
     const Move t = probe.move;
     if (firstMove) {
       NewPathElement(slot, t);
@@ -249,7 +249,7 @@ int16_t AlphaBeta(int depth, int16_t alpha, int16_t beta, PathMove** slot) {
     if (i > 0) SiftDownBest(list, 0, i);
     const Move m = list[0];
     if (i > 0) list[0] = list[i];
-    if ((haveLine && SameMove(m, lineMove)) || (ttMove && probe.depth >= 0 && SameMove(m, probe.move))) continue;
+    if ((haveLine && SameMove(m, lineMove)) || (tableOptions.move && probe.depth >= 0 && SameMove(m, probe.move))) continue;
     bool better;
     int16_t v;
     if (firstMove) {
@@ -282,7 +282,7 @@ endOfNode:
   AddHistory(bestMove, depth);
   {
     const int bound = entryAlpha >= best ? 2 : best >= beta ? 3 : 1;
-    if (transpo) StoreTransTable(depth > 31 ? 31 : depth, bound, bestMove, best, nodeCount - startNodes);
+    if (tableOptions.transpo) StoreTransTable(depth > 31 ? 31 : depth, bound, bestMove, best, nodeCount - startNodes);
   }
   return best;
 }

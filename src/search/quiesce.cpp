@@ -103,7 +103,7 @@ int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int storedDepth, i
   // 6. the line move of the previous iteration
   Move lineMove{};
   bool haveLine = false;
-  if (ref && *slot) {
+  if (tableOptions.ref && *slot) {
     lineMove = (*slot)->move;
     haveLine = true;
     MakeMove(lineMove);

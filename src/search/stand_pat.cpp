@@ -12,7 +12,7 @@ int16_t StandPat(int ttDepth, int16_t ttValueArg, uint8_t ttFlag, uint32_t ttSiz
   if (ttDepth == NotProbed) {
     ttDepth = -1;
     TtProbe probe;
-    if (transpo && ProbeTransTable(probe)) {
+    if (tableOptions.transpo && ProbeTransTable(probe)) {
       ttDepth = probe.depth;
       ttValueArg = probe.value;
       ttFlag = probe.flag;
@@ -24,8 +24,8 @@ int16_t StandPat(int ttDepth, int16_t ttValueArg, uint8_t ttFlag, uint32_t ttSiz
   if (checkCount) return int16_t(-ScoreInfinity);
   // Material and position, narrowed by a stored bound.
   int16_t score = StaticBalance();
-  if (ttValue && ttDepth != -1) {
-    if (keepMethod == KeepBigAll) {
+  if (tableOptions.value && ttDepth != -1) {
+    if (tableOptions.keep == KeepBigAll) {
       nodeCount += ttSize;
       creditedNodes += ttSize;
     }

@@ -210,7 +210,7 @@ void PromoteMove(Move* list, int n, const Move& m) {
 }
 
 void Think(int depthLimit, Move& bestMove, int16_t& score) {
-  SearchMovesScope searchMovesOnly;
+  SearchMakesMovesScope searchMovesOnly;
   // 1.-5. a fresh search
   StartClock();
   movesGenerated = generatorCalls = 0;
@@ -221,7 +221,7 @@ void Think(int depthLimit, Move& bestMove, int16_t& score) {
   engineSide = position.sideToMove;
   memset(rootLines, 0, sizeof(rootLines));
   nodeCount = interiorNodes = leafNodes = quiesceNodes = creditedNodes = illegalTtMoves = 0;
-  ttReads = ttHits = ttWrites = ttCollisions = 0;
+  tableStats.reads = tableStats.hits = tableStats.writes = tableStats.collisions = 0;
   currentDepth = 0;
   currentRootIndex = 0;
   rootMoveCount = 0;
@@ -238,8 +238,8 @@ void Think(int depthLimit, Move& bestMove, int16_t& score) {
   startPly = position.ply;
   SetTableRoot(position.ply);
   // 9.-11.
-  if (transpo) {
-    if (!timeStamp) AgeTransTable();
+  if (tableOptions.transpo) {
+    if (!tableOptions.timeStamp) AgeTransTable();
     if (settings.showHashStats) PrintTableRemaining();
   }
   ClearHistoryTable();
@@ -257,7 +257,7 @@ void Think(int depthLimit, Move& bestMove, int16_t& score) {
   }
   rootMoveCount = n;
   SortRootMoves(list, n);
-  if (transpo) {
+  if (tableOptions.transpo) {
     TtProbe probe;
     if (ProbeTransTable(probe)) {
       if (!TtMovePlausible(probe.move)) {
@@ -265,7 +265,7 @@ void Think(int depthLimit, Move& bestMove, int16_t& score) {
         MoveToText(probe.move, text);
         Say("# Illegal move: %s\n", text);
         illegalTtMoves = 1;
-      } else if (ttMove) {
+      } else if (tableOptions.move) {
         PromoteMove(list, n, probe.move);
       }
     }
@@ -322,7 +322,7 @@ void Think(int depthLimit, Move& bestMove, int16_t& score) {
   const uint32_t allNodes = nodeCount;
   nodeCount -= creditedNodes;
   if (settings.showHashStats) PrintNodeStatistics(elapsed);
-  if (transpo) {
+  if (tableOptions.transpo) {
     // An interrupted iteration leaves nothing trustworthy to store.
     if (!searchInterrupted) StoreTransTable(d - 1 > 31 ? 31 : d - 1, 1, bestMove, best, allNodes);
     if (settings.showHashStats) PrintTableStatistics();

@@ -243,7 +243,7 @@ void HandleCommand(char* line, char* word, bool prompted) {
     EchoOf(name, shown);
     if (strcmp(name, "normal") != 0) printf("Error (unsupported variant):%s\n", shown);
   } else if (strcmp(word, "memory") == 0) {
-    if (memoryCommandAllowed && ParseNumber(arg, n)) SetTableBits(TableBitsForMegabytes(n));
+    if (!tableOptions.sizeLocked && ParseNumber(arg, n)) SetTableBits(TableBitsForMegabytes(n));
   } else if (strcmp(word, "ics") == 0) {
     icsMode = strlen(line) > 4 && line[4] == '-' ? 0 : 1;
   } else if (strcmp(word, "told") == 0) {

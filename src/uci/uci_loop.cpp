@@ -181,7 +181,7 @@ void SetOption(const std::string& name, const std::string& value) {
     hashMb = v;
     hashSet = true;
     SetTableBits(TableBitsForMegabytes(hashMb));
-    if (engineReady) AllocateTransTable(nrTtBits);
+    if (engineReady) AllocateTransTable(tableOptions.bits);
   } else if (SameText(name, "Ponder")) {
     SetPonder(value);
   } else if (SameText(name, "MultiPV")) {

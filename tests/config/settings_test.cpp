@@ -301,10 +301,10 @@ TEST_F(SettingsTest, KeepMethodKeysReachTheTableOptions) {
   EXPECT_EQ(settings.useNew, 0);
   EXPECT_EQ(settings.useDeep, 1);
   SetTableOptions();
-  EXPECT_EQ(keepMethod, KeepDeep);
+  EXPECT_EQ(tableOptions.keep, KeepDeep);
   kDefaults.Restore();
   SetTableOptions();
-  EXPECT_EQ(keepMethod, KeepNew);
+  EXPECT_EQ(tableOptions.keep, KeepNew);
 }
 
 }  // namespace

@@ -120,17 +120,17 @@ TEST_F(Evaluation, StoredBoundsNarrowTheStaticScore) {
     SCOPED_TRACE(testing::Message() << "depth " << row.depth << " flag " << row.flag << " value " << row.value);
     EXPECT_EQ(StandPat(row.depth, int16_t(row.value), uint8_t(row.flag), 7), row.expected);
   }
-  ttValue = false;
+  tableOptions.value = false;
   EXPECT_EQ(StandPat(0, int16_t(s - 50), 1, 7), s) << "bounds are used only with the value option on";
-  ttValue = true;
+  tableOptions.value = true;
 
-  const int savedKeep = keepMethod;
-  keepMethod = KeepBigAll;
+  const int savedKeep = tableOptions.keep;
+  tableOptions.keep = KeepBigAll;
   const uint32_t nodes = nodeCount, credited = creditedNodes;
   StandPat(0, int16_t(s), 1, 123);
   EXPECT_EQ(nodeCount, nodes + 123);
   EXPECT_EQ(creditedNodes, credited + 123);
-  keepMethod = savedKeep;
+  tableOptions.keep = savedKeep;
 }
 
 // At every node of these trees Evaluate's verdict must agree with the full move generator.

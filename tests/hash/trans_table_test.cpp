@@ -26,7 +26,7 @@ class TransTableTest : public ::testing::Test {
     ResetEngine();
     position.ply = 0;
     SetTableRoot(0);
-    ttReads = ttHits = ttWrites = ttCollisions = 0;
+    tableStats.reads = tableStats.hits = tableStats.writes = tableStats.collisions = 0;
   }
   void TearDown() override { ResetEngine(); }
 
@@ -42,9 +42,9 @@ class TransTableTest : public ::testing::Test {
   static TtProbe ProbeAt(uint64_t key, int* reads = nullptr) {
     position.hashKey[position.ply] = key;
     TtProbe r{-1, 0, 0, 0, {}};
-    const uint32_t before = ttReads;
+    const uint32_t before = tableStats.reads;
     if (!ProbeTransTable(r)) r.depth = -1;
-    if (reads) *reads = int(ttReads - before);
+    if (reads) *reads = int(tableStats.reads - before);
     return r;
   }
 };
@@ -64,7 +64,7 @@ TEST_F(TransTableTest, StoreThenProbeReturnsEveryField) {
   int depth = 0;
   for (const Move& m : moves) {
     SCOPED_TRACE(Coordinates(m));
-    ttReads = ttHits = ttWrites = ttCollisions = 0;
+    tableStats.reads = tableStats.hits = tableStats.writes = tableStats.collisions = 0;
     const int flag = 1 + depth % 3;
     const int16_t value = int16_t(depth * 37 - 500);
     StoreTransTable(depth, flag, m, value, 100000u + uint32_t(depth));
@@ -76,10 +76,10 @@ TEST_F(TransTableTest, StoreThenProbeReturnsEveryField) {
     EXPECT_EQ(r.value, value);
     EXPECT_EQ(r.size, 100000u + uint32_t(depth));
     if (first) {
-      EXPECT_EQ(ttWrites, 1u);
-      EXPECT_EQ(ttReads, 1u);
-      EXPECT_EQ(ttHits, 1u);
-      EXPECT_EQ(ttCollisions, 0u);
+      EXPECT_EQ(tableStats.writes, 1u);
+      EXPECT_EQ(tableStats.reads, 1u);
+      EXPECT_EQ(tableStats.hits, 1u);
+      EXPECT_EQ(tableStats.collisions, 0u);
       first = false;
     }
     depth = (depth + 1) % 32;
@@ -128,10 +128,10 @@ TEST_F(TransTableTest, MateScoresCountFromTheStoringNode) {
 }
 
 TEST_F(TransTableTest, NewPutsTheCollidingPositionOnTheSecondLevel) {
-  keepMethod = KeepNew;
+  tableOptions.keep = KeepNew;
   StoreAt(kKeyA, 5, 1, 11, 100);
   StoreAt(kKeyB, 2, 2, 22, 1);
-  EXPECT_EQ(ttCollisions, 1u);
+  EXPECT_EQ(tableStats.collisions, 1u);
   int reads = 0;
   EXPECT_EQ(ProbeAt(kKeyA, &reads).value, 11);
   EXPECT_EQ(reads, 1);
@@ -147,9 +147,9 @@ TEST_F(TransTableTest, NewPutsTheCollidingPositionOnTheSecondLevel) {
   EXPECT_EQ(ProbeAt(kKeyA, &reads).value, 11);
   EXPECT_EQ(reads, 1);
   // Storing a position again overwrites its own entry without a collision.
-  const uint32_t collisions = ttCollisions;
+  const uint32_t collisions = tableStats.collisions;
   StoreAt(kKeyA, 9, 3, 44, 7);
-  EXPECT_EQ(ttCollisions, collisions);
+  EXPECT_EQ(tableStats.collisions, collisions);
   EXPECT_EQ(ProbeAt(kKeyA).value, 44);
 }
 
@@ -167,7 +167,7 @@ TEST_F(TransTableTest, DeepAndBigMethodsMoveTheFirstOccupantDown) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "method " << c.method << " depth " << c.depthB << " size " << c.sizeB);
     Fresh();
-    keepMethod = c.method;
+    tableOptions.keep = c.method;
     StoreAt(kKeyA, 5, 1, 11, 1000);
     StoreAt(kKeyB, c.depthB, 1, 22, c.sizeB);
     int readsA = 0, readsB = 0;
@@ -201,12 +201,12 @@ TEST_F(TransTableTest, OneLevelTableKeepMethods) {
     SCOPED_TRACE(testing::Message() << "method " << c.method << " flags " << c.flagA << "/" << c.flagB
                                     << " depth " << c.depthB << " size " << c.sizeB);
     Fresh();
-    twoLevelTable = false;
-    useFlag = c.useFlagOn;
-    keepMethod = c.method;
+    tableOptions.twoLevel = false;
+    tableOptions.useFlag = c.useFlagOn;
+    tableOptions.keep = c.method;
     StoreAt(kKeyA, 5, c.flagA, 11, 1000);
     StoreAt(kKeyB, c.depthB, c.flagB, 22, c.sizeB);
-    EXPECT_EQ(ttCollisions, 1u);
+    EXPECT_EQ(tableStats.collisions, 1u);
     int reads = 0;
     const TtProbe a = ProbeAt(kKeyA, &reads), b = ProbeAt(kKeyB);
     EXPECT_EQ(reads, 1);
@@ -216,7 +216,7 @@ TEST_F(TransTableTest, OneLevelTableKeepMethods) {
 }
 
 TEST_F(TransTableTest, OldEntriesAreSweptOrReplaced) {
-  ageLimit = 10;
+  tableOptions.ageLimit = 10;
   SetTableRoot(0);
   StoreAt(kKeyA, 5, 1, 11, 1000);
   SetTableRoot(10);  // stamp 0 + 10 is not below 10: still young
@@ -228,13 +228,13 @@ TEST_F(TransTableTest, OldEntriesAreSweptOrReplaced) {
 
   // With time stamps a colliding store moves an old first occupant down without a collision,
   // even under Old, whose first occupant would otherwise stay.
-  keepMethod = KeepOld;
+  tableOptions.keep = KeepOld;
   SetTableRoot(0);
   StoreAt(kKeyA, 5, 1, 11, 1000);
   SetTableRoot(20);
-  ttCollisions = 0;
+  tableStats.collisions = 0;
   StoreAt(kKeyB, 1, 2, 22, 1);
-  EXPECT_EQ(ttCollisions, 0u);
+  EXPECT_EQ(tableStats.collisions, 0u);
   int reads = 0;
   EXPECT_EQ(ProbeAt(kKeyB, &reads).value, 22);
   EXPECT_EQ(reads, 1);
@@ -243,9 +243,9 @@ TEST_F(TransTableTest, OldEntriesAreSweptOrReplaced) {
 
   // One level: the old entry is simply overwritten.
   Fresh();
-  ageLimit = 10;
-  twoLevelTable = false;
-  keepMethod = KeepOld;
+  tableOptions.ageLimit = 10;
+  tableOptions.twoLevel = false;
+  tableOptions.keep = KeepOld;
   SetTableRoot(0);
   StoreAt(kKeyA, 5, 1, 11, 1000);
   SetTableRoot(20);
@@ -255,15 +255,15 @@ TEST_F(TransTableTest, OldEntriesAreSweptOrReplaced) {
 }
 
 TEST_F(TransTableTest, NothingAgesUnderTheStandardLimit) {
-  ASSERT_EQ(ageLimit, 720);
+  ASSERT_EQ(tableOptions.ageLimit, 720);
   SetTableRoot(0);
   StoreAt(kKeyA, 5, 1, 11, 1000);
   SetTableRoot(MaxStartPly);
   AgeTransTable();
   EXPECT_EQ(ProbeAt(kKeyA).value, 11);
-  keepMethod = KeepOld;
+  tableOptions.keep = KeepOld;
   StoreAt(kKeyB, 1, 2, 22, 1);
-  EXPECT_EQ(ttCollisions, 1u);
+  EXPECT_EQ(tableStats.collisions, 1u);
 }
 
 TEST_F(TransTableTest, UsageFigures) {
@@ -276,7 +276,7 @@ TEST_F(TransTableTest, UsageFigures) {
   const double c = 65536;
   EXPECT_EQ(ExpectedCollisions(65536), uint32_t(c - c * (1 - std::exp(-1.0))));
   EXPECT_EQ(ExpectedCollisions(0), 0u);
-  twoLevelTable = false;
+  tableOptions.twoLevel = false;
   EXPECT_DOUBLE_EQ(FillPercentage(), 2 * 100.0 / 32768);  // the second level is not counted
 }
 

@@ -131,7 +131,7 @@ TEST_F(AlphaBetaTest, ExactTableEntryCutsTheNodeOffWithItsMove) {
   SetUpFen("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
   StartSearchHere();
   const Move stored = FindMove("e2e4");
-  ttReads = ttHits = ttWrites = 0;
+  tableStats.reads = tableStats.hits = tableStats.writes = 0;
   StoreTransTable(6, 1, stored, 321, 5000);
   const uint32_t calls = generatorCalls;
   EXPECT_EQ(Search(4), 321);

@@ -259,7 +259,7 @@ TEST(ThinkTest, IterativeDeepeningAgreesWithPlainNegamax) {
       SCOPED_TRACE(std::string(c.fen) + " depth " + std::to_string(depth));
       SetUpFen(c.fen);
       QuietSearchState();
-      transpo = false;  // table cut-offs may legitimately bend values; the rest may not
+      tableOptions.transpo = false;  // table cut-offs may legitimately bend values; the rest may not
       SetFixedDepth(depth);
       Move best{};
       int16_t score = 0;
