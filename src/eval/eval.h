@@ -13,10 +13,10 @@ constexpr int16_t LosingScore = -MateThreshold;
 extern int32_t bishopBonus, bishopDoubleBonus, rookBonus, pawnValuesDoubled;
 
 // Static piece-square tables of the two phases, brought to the unit of the piece values.
-extern int16_t pawnTableMiddle[153], knightTable[153], bishopTableMiddle[153], rookTableMiddle[153],
-    queenTableMiddle[153], kingTableMiddle[153];
-extern int16_t pawnTableEnd[153], bishopTableEnd[153], rookTableEnd[153], queenTableEnd[153],
-    kingTableEnd[153];
+extern int16_t pawnTableMiddle[SquareCount], knightTable[SquareCount], bishopTableMiddle[SquareCount], rookTableMiddle[SquareCount],
+    queenTableMiddle[SquareCount], kingTableMiddle[SquareCount];
+extern int16_t pawnTableEnd[SquareCount], bishopTableEnd[SquareCount], rookTableEnd[SquareCount], queenTableEnd[SquareCount],
+    kingTableEnd[SquareCount];
 
 // The per-colour evaluation tables built at the start of every search are board's IncrementalTerms.
 

@@ -11,9 +11,9 @@ int32_t bishopBonus = 1, bishopDoubleBonus = 0, rookBonus = 0, pawnValuesDoubled
 // The pawn settings as they were before the census doubled them.
 static int32_t undoubledPawnValue, undoubledPawnValueEndgame;
 
-int16_t pawnTableMiddle[153], knightTable[153], bishopTableMiddle[153], rookTableMiddle[153],
-    queenTableMiddle[153], kingTableMiddle[153];
-int16_t pawnTableEnd[153], bishopTableEnd[153], rookTableEnd[153], queenTableEnd[153], kingTableEnd[153];
+int16_t pawnTableMiddle[SquareCount], knightTable[SquareCount], bishopTableMiddle[SquareCount], rookTableMiddle[SquareCount],
+    queenTableMiddle[SquareCount], kingTableMiddle[SquareCount];
+int16_t pawnTableEnd[SquareCount], bishopTableEnd[SquareCount], rookTableEnd[SquareCount], queenTableEnd[SquareCount], kingTableEnd[SquareCount];
 
 
 namespace {
@@ -50,7 +50,7 @@ constexpr Printed kingPrinted = {{0, 10, 20, 40, 40, 20, 10, 0},        {10, 30,
 
 // Divides the printed values, never what an array already holds, so repeated runs agree.
 void ScaleInto(int16_t* table, const Printed& printed, int divisor) {
-  memset(table, 0, sizeof(int16_t) * 153);
+  memset(table, 0, sizeof(int16_t) * SquareCount);
   for (int rank = 1; rank <= 8; rank++)
     for (int file = 1; file <= 8; file++)
       table[SquareOf(file, rank)] = int16_t(printed[8 - rank][file - 1] / divisor);
