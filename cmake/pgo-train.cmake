@@ -1,14 +1,16 @@
 # cmake/pgo-train.cmake — the training run of a profile-guided build: an instrumented copy of the
 # engine runs the bench and leaves its counts in PROFILE_DIR. When a step fails the counts are
 # dropped and the optimised build goes on without them.
-# Inputs: SOURCE_DIR, TRAIN_DIR, PROFILE_DIR, STAMP, GENERATOR, COMPILER, JOBS, BENCH_DEPTH.
+# Inputs: SOURCE_DIR, TRAIN_DIR, PROFILE_DIR, STAMP, GENERATOR, COMPILER, JOBS, BENCH_DEPTH, and
+# LAYER_VIEWS, the include views of the optimised build (the counts hold the header paths).
 file(REMOVE_RECURSE "${PROFILE_DIR}")
 file(MAKE_DIRECTORY "${PROFILE_DIR}" "${TRAIN_DIR}")
 
 set(steps configure build bench)
 set(configure_command "${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${TRAIN_DIR}" -G "${GENERATOR}"
     -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_COMPILER=${COMPILER}" -DMIRVANE_TESTS=OFF -DMIRVANE_PGO=OFF
-    -DMIRVANE_LTO=OFF "-DMIRVANE_PGO_GENERATE=${PROFILE_DIR}")
+    -DMIRVANE_LTO=OFF "-DMIRVANE_PGO_GENERATE=${PROFILE_DIR}"
+    "-DMIRVANE_LAYER_VIEW_DIR=${LAYER_VIEWS}")
 set(build_command "${CMAKE_COMMAND}" --build "${TRAIN_DIR}" --target bench --parallel ${JOBS})
 set(bench_command "${TRAIN_DIR}/bench" ${BENCH_DEPTH})
 

@@ -24,8 +24,7 @@ void ReadHashOption(int argc, char** argv) {
   for (int i = 1; i < argc; i++)
     for (const auto& o : options)
       if (strcmp(argv[i], o.option) == 0) {
-        memoryCommandAllowed = false;
-        nrTtBits = o.bits;
+        LockTableSize(o.bits);
         i++;  // the argument after an option is skipped
         break;
       }

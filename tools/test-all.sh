@@ -5,13 +5,13 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
 echo "== optimised build =="
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DMIRVANE_WERROR=ON
 cmake --build build -j "$jobs"
 # The fuzz sessions run against the sanitizer build below.
 ctest --test-dir build --output-on-failure -j "$jobs" -LE fuzz
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build =="
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRVANE_SANITIZE=ON
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRVANE_SANITIZE=ON -DMIRVANE_WERROR=ON
 cmake --build build-asan -j "$jobs"
 # The deepest perft rows and the timed GUI matches are for the optimised build.
 ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE gui -E '^Deep|\.Deep'

@@ -1,7 +1,9 @@
 // board/board.h — the one global position, move records, geometry tables and the move generators.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include "config/say.h"
 
 // ---------------------------------------------------------------------------
 // Squares: 16 columns by 12 rows, square = 16 * (rank + 1) + file, file 1..8 = a..h.
@@ -76,34 +78,77 @@ struct CheckInfo {
 };
 
 // ---------------------------------------------------------------------------
-// The global position.
+// The position: everything make and unmake change, in one place, so that a copy of it is a
+// snapshot. Aligned to cache lines so the board and bit sets start on a line of their own.
 // ---------------------------------------------------------------------------
-extern uint8_t board[BoardSize];
-extern uint8_t sideToMove;
-extern PieceEntry pieceList[2][16];
-extern uint8_t pieceCount[2];
-extern uint8_t pieceIndex[BoardSize];
-extern uint16_t kingSquare[2];
-// Bit sets kept beside the board for the attack, check and pin tests, which do not depend on the
-// order of anything: one set per piece code (bit 8 * (rank - 1) + file - 1) and one per colour.
-extern uint64_t pieceBits[128];
-extern uint64_t colourBits[2];
-extern int32_t material[2];
-extern int16_t positionalSum[2];
-extern uint16_t ply;
-extern uint16_t cachedPlies;
-extern uint16_t lastToSquare;
-// Half-move clock of a position set up from a FEN; counts toward the fifty-move rule
-// until the first pawn move or capture.
-extern int setupHalfmoveClock;
+struct alignas(64) Position {
+  uint8_t board[BoardSize];
+  uint8_t sideToMove = White;
+  PieceEntry pieceList[2][16];
+  uint8_t pieceCount[2];
+  uint8_t pieceIndex[BoardSize];
+  uint16_t kingSquare[2];
+  // Bit sets kept beside the board for the attack, check and pin tests, which do not depend on the
+  // order of anything: one set per piece code (bit 8 * (rank - 1) + file - 1) and one per colour.
+  alignas(64) uint64_t pieceBits[128];
+  uint64_t colourBits[2];
+  int32_t material[2];
+  int16_t positionalSum[2];
+  uint16_t ply;
+  uint16_t cachedPlies;
+  uint16_t lastToSquare;
+  // Half-move clock of a position set up from a FEN; counts toward the fifty-move rule
+  // until the first pawn move or capture.
+  int setupHalfmoveClock;
 
-// Per-ply history: entry p describes the position after p moves.
-extern uint8_t castlingRights[MaxPlies];
-extern uint16_t enPassantSquare[MaxPlies];
-extern uint64_t hashKey[MaxPlies];
-extern uint16_t lastIrreversible[MaxPlies];
-extern Move moveHistory[MaxPlies];
-extern char moveText[MaxPlies][8];
+  // Per-ply history: entry p describes the position after p moves.
+  uint8_t castlingRights[MaxPlies];
+  uint16_t enPassantSquare[MaxPlies];
+  uint64_t hashKey[MaxPlies];
+  uint16_t lastIrreversible[MaxPlies];
+  Move moveHistory[MaxPlies];
+  char moveText[MaxPlies][8];
+};
+extern Position position;
+
+// The evaluation's terms that make and unmake keep up to date in material and positionalSum.
+// The evaluation fills them (piece values, the per-colour tables of the phase); the board only reads.
+struct IncrementalTerms {
+  int16_t pieceValue[256] = {};
+  int16_t pawnEvalTable[2][SquareCount] = {}, knightEvalTable[2][SquareCount] = {},
+          bishopEvalTable[2][SquareCount] = {}, rookEvalTable[2][SquareCount] = {},
+          queenEvalTable[2][SquareCount] = {}, kingEvalTable[2][SquareCount] = {};
+  // Table for every piece code (nullptr for codes without a type bit), filled once.
+  const int16_t* evalTableOf[256] = {};
+  int32_t exchangeBonus = 30;
+};
+extern IncrementalTerms terms;
+const int16_t* BadEvalTable(uint8_t code);
+// Evaluation table [SquareCount] of a piece's type and colour.
+inline const int16_t* GetEvalTable(uint8_t code) {
+  const int16_t* table = terms.evalTableOf[code];
+  return table ? table : BadEvalTable(code);
+}
+
+// Where the transposition table lies, so that making a move can start loading the new
+// position's entries; filled by the table when it is allocated, base nullptr without one.
+struct KeyPrefetch {
+  const char* base;
+  uint32_t mask;  // index bits of one level
+  uint32_t entryBytes;
+};
+extern KeyPrefetch keyPrefetch;
+// Starts loading both entries a key maps to, so that a later probe finds them in the cache.
+inline void PrefetchKey(uint64_t key) {
+  if (!keyPrefetch.base) return;
+  const uint32_t i = uint32_t(key) & keyPrefetch.mask;
+  __builtin_prefetch(keyPrefetch.base + size_t(i) * keyPrefetch.entryBytes);
+  __builtin_prefetch(keyPrefetch.base + (size_t(i) + keyPrefetch.mask + 1) * keyPrefetch.entryBytes);
+}
+
+// Called by ClearBoard once the board is empty: the engine set-up installs what has to follow
+// (the positional sums recomputed, the history table cleared). nullptr: nothing.
+extern void (*boardClearedHook)();
 
 // Live heap blocks, printed at exit as a leak check.
 extern uint16_t liveMoveLists;
@@ -121,11 +166,6 @@ void ReturnMoveBlock(Move* block);
 void ReleaseMoveList(Move* list);
 [[noreturn]] void FatalOutOfMemory();
 
-// --- text output ---
-// Everything the core prints goes to this sink: standard output unless the front end chose another.
-extern void (*outputSink)(const char* text);
-// Formats like printf and hands the text to the sink.
-void Say(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // --- move text ---
 // The colour the engine plays and whether it only follows the moves (force mode): its own moves read
@@ -193,11 +233,11 @@ void MakeMove(const Move& m);
 void UnmakeMove();
 // True while the search plays its own moves: MakeMove then writes no move text (only game moves
 // are shown) and starts loading the new position's table entry.
-extern bool searchMoves;
-// Sets searchMoves for the lifetime of a search.
-struct SearchMovesScope {
-  SearchMovesScope() { searchMoves = true; }
-  ~SearchMovesScope() { searchMoves = false; }
+extern bool searchMakesMoves;
+// Sets searchMakesMoves for the lifetime of a search.
+struct SearchMakesMovesScope {
+  SearchMakesMovesScope() { searchMakesMoves = true; }
+  ~SearchMakesMovesScope() { searchMakesMoves = false; }
 };
 
 // ---------------------------------------------------------------------------
@@ -238,25 +278,6 @@ void SetSideToMove(int colour);
 void DropOldHistory();
 
 // A copy of the whole position, to put back when a new one turns out unusable.
-struct PositionSnapshot {
-  uint8_t board[BoardSize];
-  uint8_t sideToMove;
-  PieceEntry pieceList[2][16];
-  uint8_t pieceCount[2];
-  uint8_t pieceIndex[BoardSize];
-  uint16_t kingSquare[2];
-  uint64_t pieceBits[128];
-  uint64_t colourBits[2];
-  int32_t material[2];
-  int16_t positionalSum[2];
-  uint16_t ply, cachedPlies, lastToSquare;
-  int setupHalfmoveClock;
-  uint8_t castlingRights[MaxPlies];
-  uint16_t enPassantSquare[MaxPlies];
-  uint64_t hashKey[MaxPlies];
-  uint16_t lastIrreversible[MaxPlies];
-  Move moveHistory[MaxPlies];
-  char moveText[MaxPlies][8];
-};
+using PositionSnapshot = Position;
 void SavePosition(PositionSnapshot& snapshot);
 void RestorePosition(const PositionSnapshot& snapshot);

@@ -7,10 +7,10 @@ using namespace gen;
 namespace {
 // Promotion pushes and captures of one pawn; no other pushes.
 Move* GeneratePawnCaptures(Move* p, int q, uint64_t targets) {
-  const int s = sideToMove, pin = pinDirection[q];
+  const int s = position.sideToMove, pin = pinDirection[q];
   if ((pin == 0 || pin == 16 || pin == -16) && RankOf(q) == PromotionRank(s)) {
     int f = pawnPushes[s][q].single;
-    if (board[f] == Empty) p = AddPromotions(p, s, q, f, 0);
+    if (position.board[f] == Empty) p = AddPromotions(p, s, q, f, 0);
   }
   p = PawnCaptureMoves(p, q, s, targets);
   return p;
@@ -18,19 +18,19 @@ Move* GeneratePawnCaptures(Move* p, int q, uint64_t targets) {
 
 Move* SliderCaptures(Move* p, int q, int s, int pin, bool diagonal) {
   // No enemy piece on any of the slider's lines: nothing to walk.
-  if (!((diagonal ? diagonalLineBits : straightLineBits)[q] & colourBits[1 - s])) return p;
+  if (!((diagonal ? diagonalLineBits : straightLineBits)[q] & position.colourBits[1 - s])) return p;
   for (int k = 0; k < 4; k++) {
     int step = diagonal ? bishopDirections[k] : rookDirections[k];
     if (!MayMoveAlong(pin, step)) continue;
     const int t = FirstOccupiedOnRay(q, diagonal ? 4 + k : k, step);
-    if (t && (board[t] & 1) != s) p = Add(p, q, t, board[t], 0, MoveCapture);
+    if (t && (position.board[t] & 1) != s) p = Add(p, q, t, position.board[t], 0, MoveCapture);
   }
   return p;
 }
 
 Move* KingCaptures(Move* p, int q, int s) {
   const int o = 1 - s;
-  if (!(kingBits[q] & colourBits[o])) return p;  // no enemy piece next to the king
+  if (!(kingBits[q] & position.colourBits[o])) return p;  // no enemy piece next to the king
   // Without the king, so that squares behind it on a checking line count as attacked.
   const uint64_t occupied = Occupied() & ~SquareBit(q);
   // rookDirections, then bishopDirections, as constants in an unrolled loop; a step off the board
@@ -39,7 +39,7 @@ Move* KingCaptures(Move* p, int q, int s) {
 #pragma GCC unroll 8
   for (int k = 0; k < 8; k++) {
     const int t = q + steps[k];
-    if (IsEnemy(board[t], s) && !AttackedThrough(t, o, occupied)) p = Add(p, q, t, board[t], 0, MoveCapture);
+    if (IsEnemy(position.board[t], s) && !AttackedThrough(t, o, occupied)) p = Add(p, q, t, position.board[t], 0, MoveCapture);
   }
   return p;
 }
@@ -52,22 +52,22 @@ void GenerateCaptures(Move*& list, int& count) {
     count = 0;
     return;
   }
-  const int s = sideToMove;
+  const int s = position.sideToMove;
   Move* const buf = AllocateMoveBlock();
   Move* p = buf;
   if (checkCount == 0) {
     const uint64_t pawnTargets = PawnTargets();
-    for (int i = 0; i < pieceCount[s]; i++) {
-      const int q = pieceList[s][i].square;
-      const uint8_t code = pieceList[s][i].piece;
+    for (int i = 0; i < position.pieceCount[s]; i++) {
+      const int q = position.pieceList[s][i].square;
+      const uint8_t code = position.pieceList[s][i].piece;
       if (code & Pawn) {
         p = GeneratePawnCaptures(p, q, pawnTargets);
       } else if (code & Knight) {
         // Pinned, or no enemy piece a jump away.
-        if (pinDirection[q] || !(knightBits[q] & colourBits[1 - s])) continue;
+        if (pinDirection[q] || !(knightBits[q] & position.colourBits[1 - s])) continue;
         for (int j = 0; j < 8 && knightTargets[q][j]; j++) {
           int t = knightTargets[q][j];
-          if (IsEnemy(board[t], s)) p = Add(p, q, t, board[t], 0, MoveCapture);
+          if (IsEnemy(position.board[t], s)) p = Add(p, q, t, position.board[t], 0, MoveCapture);
         }
       } else if (code & King) {
         p = KingCaptures(p, q, s);

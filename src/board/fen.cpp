@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "board/board.h"
-#include "hash/hash.h"
+#include "board/keys.h"
 
 namespace {
 uint8_t PieceFromLetter(char c) {
@@ -47,17 +47,17 @@ bool ParsePlacement(const char* p, uint8_t placed[64]) {
 
 // The en-passant square must lie behind a pawn that has just made a double step.
 bool EnPassantFits(int square) {
-  const int s = sideToMove, o = 1 - s;
+  const int s = position.sideToMove, o = 1 - s;
   if (RankOf(square) != (s == White ? 6 : 3)) return false;
   const int pawn = square + (s == White ? -16 : 16), origin = square + (s == White ? 16 : -16);
-  return board[pawn] == (o | Pawn) && board[square] == Empty && board[origin] == Empty;
+  return position.board[pawn] == (o | Pawn) && position.board[square] == Empty && position.board[origin] == Empty;
 }
 
 void XorCastlingKeys(uint8_t rights) {
-  if (rights & CastleWhiteShort) hashKey[0] ^= castlingHashTable[White][0];
-  if (rights & CastleWhiteLong) hashKey[0] ^= castlingHashTable[White][1];
-  if (rights & CastleBlackShort) hashKey[0] ^= castlingHashTable[Black][0];
-  if (rights & CastleBlackLong) hashKey[0] ^= castlingHashTable[Black][1];
+  if (rights & CastleWhiteShort) position.hashKey[0] ^= zobrist.castlingHashTable[White][0];
+  if (rights & CastleWhiteLong) position.hashKey[0] ^= zobrist.castlingHashTable[White][1];
+  if (rights & CastleBlackShort) position.hashKey[0] ^= zobrist.castlingHashTable[Black][0];
+  if (rights & CastleBlackLong) position.hashKey[0] ^= zobrist.castlingHashTable[Black][1];
 }
 }  // namespace
 
@@ -88,15 +88,15 @@ bool SetupFen(const char* fen) {
   if (*castling && *castling != '-') {
     for (const char* c = castling; *c && !isspace(static_cast<unsigned char>(*c)); c++) {
       switch (*c) {
-        case 'K': if (board[e1] == (White | King) && board[h1] == (White | Rook)) rights |= CastleWhiteShort; break;
-        case 'Q': if (board[e1] == (White | King) && board[a1] == (White | Rook)) rights |= CastleWhiteLong; break;
-        case 'k': if (board[e8] == (Black | King) && board[h8] == (Black | Rook)) rights |= CastleBlackShort; break;
-        case 'q': if (board[e8] == (Black | King) && board[a8] == (Black | Rook)) rights |= CastleBlackLong; break;
+        case 'K': if (position.board[e1] == (White | King) && position.board[h1] == (White | Rook)) rights |= CastleWhiteShort; break;
+        case 'Q': if (position.board[e1] == (White | King) && position.board[a1] == (White | Rook)) rights |= CastleWhiteLong; break;
+        case 'k': if (position.board[e8] == (Black | King) && position.board[h8] == (Black | Rook)) rights |= CastleBlackShort; break;
+        case 'q': if (position.board[e8] == (Black | King) && position.board[a8] == (Black | Rook)) rights |= CastleBlackLong; break;
         default: ClearBoard(); return false;
       }
     }
   }
-  castlingRights[0] = rights;
+  position.castlingRights[0] = rights;
   XorCastlingKeys(rights);
 
   if (*passant && *passant != '-') {
@@ -107,13 +107,13 @@ bool SetupFen(const char* fen) {
     const int square = SquareOf(passant[0] - 'a' + 1, passant[1] - '0');
     // A square no double step can have left is ignored rather than trusted.
     if (EnPassantFits(square)) {
-      enPassantSquare[0] = uint16_t(square);
-      hashKey[0] ^= enPassantHashTable[FileOf(square)];
+      position.enPassantSquare[0] = uint16_t(square);
+      position.hashKey[0] ^= zobrist.enPassantHashTable[FileOf(square)];
     }
   }
   if (*halfmove && isdigit(static_cast<unsigned char>(*halfmove))) {
     long clock = strtol(halfmove, nullptr, 10);
-    setupHalfmoveClock = int(clock > 1000 ? 1000 : clock);
+    position.setupHalfmoveClock = int(clock > 1000 ? 1000 : clock);
   }
   return true;
 }
@@ -121,13 +121,13 @@ bool SetupFen(const char* fen) {
 bool PositionIsPlayable(const char** reason) {
   int kings[2] = {0, 0};
   for (int c = 0; c < 2; c++)
-    for (int i = 0; i < pieceCount[c]; i++)
-      if (pieceList[c][i].piece & King) kings[c]++;
+    for (int i = 0; i < position.pieceCount[c]; i++)
+      if (position.pieceList[c][i].piece & King) kings[c]++;
   if (kings[White] != 1 || kings[Black] != 1) {
     *reason = "each side needs exactly one king";
     return false;
   }
-  if (IsAttacked(kingSquare[1 - sideToMove], sideToMove)) {
+  if (IsAttacked(position.kingSquare[1 - position.sideToMove], position.sideToMove)) {
     *reason = "the side not to move is in check";
     return false;
   }
@@ -148,9 +148,9 @@ bool PositionIsPlayable(const char** reason) {
 bool PieceCountsPossible(const char** reason) {
   for (int c = 0; c < 2; c++) {
     int perType[7] = {};
-    for (int i = 0; i < pieceCount[c]; i++) {
-      const uint8_t piece = pieceList[c][i].piece;
-      const int rank = RankOf(pieceList[c][i].square);
+    for (int i = 0; i < position.pieceCount[c]; i++) {
+      const uint8_t piece = position.pieceList[c][i].piece;
+      const int rank = RankOf(position.pieceList[c][i].square);
       if ((piece & Pawn) && (rank == 1 || rank == 8)) {
         *reason = "pawn on the first or last rank";
         return false;
@@ -171,40 +171,6 @@ bool PieceCountsPossible(const char** reason) {
   return true;
 }
 
-namespace {
-template <typename T>
-void Transfer(T& kept, T& live, bool save) {
-  if (save)
-    memcpy(&kept, &live, sizeof(T));
-  else
-    memcpy(&live, &kept, sizeof(T));
-}
+void SavePosition(PositionSnapshot& s) { s = position; }
 
-// Every global of the position, one way or the other.
-void TransferPosition(PositionSnapshot& s, bool save) {
-  Transfer(s.board, board, save);
-  Transfer(s.sideToMove, sideToMove, save);
-  Transfer(s.pieceList, pieceList, save);
-  Transfer(s.pieceCount, pieceCount, save);
-  Transfer(s.pieceIndex, pieceIndex, save);
-  Transfer(s.kingSquare, kingSquare, save);
-  Transfer(s.pieceBits, pieceBits, save);
-  Transfer(s.colourBits, colourBits, save);
-  Transfer(s.material, material, save);
-  Transfer(s.positionalSum, positionalSum, save);
-  Transfer(s.ply, ply, save);
-  Transfer(s.cachedPlies, cachedPlies, save);
-  Transfer(s.lastToSquare, lastToSquare, save);
-  Transfer(s.setupHalfmoveClock, setupHalfmoveClock, save);
-  Transfer(s.castlingRights, castlingRights, save);
-  Transfer(s.enPassantSquare, enPassantSquare, save);
-  Transfer(s.hashKey, hashKey, save);
-  Transfer(s.lastIrreversible, lastIrreversible, save);
-  Transfer(s.moveHistory, moveHistory, save);
-  Transfer(s.moveText, moveText, save);
-}
-}  // namespace
-
-void SavePosition(PositionSnapshot& s) { TransferPosition(s, true); }
-
-void RestorePosition(const PositionSnapshot& s) { TransferPosition(const_cast<PositionSnapshot&>(s), false); }
+void RestorePosition(const PositionSnapshot& s) { position = s; }

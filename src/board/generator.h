@@ -10,7 +10,7 @@ inline bool IsEnemyPiece(uint8_t code, int s) { return ((code ^ s) & (OffBoard |
 inline bool MayMoveAlong(int pin, int step) { return pin == 0 || pin == step || pin == -step; }
 inline int PromotionRank(int s) { return s == White ? 7 : 2; }
 
-inline uint64_t Occupied() { return colourBits[White] | colourBits[Black]; }
+inline uint64_t Occupied() { return position.colourBits[White] | position.colourBits[Black]; }
 
 // The first occupied square along ray r of square q (0..3 straight, 4..7 diagonal, stepping by
 // step), 0 if none. Read from the ray's bits instead of walked: the lowest bit on a ray that climbs
@@ -25,12 +25,12 @@ inline int FirstOccupiedOnRay(int q, int r, int step) {
 // it with a few tests instead of a walk along eight rays: only a slider on one of t's lines needs
 // its line checked, and that is one test against the squares between.
 inline bool AttackedThrough(int t, int c, uint64_t occupied) {
-  if ((pawnAttackerBits[c][t] & pieceBits[c | Pawn]) | (knightBits[t] & pieceBits[c | Knight]) |
-      (kingBits[t] & pieceBits[c | King]))
+  if ((pawnAttackerBits[c][t] & position.pieceBits[c | Pawn]) | (knightBits[t] & position.pieceBits[c | Knight]) |
+      (kingBits[t] & position.pieceBits[c | King]))
     return true;
-  const uint64_t queens = pieceBits[c | Queen];
-  uint64_t sliders = (diagonalLineBits[t] & (pieceBits[c | Bishop] | queens)) |
-                     (straightLineBits[t] & (pieceBits[c | Rook] | queens));
+  const uint64_t queens = position.pieceBits[c | Queen];
+  uint64_t sliders = (diagonalLineBits[t] & (position.pieceBits[c | Bishop] | queens)) |
+                     (straightLineBits[t] & (position.pieceBits[c | Rook] | queens));
   const uint64_t* between = betweenBits[BitOf(t)];
   for (; sliders; sliders &= sliders - 1)
     if (!(between[__builtin_ctzll(sliders)] & occupied)) return true;
@@ -62,8 +62,8 @@ Move* PawnCapturesOnto(Move* p, int q);
 // generators read it once before their piece loop, as the stores of move records make the
 // compiler load every global again.
 inline uint64_t PawnTargets() {
-  const int ep = enPassantSquare[ply];
-  return colourBits[1 - sideToMove] | (ep != NoSquare ? SquareBit(ep) : 0);
+  const int ep = position.enPassantSquare[position.ply];
+  return position.colourBits[1 - position.sideToMove] | (ep != NoSquare ? SquareBit(ep) : 0);
 }
 // Captures of one pawn of colour s, en passant included. Most pawns have nothing to take, which
 // one test against the targets finds.

@@ -31,7 +31,7 @@ char pieceChar[256];
 
 namespace {
 // On the empty board that ClearBoard leaves, exactly the playable squares hold 0.
-bool OnBoard(int s) { return s > 0 && s < BoardSize && board[s] == Empty; }
+bool OnBoard(int s) { return s > 0 && s < BoardSize && position.board[s] == Empty; }
 
 template <int Length>
 void BuildRays(uint16_t (&rays)[SquareCount][4][Length], const int16_t* directions) {

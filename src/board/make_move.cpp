@@ -2,49 +2,48 @@
 #include <cstring>
 #include "board/board.h"
 #include "config/config.h"
-#include "eval/eval.h"
-#include "hash/hash.h"
+#include "board/keys.h"
 
-bool searchMoves = false;
+bool searchMakesMoves = false;
 
 namespace {
 inline void RemoveFromList(int c, int square) {
-  int last = --pieceCount[c];
-  int slot = pieceIndex[square];
-  pieceList[c][slot] = pieceList[c][last];
-  pieceIndex[pieceList[c][slot].square] = uint8_t(slot);
+  int last = --position.pieceCount[c];
+  int slot = position.pieceIndex[square];
+  position.pieceList[c][slot] = position.pieceList[c][last];
+  position.pieceIndex[position.pieceList[c][slot].square] = uint8_t(slot);
 }
 
 inline void AppendToList(int c, int square, uint8_t code) {
-  pieceIndex[square] = pieceCount[c];
-  pieceList[c][pieceCount[c]] = {uint16_t(square), code};
-  pieceCount[c]++;
+  position.pieceIndex[square] = position.pieceCount[c];
+  position.pieceList[c][position.pieceCount[c]] = {uint16_t(square), code};
+  position.pieceCount[c]++;
 }
 
 // Puts a piece on its square in the bit sets or takes it off.
 inline void ToggleBits(uint8_t code, int square) {
-  pieceBits[code] ^= SquareBit(square);
-  colourBits[code & 1] ^= SquareBit(square);
+  position.pieceBits[code] ^= SquareBit(square);
+  position.colourBits[code & 1] ^= SquareBit(square);
 }
 
 inline void XorPiece(uint64_t& key, uint8_t code, int square) {
-  const uint64_t* keys = GetHashTable(code);
-  if (keys) key ^= keys[square];
+  const uint64_t* squareKeys = GetHashTable(code);
+  if (squareKeys) key ^= squareKeys[square];
 }
 
 inline void MoveRook(int s, int from, int to) {
-  ToggleBits(board[from], from);
-  ToggleBits(board[from], to);
-  board[to] = board[from];
-  board[from] = Empty;
-  pieceIndex[to] = pieceIndex[from];
-  pieceIndex[from] = 0;
-  pieceList[s][pieceIndex[to]].square = uint16_t(to);
+  ToggleBits(position.board[from], from);
+  ToggleBits(position.board[from], to);
+  position.board[to] = position.board[from];
+  position.board[from] = Empty;
+  position.pieceIndex[to] = position.pieceIndex[from];
+  position.pieceIndex[from] = 0;
+  position.pieceList[s][position.pieceIndex[to]].square = uint16_t(to);
 }
 
 // The positional sums wrap in 16 bits: the incentive enters them as a 16-bit value.
 inline int CastleBonus(bool shortSide) {
-  return int16_t(uint16_t(uint32_t(shortSide ? castlingIncentive : castlingIncentive / 2)));
+  return int16_t(uint16_t(uint32_t(shortSide ? settings.castlingIncentive : settings.castlingIncentive / 2)));
 }
 
 struct RookCorner { uint16_t square; uint8_t right; int colour, side; };
@@ -53,150 +52,150 @@ constexpr RookCorner rookCorners[4] = {{h1, CastleWhiteShort, White, 0}, {a1, Ca
 }  // namespace
 
 void MakeMove(const Move& m) {
-  const int n = ply, p = n + 1, s = sideToMove, o = 1 - s;
-  const uint8_t piece = board[m.from];
+  const int n = position.ply, p = n + 1, s = position.sideToMove, o = 1 - s;
+  const uint8_t piece = position.board[m.from];
 
   // 1.-3. destination, text (re-used when the same move was made at this ply before), ply
-  lastToSquare = m.to;
-  if (!(n < cachedPlies && SameMove(moveHistory[n], m))) {
-    moveHistory[n] = m;
-    if (searchMoves) {
+  position.lastToSquare = m.to;
+  if (!(n < position.cachedPlies && SameMove(position.moveHistory[n], m))) {
+    position.moveHistory[n] = m;
+    if (searchMakesMoves) {
       // Formatting is a tenth of a search node's work; the entry counts as not cached instead.
-      if (cachedPlies > n) cachedPlies = uint16_t(n);
+      if (position.cachedPlies > n) position.cachedPlies = uint16_t(n);
     } else {
-      MoveToText(m, moveText[n]);
-      cachedPlies = uint16_t(p);
+      MoveToText(m, position.moveText[n]);
+      position.cachedPlies = uint16_t(p);
     }
   }
-  ply = uint16_t(p);
+  position.ply = uint16_t(p);
 
   // The new key and rights come first, read from the board before it changes, so that the
   // child's table entry starts to load while the rest of the move is made.
-  castlingRights[p] = castlingRights[n];
-  uint64_t key = hashKey[n];
+  position.castlingRights[p] = position.castlingRights[n];
+  uint64_t key = position.hashKey[n];
   XorPiece(key, piece, m.from);
   XorPiece(key, piece, m.to);
   // 8. a rook corner left or entered loses its right
-  if (castlingRights[p]) {
+  if (position.castlingRights[p]) {
     for (const RookCorner& corner : rookCorners)
-      if ((m.from == corner.square || m.to == corner.square) && (castlingRights[p] & corner.right)) {
-        castlingRights[p] &= uint8_t(~corner.right);
-        key ^= castlingHashTable[corner.colour][corner.side];
+      if ((m.from == corner.square || m.to == corner.square) && (position.castlingRights[p] & corner.right)) {
+        position.castlingRights[p] &= uint8_t(~corner.right);
+        key ^= zobrist.castlingHashTable[corner.colour][corner.side];
       }
     // 9. a king move loses both rights of its side
     if (piece & King) {
       uint8_t rights = s == White ? (CastleWhiteShort | CastleWhiteLong) : (CastleBlackShort | CastleBlackLong);
-      if (castlingRights[p] & rights & (CastleWhiteShort | CastleBlackShort)) key ^= castlingHashTable[s][0];
-      if (castlingRights[p] & rights & (CastleWhiteLong | CastleBlackLong)) key ^= castlingHashTable[s][1];
-      castlingRights[p] &= uint8_t(~rights);
+      if (position.castlingRights[p] & rights & (CastleWhiteShort | CastleBlackShort)) key ^= zobrist.castlingHashTable[s][0];
+      if (position.castlingRights[p] & rights & (CastleWhiteLong | CastleBlackLong)) key ^= zobrist.castlingHashTable[s][1];
+      position.castlingRights[p] &= uint8_t(~rights);
     }
   }
   if (m.flags & MoveEnPassant)
-    key ^= pawnHashTable[o][pawnPushes[o][m.to].single];
+    key ^= zobrist.pawnHashTable[o][pawnPushes[o][m.to].single];
   else if (m.flags & MoveCapture)
-    XorPiece(key, board[m.to], m.to);
+    XorPiece(key, position.board[m.to], m.to);
   if (m.flags & MoveCastleShort)
-    key ^= s == White ? rookHashTable[s][f1] ^ rookHashTable[s][h1] : rookHashTable[s][f8] ^ rookHashTable[s][h8];
+    key ^= s == White ? zobrist.rookHashTable[s][f1] ^ zobrist.rookHashTable[s][h1] : zobrist.rookHashTable[s][f8] ^ zobrist.rookHashTable[s][h8];
   else if (m.flags & MoveCastleLong)
-    key ^= s == White ? rookHashTable[s][d1] ^ rookHashTable[s][a1] : rookHashTable[s][d8] ^ rookHashTable[s][a8];
+    key ^= s == White ? zobrist.rookHashTable[s][d1] ^ zobrist.rookHashTable[s][a1] : zobrist.rookHashTable[s][d8] ^ zobrist.rookHashTable[s][a8];
   if (m.flags & MovePromotion) {
     XorPiece(key, m.promotion, m.to);
-    key ^= pawnHashTable[s][m.to];
+    key ^= zobrist.pawnHashTable[s][m.to];
   }
-  if (m.flags & MoveDoublePush) key ^= enPassantHashTable[m.from & 15];
-  if (enPassantSquare[n] != NoSquare) key ^= enPassantHashTable[enPassantSquare[n] & 15];
-  hashKey[p] = key ^ movedHash;
-  if (searchMoves) PrefetchTransTable(hashKey[p]);
+  if (m.flags & MoveDoublePush) key ^= zobrist.enPassantHashTable[m.from & 15];
+  if (position.enPassantSquare[n] != NoSquare) key ^= zobrist.enPassantHashTable[position.enPassantSquare[n] & 15];
+  position.hashKey[p] = key ^ zobrist.movedHash;
+  if (searchMakesMoves) PrefetchKey(position.hashKey[p]);
 
   // 4.-5. per-ply state carried over
-  lastIrreversible[p] = ((piece & Pawn) || m.captured) ? uint16_t(p) : lastIrreversible[n];
+  position.lastIrreversible[p] = ((piece & Pawn) || m.captured) ? uint16_t(p) : position.lastIrreversible[n];
 
   // 6.-7. the mover leaves one square and reaches another
   const int16_t* table = GetEvalTable(piece);
-  positionalSum[s] = int16_t(positionalSum[s] + table[m.to] - table[m.from]);
-  if (piece & King) kingSquare[s] = m.to;
+  position.positionalSum[s] = int16_t(position.positionalSum[s] + table[m.to] - table[m.from]);
+  if (piece & King) position.kingSquare[s] = m.to;
 
   // 10. capture
   if (m.flags & MoveEnPassant) {
     int q = pawnPushes[o][m.to].single;
-    material[o] -= pieceValue[board[q]];
-    ToggleBits(board[q], q);
-    board[q] = Empty;
+    position.material[o] -= terms.pieceValue[position.board[q]];
+    ToggleBits(position.board[q], q);
+    position.board[q] = Empty;
     RemoveFromList(o, q);
-    positionalSum[o] = int16_t(positionalSum[o] - pawnEvalTable[o][q]);
+    position.positionalSum[o] = int16_t(position.positionalSum[o] - terms.pawnEvalTable[o][q]);
   } else if (m.flags & MoveCapture) {
-    uint8_t x = board[m.to];
-    material[o] -= pieceValue[x];
+    uint8_t x = position.board[m.to];
+    position.material[o] -= terms.pieceValue[x];
     ToggleBits(x, m.to);
     RemoveFromList(o, m.to);
-    positionalSum[o] = int16_t(positionalSum[o] - (GetEvalTable(x)[m.to] + exchangeBonus));
+    position.positionalSum[o] = int16_t(position.positionalSum[o] - (GetEvalTable(x)[m.to] + terms.exchangeBonus));
   }
 
   // 11. the castling rook
   if (m.flags & MoveCastleShort) {
     int r = s == White ? h1 : h8, t = s == White ? f1 : f8;
     MoveRook(s, r, t);
-    positionalSum[s] = int16_t(positionalSum[s] + CastleBonus(true) - rookEvalTable[s][r] + rookEvalTable[s][t]);
+    position.positionalSum[s] = int16_t(position.positionalSum[s] + CastleBonus(true) - terms.rookEvalTable[s][r] + terms.rookEvalTable[s][t]);
   } else if (m.flags & MoveCastleLong) {
     int r = s == White ? a1 : a8, t = s == White ? d1 : d8;
     MoveRook(s, r, t);
-    positionalSum[s] =
-        int16_t(positionalSum[s] + CastleBonus(false) - rookEvalTable[s][r] + rookEvalTable[s][t]);
+    position.positionalSum[s] =
+        int16_t(position.positionalSum[s] + CastleBonus(false) - terms.rookEvalTable[s][r] + terms.rookEvalTable[s][t]);
   }
 
   // 12. promotion: the pawn becomes the new piece
   if (m.flags & MovePromotion) {
     uint8_t np = m.promotion;
-    material[s] += pieceValue[np] - pieceValue[piece];
-    board[m.from] = np;
-    pieceList[s][pieceIndex[m.from]].piece = np;
-    positionalSum[s] = int16_t(positionalSum[s] + GetEvalTable(np)[m.to] - pawnEvalTable[s][m.to]);
+    position.material[s] += terms.pieceValue[np] - terms.pieceValue[piece];
+    position.board[m.from] = np;
+    position.pieceList[s][position.pieceIndex[m.from]].piece = np;
+    position.positionalSum[s] = int16_t(position.positionalSum[s] + GetEvalTable(np)[m.to] - terms.pawnEvalTable[s][m.to]);
   }
 
   // 13. move the piece
-  pieceBits[piece] ^= SquareBit(m.from);
-  pieceBits[board[m.from]] ^= SquareBit(m.to);
-  colourBits[s] ^= SquareBit(m.from) | SquareBit(m.to);
-  board[m.to] = board[m.from];
-  board[m.from] = Empty;
-  pieceIndex[m.to] = pieceIndex[m.from];
-  pieceList[s][pieceIndex[m.to]].square = m.to;
-  pieceIndex[m.from] = 0;
+  position.pieceBits[piece] ^= SquareBit(m.from);
+  position.pieceBits[position.board[m.from]] ^= SquareBit(m.to);
+  position.colourBits[s] ^= SquareBit(m.from) | SquareBit(m.to);
+  position.board[m.to] = position.board[m.from];
+  position.board[m.from] = Empty;
+  position.pieceIndex[m.to] = position.pieceIndex[m.from];
+  position.pieceList[s][position.pieceIndex[m.to]].square = m.to;
+  position.pieceIndex[m.from] = 0;
 
   // 14. en-passant square
-  enPassantSquare[p] = (m.flags & MoveDoublePush) ? pawnPushes[s][m.from].single : uint16_t(NoSquare);
+  position.enPassantSquare[p] = (m.flags & MoveDoublePush) ? pawnPushes[s][m.from].single : uint16_t(NoSquare);
 
   // 15. turn
-  sideToMove = uint8_t(o);
+  position.sideToMove = uint8_t(o);
 }
 
 void UnmakeMove() {
-  const int n = --ply;
-  const Move& m = moveHistory[n];
-  lastToSquare = n == 0 ? 0 : moveHistory[n - 1].to;
-  const int s = sideToMove = uint8_t(1 - sideToMove), o = 1 - s;
+  const int n = --position.ply;
+  const Move& m = position.moveHistory[n];
+  position.lastToSquare = n == 0 ? 0 : position.moveHistory[n - 1].to;
+  const int s = position.sideToMove = uint8_t(1 - position.sideToMove), o = 1 - s;
 
   // 4.-5. move back
-  int i = pieceIndex[m.to];
-  pieceList[s][i].square = m.from;
-  pieceIndex[m.from] = uint8_t(i);
-  pieceIndex[m.to] = 0;
-  board[m.from] = board[m.to];
-  board[m.to] = Empty;
-  uint8_t piece = board[m.from];
-  if (piece & King) kingSquare[s] = m.from;
-  pieceBits[piece] ^= SquareBit(m.from) | SquareBit(m.to);
-  colourBits[s] ^= SquareBit(m.from) | SquareBit(m.to);
+  int i = position.pieceIndex[m.to];
+  position.pieceList[s][i].square = m.from;
+  position.pieceIndex[m.from] = uint8_t(i);
+  position.pieceIndex[m.to] = 0;
+  position.board[m.from] = position.board[m.to];
+  position.board[m.to] = Empty;
+  uint8_t piece = position.board[m.from];
+  if (piece & King) position.kingSquare[s] = m.from;
+  position.pieceBits[piece] ^= SquareBit(m.from) | SquareBit(m.to);
+  position.colourBits[s] ^= SquareBit(m.from) | SquareBit(m.to);
 
   // 6. promotion: the piece becomes a pawn again
   if (m.flags & MovePromotion) {
     uint8_t pawn = uint8_t(s | Pawn);
-    material[s] += pieceValue[pawn] - pieceValue[piece];
-    board[m.from] = pawn;
-    pieceBits[piece] ^= SquareBit(m.from);
-    pieceBits[pawn] ^= SquareBit(m.from);
-    pieceList[s][i].piece = pawn;
-    positionalSum[s] = int16_t(positionalSum[s] - (GetEvalTable(piece)[m.to] - pawnEvalTable[s][m.to]));
+    position.material[s] += terms.pieceValue[pawn] - terms.pieceValue[piece];
+    position.board[m.from] = pawn;
+    position.pieceBits[piece] ^= SquareBit(m.from);
+    position.pieceBits[pawn] ^= SquareBit(m.from);
+    position.pieceList[s][i].piece = pawn;
+    position.positionalSum[s] = int16_t(position.positionalSum[s] - (GetEvalTable(piece)[m.to] - terms.pawnEvalTable[s][m.to]));
     piece = pawn;
   }
 
@@ -204,33 +203,33 @@ void UnmakeMove() {
   if (m.flags & MoveCastleShort) {
     int r = s == White ? h1 : h8, t = s == White ? f1 : f8;
     MoveRook(s, t, r);
-    positionalSum[s] = int16_t(positionalSum[s] - (CastleBonus(true) - rookEvalTable[s][r] + rookEvalTable[s][t]));
+    position.positionalSum[s] = int16_t(position.positionalSum[s] - (CastleBonus(true) - terms.rookEvalTable[s][r] + terms.rookEvalTable[s][t]));
   } else if (m.flags & MoveCastleLong) {
     int r = s == White ? a1 : a8, t = s == White ? d1 : d8;
     MoveRook(s, t, r);
-    positionalSum[s] =
-        int16_t(positionalSum[s] - (CastleBonus(false) - rookEvalTable[s][r] + rookEvalTable[s][t]));
+    position.positionalSum[s] =
+        int16_t(position.positionalSum[s] - (CastleBonus(false) - terms.rookEvalTable[s][r] + terms.rookEvalTable[s][t]));
   }
 
   // 8. the captured piece comes back at the end of its list
   if (m.flags & MoveEnPassant) {
     uint8_t x = m.captured;
     int q = pawnPushes[o][m.to].single;
-    material[o] += pieceValue[x];
+    position.material[o] += terms.pieceValue[x];
     AppendToList(o, q, x);
-    board[q] = x;
+    position.board[q] = x;
     ToggleBits(x, q);
-    positionalSum[o] = int16_t(positionalSum[o] + pawnEvalTable[o][q]);
+    position.positionalSum[o] = int16_t(position.positionalSum[o] + terms.pawnEvalTable[o][q]);
   } else if (m.flags & MoveCapture) {
     uint8_t x = m.captured;
-    board[m.to] = x;
+    position.board[m.to] = x;
     ToggleBits(x, m.to);
-    material[o] += pieceValue[x];
+    position.material[o] += terms.pieceValue[x];
     AppendToList(o, m.to, x);
-    positionalSum[o] = int16_t(positionalSum[o] + exchangeBonus + GetEvalTable(x)[m.to]);
+    position.positionalSum[o] = int16_t(position.positionalSum[o] + terms.exchangeBonus + GetEvalTable(x)[m.to]);
   }
 
   // 9. the mover's table values
   const int16_t* table = GetEvalTable(piece);
-  positionalSum[s] = int16_t(positionalSum[s] - (table[m.to] - table[m.from]));
+  position.positionalSum[s] = int16_t(position.positionalSum[s] - (table[m.to] - table[m.from]));
 }

@@ -31,23 +31,23 @@ Move* SliderMoves(Move* p, int q, int s, int pin, uint64_t notOwn) {
     if (!MayMoveAlong(pin, step)) continue;
     int t = q + step;
     uint8_t code;
-    for (; (code = board[t]) == Empty; t += step) p = Add(p, q, t, 0, 0, 0);
+    for (; (code = position.board[t]) == Empty; t += step) p = Add(p, q, t, 0, 0, 0);
     if (IsEnemyPiece(code, s)) p = Add(p, q, t, code, 0, MoveCapture);
   }
   return p;
 }
 
 Move* GeneratePawnMoves(Move* p, int q, uint64_t targets) {
-  const int s = sideToMove, pin = pinDirection[q];
+  const int s = position.sideToMove, pin = pinDirection[q];
   if (pin == 0 || pin == 16 || pin == -16) {
     int f = pawnPushes[s][q].single;
-    if (board[f] == Empty) {
+    if (position.board[f] == Empty) {
       if (RankOf(q) == PromotionRank(s))
         p = AddPromotions(p, s, q, f, 0);
       else
         p = Add(p, q, f, 0, 0, 0);
       int d = pawnPushes[s][q].dbl;  // 0 off the start rank, and board[0] is off the board
-      if (board[d] == Empty) p = Add(p, q, d, 0, 0, MoveDoublePush);
+      if (position.board[d] == Empty) p = Add(p, q, d, 0, 0, MoveDoublePush);
     }
   }
   p = PawnCaptureMoves(p, q, s, targets);
@@ -79,63 +79,63 @@ int pinnedCount = 0;
 // Looks only along the lines from the king on which an enemy slider of the right kind stands; the
 // checks and pins found are those of a scan of all eight rays.
 void FindChecksAndPins() {
-  const int s = sideToMove, o = 1 - s, k0 = kingSquare[s];
+  const int s = position.sideToMove, o = 1 - s, k0 = position.kingSquare[s];
   checkCount = 0;
   checkers[0].direction = checkers[1].direction = 0;
   // Only the pins of the last run can be non-zero: clearing them clears every own square.
   for (int i = 0; i < pinnedCount; i++) pinDirection[pinnedSquares[i]] = 0;
   pinnedCount = 0;
   if (k0 == 0) return;
-  const uint64_t occupied = Occupied(), queens = pieceBits[o | Queen];
+  const uint64_t occupied = Occupied(), queens = position.pieceBits[o | Queen];
   // Only the enemy sliders on one of the king's lines, each tested against the squares between.
-  uint64_t sliders = (diagonalLineBits[k0] & (pieceBits[o | Bishop] | queens)) |
-                     (straightLineBits[k0] & (pieceBits[o | Rook] | queens));
+  uint64_t sliders = (diagonalLineBits[k0] & (position.pieceBits[o | Bishop] | queens)) |
+                     (straightLineBits[k0] & (position.pieceBits[o | Rook] | queens));
   const uint64_t* between = betweenBits[BitOf(k0)];
   for (; sliders; sliders &= sliders - 1) {
     const int bit = __builtin_ctzll(sliders), sq = SquareOfBit(bit);
     const uint64_t inside = between[bit] & occupied;
     if (!inside) {
       RecordChecker(sq, lineSteps.step[sq - k0 + 119]);
-    } else if (!(inside & (inside - 1)) && (inside & colourBits[s])) {
+    } else if (!(inside & (inside - 1)) && (inside & position.colourBits[s])) {
       const int t = SquareOfBit(__builtin_ctzll(inside));
       pinDirection[t] = int16_t(lineSteps.step[sq - k0 + 119]);
       pinnedSquares[pinnedCount++] = uint8_t(t);
     }
   }
   // Two sliders giving check are listed in piece-list order, as a walk of the list finds them.
-  if (checkCount == 2 && pieceIndex[checkers[0].square] > pieceIndex[checkers[1].square]) {
+  if (checkCount == 2 && position.pieceIndex[checkers[0].square] > position.pieceIndex[checkers[1].square]) {
     const CheckInfo first = checkers[0];
     checkers[0] = checkers[1];
     checkers[1] = first;
   }
   // Knight and pawn checks are rare: one test each finds there are none.
   const uint8_t enemyKnight = uint8_t(o | Knight), enemyPawn = uint8_t(o | Pawn);
-  if (knightBits[k0] & pieceBits[enemyKnight])
+  if (knightBits[k0] & position.pieceBits[enemyKnight])
     for (int i = 0; i < 8 && knightTargets[k0][i]; i++)
-      if (board[knightTargets[k0][i]] == enemyKnight) RecordChecker(knightTargets[k0][i], 0);
-  if (pawnAttackerBits[o][k0] & pieceBits[enemyPawn])
+      if (position.board[knightTargets[k0][i]] == enemyKnight) RecordChecker(knightTargets[k0][i], 0);
+  if (pawnAttackerBits[o][k0] & position.pieceBits[enemyPawn])
     for (int i = 0; i < 2; i++) {
       int t = pawnCaptures[s][k0][i];
-      if (t && board[t] == enemyPawn) RecordChecker(t, 0);
+      if (t && position.board[t] == enemyPawn) RecordChecker(t, 0);
     }
 }
 
 // Captures of one pawn: both diagonals the pin allows, en passant with the rank test.
 Move* gen::PawnCapturesOnto(Move* p, int q) {
-  const int s = sideToMove, o = 1 - s, pin = pinDirection[q];
+  const int s = position.sideToMove, o = 1 - s, pin = pinDirection[q];
   for (int c = 0; c < 2; c++) {
     if (!MayMoveAlong(pin, pawnCaptureDirections[s][c])) continue;
     int t = pawnCaptures[s][q][c];
     if (!t) continue;
-    if (t == enPassantSquare[ply]) {
-      const int k0 = kingSquare[s];
+    if (t == position.enPassantSquare[position.ply]) {
+      const int k0 = position.kingSquare[s];
       bool legal = true;
       if (RankOf(k0) == RankOf(q)) {
         // Both pawns leave the king's rank: a rook or queen behind them would give check.
         int victim = s == White ? t - 16 : t + 16;
-        uint8_t own = board[q], other = board[victim];
-        board[q] = Empty;
-        board[victim] = Empty;
+        uint8_t own = position.board[q], other = position.board[victim];
+        position.board[q] = Empty;
+        position.board[victim] = Empty;
         for (int k = 2; k < 4 && legal; k++) {
           int square;
           uint8_t code;
@@ -143,34 +143,34 @@ Move* gen::PawnCapturesOnto(Move* p, int q) {
               (code == (o | Rook) || code == (o | Queen)))
             legal = false;
         }
-        board[q] = own;
-        board[victim] = other;
+        position.board[q] = own;
+        position.board[victim] = other;
       }
       if (legal) p = Add(p, q, t, uint8_t(o | Pawn), 0, MoveEnPassant | MoveCapture);
-    } else if (IsEnemy(board[t], s)) {
+    } else if (IsEnemy(position.board[t], s)) {
       if (RankOf(q) == PromotionRank(s))
-        p = AddPromotions(p, s, q, t, board[t]);
+        p = AddPromotions(p, s, q, t, position.board[t]);
       else
-        p = Add(p, q, t, board[t], 0, MoveCapture);
+        p = Add(p, q, t, position.board[t], 0, MoveCapture);
     }
   }
   return p;
 }
 
 Move* gen::GenerateKingMoves(Move* p, int q) {
-  const int s = sideToMove, o = 1 - s;
+  const int s = position.sideToMove, o = 1 - s;
   const int dir0 = checkers[0].direction, dir1 = checkers[1].direction;
   // Without the king, so that squares behind it on a checking line count as attacked.
-  const uint64_t occupied = Occupied() & ~SquareBit(kingSquare[s]);
+  const uint64_t occupied = Occupied() & ~SquareBit(position.kingSquare[s]);
   // rookDirections, then bishopDirections, as constants in an unrolled loop; a step off the board
   // meets the border, which is neither empty nor an enemy.
   constexpr int16_t steps[8] = {16, -16, 1, -1, 17, 15, -15, -17};
   // A king walled in by its own pieces has no step to test.
-  if (kingBits[q] & ~colourBits[s]) {
+  if (kingBits[q] & ~position.colourBits[s]) {
 #pragma GCC unroll 8
     for (int k = 0; k < 8; k++) {
       const int d = steps[k], t = q + d;
-      const uint8_t code = board[t];
+      const uint8_t code = position.board[t];
       if (code == Empty) {
         if (d != dir0 && d != dir1 && d != -dir0 && d != -dir1 && !AttackedThrough(t, o, occupied))
           p = Add(p, q, t, 0, 0, 0);
@@ -180,14 +180,14 @@ Move* gen::GenerateKingMoves(Move* p, int q) {
     }
   }
   if (checkCount == 0) {
-    const uint8_t rights = castlingRights[ply];
+    const uint8_t rights = position.castlingRights[position.ply];
     const int base = s == White ? 0 : 112;  // e1 -> e8
-    if ((rights & (s == White ? CastleWhiteShort : CastleBlackShort)) && board[f1 + base] == Empty &&
-        board[g1 + base] == Empty && !AttackedThrough(f1 + base, o, occupied) &&
+    if ((rights & (s == White ? CastleWhiteShort : CastleBlackShort)) && position.board[f1 + base] == Empty &&
+        position.board[g1 + base] == Empty && !AttackedThrough(f1 + base, o, occupied) &&
         !AttackedThrough(g1 + base, o, occupied))
       p = Add(p, e1 + base, g1 + base, 0, 0, MoveCastleShort);
-    if ((rights & (s == White ? CastleWhiteLong : CastleBlackLong)) && board[d1 + base] == Empty &&
-        board[c1 + base] == Empty && board[b1 + base] == Empty && !AttackedThrough(d1 + base, o, occupied) &&
+    if ((rights & (s == White ? CastleWhiteLong : CastleBlackLong)) && position.board[d1 + base] == Empty &&
+        position.board[c1 + base] == Empty && position.board[b1 + base] == Empty && !AttackedThrough(d1 + base, o, occupied) &&
         !AttackedThrough(c1 + base, o, occupied))
       p = Add(p, e1 + base, c1 + base, 0, 0, MoveCastleLong);
   }
@@ -195,11 +195,11 @@ Move* gen::GenerateKingMoves(Move* p, int q) {
 }
 
 Move* gen::PawnCapturesChecker(Move* p, const CheckInfo& c) {
-  const int s = sideToMove, o = 1 - s, e = c.square;
-  const uint8_t ownPawn = uint8_t(s | Pawn), x = board[e];
+  const int s = position.sideToMove, o = 1 - s, e = c.square;
+  const uint8_t ownPawn = uint8_t(s | Pawn), x = position.board[e];
   for (int i = 0; i < 2; i++) {
     int t = pawnCaptures[o][e][i], step = pawnCaptureDirections[o][i];
-    if (t && board[t] == ownPawn && MayMoveAlong(pinDirection[t], step)) {
+    if (t && position.board[t] == ownPawn && MayMoveAlong(pinDirection[t], step)) {
       if (RankOf(t) == PromotionRank(s))
         p = AddPromotions(p, s, t, e, x);
       else
@@ -207,22 +207,22 @@ Move* gen::PawnCapturesChecker(Move* p, const CheckInfo& c) {
     }
   }
   const int behind = e + (s == White ? 16 : -16);
-  if (enPassantSquare[ply] == behind) {
+  if (position.enPassantSquare[position.ply] == behind) {
     for (int side : {e + 1, e - 1})
-      if (board[side] == ownPawn && MayMoveAlong(pinDirection[side], behind - side))
+      if (position.board[side] == ownPawn && MayMoveAlong(pinDirection[side], behind - side))
         p = Add(p, side, behind, x, 0, MoveEnPassant | MoveCapture);
   }
   return p;
 }
 
 Move* gen::CaptureChecker(Move* p, const CheckInfo& c) {
-  const int s = sideToMove, e = c.square;
-  const uint8_t x = board[e];
+  const int s = position.sideToMove, e = c.square;
+  const uint8_t x = position.board[e];
   p = PawnCapturesChecker(p, c);
   const uint8_t ownKnight = uint8_t(s | Knight);
   for (int i = 0; i < 8 && knightTargets[e][i]; i++) {
     int t = knightTargets[e][i];
-    if (board[t] == ownKnight && pinDirection[t] == 0) p = Add(p, t, e, x, 0, MoveCapture);
+    if (position.board[t] == ownKnight && pinDirection[t] == 0) p = Add(p, t, e, x, 0, MoveCapture);
   }
   for (int pass = 0; pass < 2; pass++) {
     const uint8_t slider = uint8_t(s | (pass == 0 ? Bishop : Rook)), queen = uint8_t(s | Queen);
@@ -230,7 +230,7 @@ Move* gen::CaptureChecker(Move* p, const CheckInfo& c) {
       int step = pass == 0 ? bishopDirections[k] : rookDirections[k];
       if (step == -c.direction) continue;
       int t = FirstOccupiedOnRay(e, pass == 0 ? 4 + k : k, step);
-      if (t && (board[t] == slider || board[t] == queen) && MayMoveAlong(pinDirection[t], step))
+      if (t && (position.board[t] == slider || position.board[t] == queen) && MayMoveAlong(pinDirection[t], step))
         p = Add(p, t, e, x, 0, MoveCapture);
     }
   }
@@ -238,18 +238,18 @@ Move* gen::CaptureChecker(Move* p, const CheckInfo& c) {
 }
 
 Move* gen::BlockCheck(Move* p, const CheckInfo& c) {
-  const int s = sideToMove, o = 1 - s, k0 = kingSquare[s], d = c.direction;
+  const int s = position.sideToMove, o = 1 - s, k0 = position.kingSquare[s], d = c.direction;
   const uint8_t ownPawn = uint8_t(s | Pawn), ownKnight = uint8_t(s | Knight), ownQueen = uint8_t(s | Queen);
   const int thirdRank = s == White ? 3 : 6;
   for (int b = k0 + d; b != c.square; b += d) {
     // 1. a pawn push onto b, single or double
     int r = pawnPushes[o][b].single, candidate = r;
     bool isDouble = false;
-    if (board[r] == Empty && RankOf(r) == thirdRank) {
+    if (position.board[r] == Empty && RankOf(r) == thirdRank) {
       candidate = pawnPushes[o][r].single;
       isDouble = true;
     }
-    if (board[candidate] == ownPawn) {
+    if (position.board[candidate] == ownPawn) {
       int pin = pinDirection[candidate];
       if (pin == 0 || pin == 16 || pin == -16) {
         if (RankOf(candidate) == PromotionRank(s))
@@ -261,7 +261,7 @@ Move* gen::BlockCheck(Move* p, const CheckInfo& c) {
     // 2. knights
     for (int i = 0; i < 8 && knightTargets[b][i]; i++) {
       int t = knightTargets[b][i];
-      if (board[t] == ownKnight && pinDirection[t] == 0) p = Add(p, t, b, 0, 0, 0);
+      if (position.board[t] == ownKnight && pinDirection[t] == 0) p = Add(p, t, b, 0, 0, 0);
     }
     // 3.-4. sliders
     for (int pass = 0; pass < 2; pass++) {
@@ -269,7 +269,7 @@ Move* gen::BlockCheck(Move* p, const CheckInfo& c) {
       for (int k = 0; k < 4; k++) {
         int step = pass == 0 ? bishopDirections[k] : rookDirections[k];
         int t = FirstOccupiedOnRay(b, pass == 0 ? 4 + k : k, step);
-        if (t && (board[t] == slider || board[t] == ownQueen) && MayMoveAlong(pinDirection[t], step))
+        if (t && (position.board[t] == slider || position.board[t] == ownQueen) && MayMoveAlong(pinDirection[t], step))
           p = Add(p, t, b, 0, 0, 0);
       }
     }
@@ -279,7 +279,7 @@ Move* gen::BlockCheck(Move* p, const CheckInfo& c) {
 
 // Evasions with one or two checkers, in the order the search expects.
 Move* gen::GenerateEvasions(Move* p) {
-  const int k0 = kingSquare[sideToMove];
+  const int k0 = position.kingSquare[position.sideToMove];
   if (checkCount == 1) {
     p = CaptureChecker(p, checkers[0]);
     if (checkers[0].direction != 0 && k0 + checkers[0].direction != checkers[0].square)
@@ -306,22 +306,22 @@ void GenerateMoves(Move*& list, int& count) {
     count = 0;
     return;
   }
-  const int s = sideToMove;
+  const int s = position.sideToMove;
   Move* const buf = AllocateMoveBlock();
   Move* p = buf;
   if (checkCount == 0) {
     // Read once: the stores of move records make the compiler load every global again.
-    const uint64_t pawnTargets = PawnTargets(), notOwn = ~colourBits[s];
-    for (int i = 0; i < pieceCount[s]; i++) {
-      const int q = pieceList[s][i].square;
-      const uint8_t code = pieceList[s][i].piece;
+    const uint64_t pawnTargets = PawnTargets(), notOwn = ~position.colourBits[s];
+    for (int i = 0; i < position.pieceCount[s]; i++) {
+      const int q = position.pieceList[s][i].square;
+      const uint8_t code = position.pieceList[s][i].piece;
       if (code & Pawn) {
         p = GeneratePawnMoves(p, q, pawnTargets);
       } else if (code & Knight) {
         if (pinDirection[q]) continue;
         for (int j = 0; j < 8 && knightTargets[q][j]; j++) {
           int t = knightTargets[q][j];
-          uint8_t target = board[t];
+          uint8_t target = position.board[t];
           if (target == Empty)
             p = Add(p, q, t, 0, 0, 0);
           else if (IsEnemy(target, s))
@@ -348,7 +348,7 @@ bool IsAttackedThrough(int t, int colour, uint64_t occupied) { return AttackedTh
 
 bool FirstPieceOnRay(const uint16_t* ray, int maxCount, int& square, uint8_t& code) {
   for (int i = 0; i < maxCount && ray[i]; i++) {
-    uint8_t c = board[ray[i]];
+    uint8_t c = position.board[ray[i]];
     if (c == Empty) continue;
     if (c == OffBoard) return false;
     square = ray[i];

@@ -21,7 +21,7 @@ void MoveToText(const Move& m, char* text) {
   if (m.flags & (MoveCastleShort | MoveCastleLong)) {
     bool shortSide = m.flags & MoveCastleShort;
     const char* fixed;
-    if (engineSide == sideToMove)
+    if (engineSide == position.sideToMove)
       fixed = shortSide ? "  0-0  " : " 0-0-0 ";
     else if (engineSide == Black)
       fixed = shortSide ? " e1-g1 " : " e1-c1 ";
@@ -30,11 +30,11 @@ void MoveToText(const Move& m, char* text) {
     memcpy(text, fixed, 8);
     return;
   }
-  uint8_t piece = board[m.from];
+  uint8_t piece = position.board[m.from];
   text[0] = (piece & Pawn) ? ' ' : pieceChar[piece | 1];
   text[1] = char((m.from & 15) + 96);
   text[2] = char('0' + (m.from >> 4) - 1);
-  text[3] = m.captured ? ((engineSide == sideToMove && !forceMode) ? 'x' : '-') : '-';
+  text[3] = m.captured ? ((engineSide == position.sideToMove && !forceMode) ? 'x' : '-') : '-';
   text[4] = char((m.to & 15) + 96);
   text[5] = char('0' + (m.to >> 4) - 1);
   // The promotion column names the piece, so that under-promotions reach the GUI intact.

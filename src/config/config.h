@@ -2,22 +2,31 @@
 #pragma once
 #include <cstdint>
 
-extern int32_t pawnValue, knightValue, bishopValue, rookValue, queenValue, kingValue;
-extern int32_t pawnValueEndgame, knightValueEndgame, bishopValueEndgame, rookValueEndgame,
-    queenValueEndgame, kingValueEndgame;
-extern int32_t castlingIncentive;
-extern int32_t useResign, resignThreshold, resignCount;
-extern int32_t timeAdjust;
-// What "time_adjust" in the settings file made the starting value of each game (60 without it).
-extern int32_t settingsTimeAdjust;
-extern int32_t useNew, useBig1, useBigAll, useDeep, useOld;
-extern int32_t showHashStats;
+// The values the settings file sets, with the defaults a process starts from. The evaluation,
+// the table, the clock and the front ends read them; the file (and UCI options) write them.
+struct Settings {
+  int32_t pawnValue = 140, knightValue = 400, bishopValue = 400, rookValue = 600, queenValue = 1200,
+          kingValue = 3200;
+  int32_t pawnValueEndgame = 160, knightValueEndgame = 440, bishopValueEndgame = 460, rookValueEndgame = 640,
+          queenValueEndgame = 1200, kingValueEndgame = 3200;
+  int32_t castlingIncentive = 80;
+  int32_t useResign = 1, resignThreshold = 900, resignCount = 3;
+  // What "time_adjust" in the settings file made the starting value of each game (60 without it).
+  int32_t timeAdjust = 60;
+  int32_t useNew = 1, useBig1 = 0, useBigAll = 0, useDeep = 0, useOld = 0;
+  int32_t showHashStats = 0;
+  // The transposition table's index bits that "use_hashsize" chose; 0: the file chose none.
+  int32_t tableBits = 0;
+  // Switched on by the file, never off.
+  int32_t bookthinkerMode = 0, resignEnabled = 0, drawOffersEnabled = 0, insufDrawEnabled = 0;
+};
+extern Settings settings;
 
-// Switched on by the file, never off.
-extern int32_t bookthinkerMode, resignEnabled, drawOffersEnabled, insufDrawEnabled;
+// The clock's adjustment of the current game, started from settings.timeAdjust.
+extern int32_t timeAdjust;
 
 constexpr int SettingsKeyCount = 27;
-extern char SettingsKeyTable[200][150];
+extern const char SettingsKeyTable[200][150];
 
 void LoadSettings(const char* fileName);
 void ApplySetting(const char* key, const char* valueText);

@@ -10,21 +10,12 @@
 #include <cstring>
 #include <string>
 #include "config/config.h"
-#include "hash/hash.h"
+#include "config/say.h"
 
-int32_t pawnValue = 140, knightValue = 400, bishopValue = 400, rookValue = 600, queenValue = 1200,
-        kingValue = 3200;
-int32_t pawnValueEndgame = 160, knightValueEndgame = 440, bishopValueEndgame = 460, rookValueEndgame = 640,
-        queenValueEndgame = 1200, kingValueEndgame = 3200;
-int32_t castlingIncentive = 80;
-int32_t useResign = 1, resignThreshold = 900, resignCount = 3;
+Settings settings;
 int32_t timeAdjust = 60;
-int32_t settingsTimeAdjust = 60;
-int32_t useNew = 1, useBig1 = 0, useBigAll = 0, useDeep = 0, useOld = 0;
-int32_t showHashStats = 0;
-int32_t bookthinkerMode = 0, resignEnabled = 0, drawOffersEnabled = 0, insufDrawEnabled = 0;
 
-char SettingsKeyTable[200][150] = {
+const char SettingsKeyTable[200][150] = {
     "use_bookthinker", "use_resign",         "pawn_value",           "knight_value",        "bishop_value",
     "rook_value",      "queen_value",        "king_value",           "Use_New",             "Use_Big1",
     "Use_BigAll",      "Use_Deep",           "Use_Old",              "show_hash_stats",     "castling_incentive",
@@ -104,23 +95,23 @@ struct ValueKey {
   const char* message;
 };
 const ValueKey valueKeys[] = {
-    {"knight_value", &knightValue, "\n[mirvane] knight value = %d\n"},
-    {"bishop_value", &bishopValue, "\n[mirvane] bishop value = %d\n"},
-    {"rook_value", &rookValue, "\n[mirvane] rook value   = %d\n"},
-    {"queen_value", &queenValue, "\n[mirvane] queen value  = %d\n"},
-    {"king_value", &kingValue, "\n[mirvane] king value   = %d\n"},
-    {"knight_value_endgame", &knightValueEndgame, "\n[mirvane] end knight val = %d\n"},
-    {"bishop_value_endgame", &bishopValueEndgame, "\n[mirvane] end bishop val = %d\n"},
-    {"rook_value_endgame", &rookValueEndgame, "\n[mirvane] end rook val   = %d\n"},
-    {"queen_value_endgame", &queenValueEndgame, "\n[mirvane] end queen val  = %d\n"},
-    {"king_value_endgame", &kingValueEndgame, "\n[mirvane] end king val   = %d\n"},
-    {"castling_incentive", &castlingIncentive, "\n[mirvane] castle bonus = %d\n"},
-    {"Use_New", &useNew, "\n[mirvane] hashtable keep method = new\n"},
-    {"Use_Big1", &useBig1, "\n[mirvane] hashtable keep method = big1\n"},
-    {"Use_BigAll", &useBigAll, "\n[mirvane] hashtable keep method = bigall\n"},
-    {"Use_Deep", &useDeep, "\n[mirvane] hashtable keep method = deep\n"},
-    {"Use_Old", &useOld, "\n[mirvane] hashtable keep method = old\n"},
-    {"show_hash_stats", &showHashStats, "\n[mirvane] show hash stats       = yes\n"},
+    {"knight_value", &settings.knightValue, "\n[mirvane] knight value = %d\n"},
+    {"bishop_value", &settings.bishopValue, "\n[mirvane] bishop value = %d\n"},
+    {"rook_value", &settings.rookValue, "\n[mirvane] rook value   = %d\n"},
+    {"queen_value", &settings.queenValue, "\n[mirvane] queen value  = %d\n"},
+    {"king_value", &settings.kingValue, "\n[mirvane] king value   = %d\n"},
+    {"knight_value_endgame", &settings.knightValueEndgame, "\n[mirvane] end knight val = %d\n"},
+    {"bishop_value_endgame", &settings.bishopValueEndgame, "\n[mirvane] end bishop val = %d\n"},
+    {"rook_value_endgame", &settings.rookValueEndgame, "\n[mirvane] end rook val   = %d\n"},
+    {"queen_value_endgame", &settings.queenValueEndgame, "\n[mirvane] end queen val  = %d\n"},
+    {"king_value_endgame", &settings.kingValueEndgame, "\n[mirvane] end king val   = %d\n"},
+    {"castling_incentive", &settings.castlingIncentive, "\n[mirvane] castle bonus = %d\n"},
+    {"Use_New", &settings.useNew, "\n[mirvane] hashtable keep method = new\n"},
+    {"Use_Big1", &settings.useBig1, "\n[mirvane] hashtable keep method = big1\n"},
+    {"Use_BigAll", &settings.useBigAll, "\n[mirvane] hashtable keep method = bigall\n"},
+    {"Use_Deep", &settings.useDeep, "\n[mirvane] hashtable keep method = deep\n"},
+    {"Use_Old", &settings.useOld, "\n[mirvane] hashtable keep method = old\n"},
+    {"show_hash_stats", &settings.showHashStats, "\n[mirvane] show hash stats       = yes\n"},
 };
 
 void ApplyHashSize(int32_t v) {
@@ -128,8 +119,7 @@ void ApplyHashSize(int32_t v) {
   static const int sizes[7][2] = {{3, 16}, {6, 17}, {12, 18}, {22, 20}, {32, 19}, {82, 22}, {164, 23}};
   for (const auto& size : sizes)
     if (size[0] == v) {
-      memoryCommandAllowed = false;
-      nrTtBits = size[1];
+      settings.tableBits = size[1];
       return;
     }
   Say("[mirvane] hash size selected not supported\n");
@@ -155,11 +145,11 @@ int32_t SettingValue(const char* text) {
 void ApplySetting(const char* key, const char* valueText) {
   const int32_t v = SettingValue(valueText);
   if (strcmp(key, "pawn_value") == 0) {
-    SetPawnSetting(pawnValue, v, "\n[mirvane] pawn value   = %d\n");
+    SetPawnSetting(settings.pawnValue, v, "\n[mirvane] pawn value   = %d\n");
     return;
   }
   if (strcmp(key, "pawn_value_endgame") == 0) {
-    SetPawnSetting(pawnValueEndgame, v, "\n[mirvane] end pawn val   = %d\n");
+    SetPawnSetting(settings.pawnValueEndgame, v, "\n[mirvane] end pawn val   = %d\n");
     return;
   }
   for (const ValueKey& entry : valueKeys)
@@ -170,37 +160,37 @@ void ApplySetting(const char* key, const char* valueText) {
     }
   if (strcmp(key, "use_bookthinker") == 0) {
     if (v == 0) return;
-    bookthinkerMode = 1;
+    settings.bookthinkerMode = 1;
     Say("\n[mirvane] using bookthinker selected\n");
   } else if (strcmp(key, "use_resign") == 0) {
-    useResign = v;
+    settings.useResign = v;
     if (v == 0) return;
-    resignEnabled = 1;
+    settings.resignEnabled = 1;
     Say("\n[mirvane] using resign selected\n");
   } else if (strcmp(key, "resign_score") == 0) {
-    if (v == 0 || useResign == 0) return;
+    if (v == 0 || settings.useResign == 0) return;
     const int64_t threshold = int64_t(v) * 10;
-    resignThreshold = int32_t(threshold > INT32_MAX ? INT32_MAX : threshold < INT32_MIN ? INT32_MIN : threshold);
+    settings.resignThreshold = int32_t(threshold > INT32_MAX ? INT32_MAX : threshold < INT32_MIN ? INT32_MIN : threshold);
     Say("\n[mirvane] resign score = -%d", v);
     PrintDefaultMark(v, 900);
   } else if (strcmp(key, "resign_count") == 0) {
-    resignCount = v;
-    if (v == 0 || useResign == 0) return;
+    settings.resignCount = v;
+    if (v == 0 || settings.useResign == 0) return;
     Say("\n[mirvane] resign count = %d", v);
     PrintDefaultMark(v, 3);
   } else if (strcmp(key, "time_adjust") == 0) {
     if (v == 0) return;
     timeAdjust = v;
-    settingsTimeAdjust = v;
+    settings.timeAdjust = v;
     Say("\n[mirvane] time adjust  = %d", v);
     PrintDefaultMark(v, 70);
   } else if (strcmp(key, "use_draw_offer") == 0) {
     if (v == 0) return;
-    drawOffersEnabled = 1;
+    settings.drawOffersEnabled = 1;
     Say("\n[mirvane] using offer-drw selected\n");
   } else if (strcmp(key, "use_insuf_draw") == 0) {
     if (v == 0) return;
-    insufDrawEnabled = 1;
+    settings.insufDrawEnabled = 1;
     Say("\n[mirvane] using insuf-drw selected\n");
   } else if (strcmp(key, "use_hashsize") == 0) {
     if (v != 0) ApplyHashSize(v);

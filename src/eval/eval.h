@@ -3,33 +3,27 @@
 #include <cstdint>
 #include "board/board.h"
 
-extern int16_t pieceValue[256];
+// The score scale: a mate in n plies scores MateScore - n; every score at or beyond MateThreshold
+// is a mate found, and no score reaches ScoreInfinity.
+constexpr int16_t ScoreInfinity = 16000;
+constexpr int16_t MateScore = 10000;
+constexpr int16_t MateThreshold = 9900;
+constexpr int16_t LosingScore = -MateThreshold;
+
 extern int32_t bishopBonus, bishopDoubleBonus, rookBonus, pawnValuesDoubled;
-extern int32_t exchangeBonus;
 
 // Static piece-square tables of the two phases, brought to the unit of the piece values.
-extern int16_t pawnTableMiddle[153], knightTable[153], bishopTableMiddle[153], rookTableMiddle[153],
-    queenTableMiddle[153], kingTableMiddle[153];
-extern int16_t pawnTableEnd[153], bishopTableEnd[153], rookTableEnd[153], queenTableEnd[153],
-    kingTableEnd[153];
+extern int16_t pawnTableMiddle[SquareCount], knightTable[SquareCount], bishopTableMiddle[SquareCount], rookTableMiddle[SquareCount],
+    queenTableMiddle[SquareCount], kingTableMiddle[SquareCount];
+extern int16_t pawnTableEnd[SquareCount], bishopTableEnd[SquareCount], rookTableEnd[SquareCount], queenTableEnd[SquareCount],
+    kingTableEnd[SquareCount];
 
-// Per-colour evaluation tables built at the start of every search.
-extern int16_t pawnEvalTable[2][153], knightEvalTable[2][153], bishopEvalTable[2][153],
-    rookEvalTable[2][153], queenEvalTable[2][153], kingEvalTable[2][153];
-
-// Table for every piece code (nullptr for codes without a type bit), filled once.
-extern const int16_t* evalTableOf[256];
-const int16_t* BadEvalTable(uint8_t code);
-// Evaluation table [153] of a piece's type and colour.
-inline const int16_t* GetEvalTable(uint8_t code) {
-  const int16_t* table = evalTableOf[code];
-  return table ? table : BadEvalTable(code);
-}
+// The per-colour evaluation tables built at the start of every search are board's IncrementalTerms.
 
 // Endgame evaluation is on; switched on by the front end's endgame rule, never off during a run.
 extern int32_t endgameActive;
 // Either side has at most 5000 of material left, its king included: time for the endgame evaluation.
-inline bool EndgameMaterialReached() { return material[White] <= 5000 || material[Black] <= 5000; }
+inline bool EndgameMaterialReached() { return position.material[White] <= 5000 || position.material[Black] <= 5000; }
 // Non-king pieces by colour and kind (pawn, knight, bishop, rook, queen) from the last census.
 extern int censusCount[2][5];
 
@@ -44,8 +38,8 @@ void ResetEvalState();
 // The empty line that recomputing the sums writes; tools switch it off.
 extern bool printPositionalSumsLine;
 
-// Static score of the side to move; exact for mate and stalemate, -16000 in check with a move.
-int16_t Evaluate(int ttDepth, int16_t ttValue, uint8_t ttFlag, uint32_t ttSize);
+// Whether the side to move has a legal move; finds the checks and pins on the way.
+bool SideToMoveCanMove();
 int KingCanMove(int king);
 int CanInterpose();
 // Material and positional balance alone, for lines too deep to search further.

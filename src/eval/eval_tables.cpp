@@ -5,20 +5,16 @@
 #include "config/config.h"
 #include "eval/eval.h"
 
-int16_t pieceValue[256];
 int32_t endgameActive = 0;
 int censusCount[2][5];
 int32_t bishopBonus = 1, bishopDoubleBonus = 0, rookBonus = 0, pawnValuesDoubled = 0;
-int32_t exchangeBonus = 30;
 // The pawn settings as they were before the census doubled them.
 static int32_t undoubledPawnValue, undoubledPawnValueEndgame;
 
-int16_t pawnTableMiddle[153], knightTable[153], bishopTableMiddle[153], rookTableMiddle[153],
-    queenTableMiddle[153], kingTableMiddle[153];
-int16_t pawnTableEnd[153], bishopTableEnd[153], rookTableEnd[153], queenTableEnd[153], kingTableEnd[153];
+int16_t pawnTableMiddle[SquareCount], knightTable[SquareCount], bishopTableMiddle[SquareCount], rookTableMiddle[SquareCount],
+    queenTableMiddle[SquareCount], kingTableMiddle[SquareCount];
+int16_t pawnTableEnd[SquareCount], bishopTableEnd[SquareCount], rookTableEnd[SquareCount], queenTableEnd[SquareCount], kingTableEnd[SquareCount];
 
-int16_t pawnEvalTable[2][153], knightEvalTable[2][153], bishopEvalTable[2][153], rookEvalTable[2][153],
-    queenEvalTable[2][153], kingEvalTable[2][153];
 
 namespace {
 // The tables as they stand in the engine's design, rank 8 first, files a..h.
@@ -54,7 +50,7 @@ constexpr Printed kingPrinted = {{0, 10, 20, 40, 40, 20, 10, 0},        {10, 30,
 
 // Divides the printed values, never what an array already holds, so repeated runs agree.
 void ScaleInto(int16_t* table, const Printed& printed, int divisor) {
-  memset(table, 0, sizeof(int16_t) * 153);
+  memset(table, 0, sizeof(int16_t) * SquareCount);
   for (int rank = 1; rank <= 8; rank++)
     for (int file = 1; file <= 8; file++)
       table[SquareOf(file, rank)] = int16_t(printed[8 - rank][file - 1] / divisor);
@@ -65,51 +61,40 @@ int Divisor(int32_t pawn) {
   return s < 1 ? 1 : s;
 }
 
-
-const int16_t zeroTable[153] = {};
-}  // namespace
-
-const int16_t* evalTableOf[256];
-
-namespace {
 struct EvalTableIndex {
   EvalTableIndex() {
     for (int code = 0; code < 256; code++) {
       int c = code & 1;
       const int16_t* t = nullptr;
-      if (code & Pawn) t = pawnEvalTable[c];
-      else if (code & Knight) t = knightEvalTable[c];
-      else if (code & Bishop) t = bishopEvalTable[c];
-      else if (code & Rook) t = rookEvalTable[c];
-      else if (code & Queen) t = queenEvalTable[c];
-      else if (code & King) t = kingEvalTable[c];
-      evalTableOf[code] = t;
+      if (code & Pawn) t = terms.pawnEvalTable[c];
+      else if (code & Knight) t = terms.knightEvalTable[c];
+      else if (code & Bishop) t = terms.bishopEvalTable[c];
+      else if (code & Rook) t = terms.rookEvalTable[c];
+      else if (code & Queen) t = terms.queenEvalTable[c];
+      else if (code & King) t = terms.kingEvalTable[c];
+      terms.evalTableOf[code] = t;
     }
   }
 } evalTableIndex;
 }  // namespace
 
-const int16_t* BadEvalTable(uint8_t code) {
-  Say("ERROR: wrong piece %d in GetEvalTable\n", code);
-  return zeroTable;
-}
 
 void SetPieceValues() {
-  const int64_t half = pawnValue / 2;
+  const int64_t half = settings.pawnValue / 2;
   const int64_t bonus = !bishopBonus ? 0 : bishopDoubleBonus ? 2 * half : half;
   const bool end = endgameActive;
   // Settings can hold any 32-bit value: add in 64 bits, keep the table's 16.
-  const int64_t values[6] = {end ? pawnValueEndgame : pawnValue,
-                             end ? knightValueEndgame : knightValue,
-                             int64_t(end ? bishopValueEndgame : bishopValue) + bonus,
-                             int64_t(end ? rookValueEndgame : rookValue) + (rookBonus ? half : 0),
-                             end ? queenValueEndgame : queenValue,
-                             end ? kingValueEndgame : kingValue};
+  const int64_t values[6] = {end ? settings.pawnValueEndgame : settings.pawnValue,
+                             end ? settings.knightValueEndgame : settings.knightValue,
+                             int64_t(end ? settings.bishopValueEndgame : settings.bishopValue) + bonus,
+                             int64_t(end ? settings.rookValueEndgame : settings.rookValue) + (rookBonus ? half : 0),
+                             end ? settings.queenValueEndgame : settings.queenValue,
+                             end ? settings.kingValueEndgame : settings.kingValue};
   static const uint8_t types[6] = {Pawn, Knight, Bishop, Rook, Queen, King};
-  memset(pieceValue, 0, sizeof(pieceValue));
+  memset(terms.pieceValue, 0, sizeof(terms.pieceValue));
   for (int i = 0; i < 6; i++) {
-    pieceValue[types[i] | White] = int16_t(uint16_t(uint64_t(values[i])));
-    pieceValue[types[i] | Black] = int16_t(uint16_t(uint64_t(values[i])));
+    terms.pieceValue[types[i] | White] = int16_t(uint16_t(uint64_t(values[i])));
+    terms.pieceValue[types[i] | Black] = int16_t(uint16_t(uint64_t(values[i])));
   }
 }
 
@@ -121,7 +106,7 @@ void SetPieceValues() {
 // zeroing the whole middle-game set -12 +- 50 in 150 games (58 wins, 29 draws, 63 losses), and +5 +- 46
 // in 200 games at 5+0.05, as with no table left the pieces lose the small values that steer them.
 void ScaleEvalTables() {
-  const int middle = Divisor(pawnValue), end = Divisor(pawnValueEndgame);
+  const int middle = Divisor(settings.pawnValue), end = Divisor(settings.pawnValueEndgame);
   ScaleInto(pawnTableMiddle, pawnPrinted, middle);
   ScaleInto(bishopTableMiddle, bishopPrinted, middle);
   ScaleInto(rookTableMiddle, rookPrinted, middle);
@@ -143,7 +128,7 @@ void MaterialCensus() {
   static const uint8_t types[5] = {Pawn, Knight, Bishop, Rook, Queen};
   for (int rank = 1; rank <= 8; rank++)
     for (int file = 1; file <= 8; file++) {
-      uint8_t code = board[SquareOf(file, rank)];
+      uint8_t code = position.board[SquareOf(file, rank)];
       for (int t = 0; t < 5; t++)
         if (code & types[t]) count[code & 1][t]++;
     }
@@ -151,10 +136,10 @@ void MaterialCensus() {
   // 2. the last pawn on the board is worth twice as much
   if (!pawnValuesDoubled && count[White][P] + count[Black][P] == 1) {
     pawnValuesDoubled = 1;
-    undoubledPawnValue = pawnValue;
-    undoubledPawnValueEndgame = pawnValueEndgame;
-    pawnValue = int32_t(uint32_t(pawnValue) * 2u);
-    pawnValueEndgame = int32_t(uint32_t(pawnValueEndgame) * 2u);
+    undoubledPawnValue = settings.pawnValue;
+    undoubledPawnValueEndgame = settings.pawnValueEndgame;
+    settings.pawnValue = int32_t(uint32_t(settings.pawnValue) * 2u);
+    settings.pawnValueEndgame = int32_t(uint32_t(settings.pawnValueEndgame) * 2u);
   }
   // 3. value adjustments seen from the engine's side
   const int own = engineSide, other = 1 - engineSide;
@@ -169,18 +154,18 @@ void MaterialCensus() {
   if (bishopBonus && count[own][B] < 2) bishopBonus = bishopDoubleBonus = 0;
   if (rookBonus && count[own][R] < 2) rookBonus = 0;
   // 5.-8.
-  exchangeBonus = 80;
+  terms.exchangeBonus = 80;
   SetPieceValues();
   ScaleEvalTables();
 }
 
 void BuildEvalTables() {
-  memset(pawnEvalTable, 0, sizeof(pawnEvalTable));
-  memset(knightEvalTable, 0, sizeof(knightEvalTable));
-  memset(bishopEvalTable, 0, sizeof(bishopEvalTable));
-  memset(rookEvalTable, 0, sizeof(rookEvalTable));
-  memset(queenEvalTable, 0, sizeof(queenEvalTable));
-  memset(kingEvalTable, 0, sizeof(kingEvalTable));
+  memset(terms.pawnEvalTable, 0, sizeof(terms.pawnEvalTable));
+  memset(terms.knightEvalTable, 0, sizeof(terms.knightEvalTable));
+  memset(terms.bishopEvalTable, 0, sizeof(terms.bishopEvalTable));
+  memset(terms.rookEvalTable, 0, sizeof(terms.rookEvalTable));
+  memset(terms.queenEvalTable, 0, sizeof(terms.queenEvalTable));
+  memset(terms.kingEvalTable, 0, sizeof(terms.kingEvalTable));
   const bool end = endgameActive;
   const int16_t* pawnT = end ? pawnTableEnd : pawnTableMiddle;
   const int16_t* bishopT = end ? bishopTableEnd : bishopTableMiddle;
@@ -191,15 +176,15 @@ void BuildEvalTables() {
     for (int file = 1; file <= 8; file++) {
       int s = SquareOf(file, rank);
       for (int c = 0; c < 2; c++) {
-        knightEvalTable[c][s] = knightTable[s];
-        bishopEvalTable[c][s] = bishopT[s];
-        rookEvalTable[c][s] = rookT[s];
-        queenEvalTable[c][s] = queenT[s];
-        kingEvalTable[c][s] = kingT[s];
+        terms.knightEvalTable[c][s] = knightTable[s];
+        terms.bishopEvalTable[c][s] = bishopT[s];
+        terms.rookEvalTable[c][s] = rookT[s];
+        terms.queenEvalTable[c][s] = queenT[s];
+        terms.kingEvalTable[c][s] = kingT[s];
       }
       // Pawns are pushed on in the endgame and held back in the middle game.
-      pawnEvalTable[White][s] = int16_t(pawnT[s] + 6 * (end ? rank : 9 - rank));
-      pawnEvalTable[Black][s] = int16_t(pawnT[s] + 6 * (end ? 9 - rank : rank));
+      terms.pawnEvalTable[White][s] = int16_t(pawnT[s] + 6 * (end ? rank : 9 - rank));
+      terms.pawnEvalTable[Black][s] = int16_t(pawnT[s] + 6 * (end ? 9 - rank : rank));
     }
   ComputePositionalSums();
 }
@@ -209,9 +194,9 @@ bool printPositionalSumsLine = true;
 void ComputePositionalSums() {
   for (int c : {White, Black}) {
     int16_t sum = 0;
-    for (int i = 0; i < pieceCount[c]; i++)
-      sum = int16_t(sum + GetEvalTable(pieceList[c][i].piece)[pieceList[c][i].square]);
-    positionalSum[c] = sum;
+    for (int i = 0; i < position.pieceCount[c]; i++)
+      sum = int16_t(sum + GetEvalTable(position.pieceList[c][i].piece)[position.pieceList[c][i].square]);
+    position.positionalSum[c] = sum;
     if (c == White && printPositionalSumsLine) Say("\n");
   }
 }
@@ -220,10 +205,10 @@ void ResetEvalState() {
   bishopBonus = 1;
   bishopDoubleBonus = 0;
   rookBonus = 0;
-  exchangeBonus = 30;
+  terms.exchangeBonus = 30;
   if (pawnValuesDoubled) {
-    pawnValue = undoubledPawnValue;
-    pawnValueEndgame = undoubledPawnValueEndgame;
+    settings.pawnValue = undoubledPawnValue;
+    settings.pawnValueEndgame = undoubledPawnValueEndgame;
     pawnValuesDoubled = 0;
   }
 }

@@ -1,49 +1,47 @@
-// eval/evaluate.cpp — static evaluation with exact mate and stalemate recognition.
+// eval/evaluate.cpp — the legal-move test behind mate and stalemate, and the static balance.
 #include <cstdio>
 #include "board/generator.h"
 #include "eval/eval.h"
-#include "hash/hash.h"
-#include "search/search.h"
 
 using gen::IsEnemy;
 using gen::MayMoveAlong;
 
 namespace {
-inline bool FreeOrEnemy(int t, int s) { return t && (board[t] == Empty || IsEnemy(board[t], s)); }
+inline bool FreeOrEnemy(int t, int s) { return t && (position.board[t] == Empty || IsEnemy(position.board[t], s)); }
 
 // First occupied square along a ray, 0 if the ray ends first; walked on the board, which the
 // en-passant test changes for a moment without touching the bit sets.
 inline int FirstOccupied(const uint16_t* ray) {
   for (; *ray; ++ray)
-    if (board[*ray]) return *ray;
+    if (position.board[*ray]) return *ray;
   return 0;
 }
 
 // En passant onto t by the pawn on q, unless it uncovers a rook or queen along the king's rank.
 bool EnPassantIsLegal(int q, int t) {
-  const int s = sideToMove, o = 1 - s, k = kingSquare[s];
+  const int s = position.sideToMove, o = 1 - s, k = position.kingSquare[s];
   const int victim = s == White ? t - 16 : t + 16;
-  const uint8_t own = board[q], other = board[victim];
-  board[q] = Empty;
-  board[victim] = Empty;
+  const uint8_t own = position.board[q], other = position.board[victim];
+  position.board[q] = Empty;
+  position.board[victim] = Empty;
   bool legal = true;
   for (int dir = 2; dir < 4 && legal; dir++) {
     int a = FirstOccupied(straightRays[k][dir]);
-    if (a && (board[a] == (o | Rook) || board[a] == (o | Queen))) legal = false;
+    if (a && (position.board[a] == (o | Rook) || position.board[a] == (o | Queen))) legal = false;
   }
-  board[q] = own;
-  board[victim] = other;
+  position.board[q] = own;
+  position.board[victim] = other;
   return legal;
 }
 
 bool PawnCanMove(int q, int s) {
   const int pin = pinDirection[q];
-  if ((pin == 0 || pin == 16 || pin == -16) && board[pawnPushes[s][q].single] == Empty) return true;
+  if ((pin == 0 || pin == 16 || pin == -16) && position.board[pawnPushes[s][q].single] == Empty) return true;
   for (int c = 0; c < 2; c++) {
     int t = pawnCaptures[s][q][c];
     if (!t || !MayMoveAlong(pin, pawnCaptureDirections[s][c])) continue;
-    if (IsEnemy(board[t], s)) return true;
-    if (t == enPassantSquare[ply] && EnPassantIsLegal(q, t)) return true;
+    if (IsEnemy(position.board[t], s)) return true;
+    if (t == position.enPassantSquare[position.ply] && EnPassantIsLegal(q, t)) return true;
   }
   return false;
 }
@@ -60,10 +58,10 @@ bool SliderCanMove(int q, int s, bool diagonal) {
 
 // Not in check: stops at the first piece, in list order, that has a legal move.
 bool AnyMoveWithoutCheck() {
-  const int s = sideToMove;
-  for (int i = 0; i < pieceCount[s]; i++) {
-    const int q = pieceList[s][i].square;
-    const uint8_t code = pieceList[s][i].piece;
+  const int s = position.sideToMove;
+  for (int i = 0; i < position.pieceCount[s]; i++) {
+    const int q = position.pieceList[s][i].square;
+    const uint8_t code = position.pieceList[s][i].piece;
     if (code & Pawn) {
       if (PawnCanMove(q, s)) return true;
     } else if (code & Knight) {
@@ -85,12 +83,12 @@ bool SliderReaches(int c, int s) {
   const uint8_t bishop = uint8_t(s | Bishop), rook = uint8_t(s | Rook), queen = uint8_t(s | Queen);
   for (int k = 0; k < 4; k++) {
     int t = gen::FirstOccupiedOnRay(c, 4 + k, bishopDirections[k]);
-    if (t && (board[t] == bishop || board[t] == queen) && MayMoveAlong(pinDirection[t], bishopDirections[k]))
+    if (t && (position.board[t] == bishop || position.board[t] == queen) && MayMoveAlong(pinDirection[t], bishopDirections[k]))
       return true;
   }
   for (int k = 0; k < 4; k++) {
     int t = gen::FirstOccupiedOnRay(c, k, rookDirections[k]);
-    if (t && (board[t] == rook || board[t] == queen) && MayMoveAlong(pinDirection[t], rookDirections[k]))
+    if (t && (position.board[t] == rook || position.board[t] == queen) && MayMoveAlong(pinDirection[t], rookDirections[k]))
       return true;
   }
   return false;
@@ -99,22 +97,22 @@ bool SliderReaches(int c, int s) {
 bool KnightReaches(int c, int s) {
   const uint8_t knight = uint8_t(s | Knight);
   for (int i = 0; i < 8 && knightTargets[c][i]; i++)
-    if (board[knightTargets[c][i]] == knight && pinDirection[knightTargets[c][i]] == 0) return true;
+    if (position.board[knightTargets[c][i]] == knight && pinDirection[knightTargets[c][i]] == 0) return true;
   return false;
 }
 
 // One checker: capture it, take it en passant, block its line, or step aside.
 bool AnyEvasion() {
-  const int s = sideToMove, o = 1 - s, k = kingSquare[s];
+  const int s = position.sideToMove, o = 1 - s, k = position.kingSquare[s];
   const int c = checkers[0].square, d = checkers[0].direction;
   const uint8_t ownPawn = uint8_t(s | Pawn);
   for (int i = 0; i < 2; i++) {
     int t = pawnCaptures[o][c][i];
-    if (t && board[t] == ownPawn && MayMoveAlong(pinDirection[t], pawnCaptureDirections[o][i])) return true;
+    if (t && position.board[t] == ownPawn && MayMoveAlong(pinDirection[t], pawnCaptureDirections[o][i])) return true;
   }
-  if (enPassantSquare[ply] == c + (s == White ? 16 : -16))
+  if (position.enPassantSquare[position.ply] == c + (s == White ? 16 : -16))
     for (int side : {c + 1, c - 1})
-      if (board[side] == ownPawn && pinDirection[side] == 0) return true;
+      if (position.board[side] == ownPawn && pinDirection[side] == 0) return true;
   if (KnightReaches(c, s)) return true;
   if (SliderReaches(c, s)) return true;
   if (d != 0 && k + d != c && CanInterpose()) return true;
@@ -123,21 +121,21 @@ bool AnyEvasion() {
 }  // namespace
 
 int KingCanMove(int k) {
-  const int s = sideToMove, o = 1 - s;
+  const int s = position.sideToMove, o = 1 - s;
   const uint64_t occupied = gen::Occupied() & ~SquareBit(k);  // attacks through the king's square must be seen
   int result = 0;
   // Only whether some step is safe counts, so the squares not held by its own side go in bit order.
-  for (uint64_t steps = kingBits[k] & ~colourBits[s]; steps && !result; steps &= steps - 1)
+  for (uint64_t steps = kingBits[k] & ~position.colourBits[s]; steps && !result; steps &= steps - 1)
     result = !gen::AttackedThrough(SquareOfBit(__builtin_ctzll(steps)), o, occupied);
   if (!result && checkCount == 0) {
-    const uint8_t rights = castlingRights[ply];
+    const uint8_t rights = position.castlingRights[position.ply];
     const int base = s == White ? 0 : 112;
-    if ((rights & (s == White ? CastleWhiteShort : CastleBlackShort)) && board[f1 + base] == Empty &&
-        board[g1 + base] == Empty && !gen::AttackedThrough(f1 + base, o, occupied) &&
+    if ((rights & (s == White ? CastleWhiteShort : CastleBlackShort)) && position.board[f1 + base] == Empty &&
+        position.board[g1 + base] == Empty && !gen::AttackedThrough(f1 + base, o, occupied) &&
         !gen::AttackedThrough(g1 + base, o, occupied))
       result = 1;
-    else if ((rights & (s == White ? CastleWhiteLong : CastleBlackLong)) && board[d1 + base] == Empty &&
-             board[c1 + base] == Empty && board[b1 + base] == Empty &&
+    else if ((rights & (s == White ? CastleWhiteLong : CastleBlackLong)) && position.board[d1 + base] == Empty &&
+             position.board[c1 + base] == Empty && position.board[b1 + base] == Empty &&
              !gen::AttackedThrough(d1 + base, o, occupied) && !gen::AttackedThrough(c1 + base, o, occupied))
       result = 1;
   }
@@ -145,15 +143,15 @@ int KingCanMove(int k) {
 }
 
 int CanInterpose() {
-  const int s = sideToMove, k = kingSquare[s], c = checkers[0].square, d = checkers[0].direction;
+  const int s = position.sideToMove, k = position.kingSquare[s], c = checkers[0].square, d = checkers[0].direction;
   const uint8_t ownPawn = uint8_t(s | Pawn);
   const int back = s == White ? -16 : 16, thirdRank = s == White ? 3 : 6;
   for (int sq = k + d; sq != c; sq += d) {
     int behind = sq + back;
-    if (board[behind] == ownPawn) {
+    if (position.board[behind] == ownPawn) {
       int pin = pinDirection[behind];
       if (pin == 0 || pin == 16 || pin == -16) return 1;
-    } else if (board[behind] == Empty && RankOf(behind) == thirdRank && board[behind + back] == ownPawn) {
+    } else if (position.board[behind] == Empty && RankOf(behind) == thirdRank && position.board[behind + back] == ownPawn) {
       int pin = pinDirection[behind + back];
       if (pin == 0 || pin == 16 || pin == -16) return 1;
     }
@@ -164,52 +162,15 @@ int CanInterpose() {
 }
 
 int16_t StaticBalance() {
-  const int s = sideToMove, o = 1 - s;
-  return int16_t(positionalSum[s] + material[s] - positionalSum[o] - material[o]);
+  const int s = position.sideToMove, o = 1 - s;
+  return int16_t(position.positionalSum[s] + position.material[s] - position.positionalSum[o] - position.material[o]);
 }
 
-int16_t Evaluate(int ttDepth, int16_t ttValueArg, uint8_t ttFlag, uint32_t ttSize) {
-  // 2.-3. does the side to move have a legal move at all?
+bool SideToMoveCanMove() {
   FindChecksAndPins();
-  bool canMove;
-  if (checkCount == 0) {
-    canMove = AnyMoveWithoutCheck();
-  } else if (checkCount == 1) {
-    canMove = AnyEvasion();
-  } else if (checkCount == 2) {
-    canMove = KingCanMove(kingSquare[sideToMove]);
-  } else {
-    Say("Error (times in check): %d\n", checkCount);
-    canMove = false;
-  }
-  // 1. look the position up unless the caller already did; done after the legality test, which
-  // reads only the board, so that the entry MakeMove began to load has had time to arrive
-  if (ttDepth == NotProbed) {
-    ttDepth = -1;
-    TtProbe probe;
-    if (transpo && ProbeTransTable(probe)) {
-      ttDepth = probe.depth;
-      ttValueArg = probe.value;
-      ttFlag = probe.flag;
-      ttSize = probe.size;
-    }
-  }
-  // 4.-5. mate, stalemate, or a check the caller must answer by search
-  if (!canMove) return checkCount ? int16_t(int(ply) - int(searchState.startPly) - MateScore) : int16_t(0);
-  if (checkCount) return int16_t(-ScoreInfinity);
-  // 6.-7. material and position, narrowed by a stored bound
-  int16_t score = StaticBalance();
-  if (ttValue && ttDepth != -1) {
-    if (keepMethod == KeepBigAll) {
-      searchState.nodeCount += ttSize;
-      searchState.creditedNodes += ttSize;
-    }
-    if (ttFlag == 1)
-      score = ttValueArg;
-    else if (ttFlag == 2 && ttValueArg < score)
-      score = ttValueArg;
-    else if (ttFlag == 3 && ttValueArg > score)
-      score = ttValueArg;
-  }
-  return score;
+  if (checkCount == 0) return AnyMoveWithoutCheck();
+  if (checkCount == 1) return AnyEvasion();
+  if (checkCount == 2) return KingCanMove(position.kingSquare[position.sideToMove]);
+  Say("Error (times in check): %d\n", checkCount);
+  return false;
 }

@@ -1,41 +1,40 @@
-// hash/hash.h — Zobrist keys and the transposition table.
+// hash/hash.h — the transposition table.
 #pragma once
 #include <cstdint>
 #include "board/board.h"
-
-extern uint64_t pawnHashTable[2][153], knightHashTable[2][153], bishopHashTable[2][153],
-    rookHashTable[2][153], queenHashTable[2][153], kingHashTable[2][153];
-extern uint64_t enPassantHashTable[9];
-extern uint64_t castlingHashTable[2][2];
-extern uint64_t movedHash;
-
-// Key table for every piece code (nullptr for codes without a type bit).
-extern const uint64_t* hashTableOf[256];
-const uint64_t* BadHashTable(uint8_t code);
-// Key table [153] of a piece's type and colour, or nullptr after the error line.
-inline const uint64_t* GetHashTable(uint8_t code) {
-  const uint64_t* table = hashTableOf[code];
-  return table ? table : BadHashTable(code);
-}
-
-// The 48-bit linear congruential generator of drand48.
-void SeedRandom48(uint32_t seed);
-double NextRandom48();
-
-void InitHashKeys();
-// Draws the keys from a fixed seed (bench, tests); InitHashKeys uses the calendar time.
-void InitHashKeysWithSeed(uint32_t seed);
-void CheckHashKeys();
+#include "board/keys.h"
 
 // --- transposition table ---
-extern int nrTtBits;
-extern bool memoryCommandAllowed;
-
 enum KeepMethod { KeepNew = 0, KeepOld = 1, KeepDeep = 2, KeepBig1 = 3, KeepBigAll = 4 };
-extern bool transpo, ref, twoLevelTable, ttValue, ttMove, useFlag, timeStamp;
-extern int keepMethod;
-extern int ageLimit;
-extern uint32_t ttReads, ttHits, ttWrites, ttCollisions;
+
+// How the table is used: its size and what it stores, probes and keeps.
+struct TableOptions {
+  int bits = 0;             // the next table holds 2^bits entries; 0: the default
+  bool sizeLocked = false;  // chosen at start-up: the memory command may not change it
+  int keep = KeepNew;       // which entry gives way when both are taken
+  bool transpo, ref, twoLevel, value, move, useFlag, timeStamp;
+  int ageLimit = 720;
+};
+extern TableOptions tableOptions;
+
+// What the table saw since its options were set.
+struct TableStats {
+  uint32_t reads, hits, writes, collisions;
+};
+extern TableStats tableStats;
+
+// The size of the next table, 2^bits entries (0: the default); the one writer of tableOptions.bits.
+void SetTableBits(int bits);
+// A size chosen at start-up (settings file, command line) that the memory command may not change.
+void LockTableSize(int bits);
+
+// Kinds of stored value: exact, at most (the search failed low) or at least (it failed high).
+enum BoundKind : uint8_t { BoundNone = 0, BoundExact = 1, BoundUpper = 2, BoundLower = 3 };
+// Table ageing measures root plies up to here; mate distances count from any root ply.
+constexpr int MaxStartPly = 455;
+// The ply of the search's root, from which entries are aged and mate distances counted.
+void SetTableRoot(uint16_t rootPly);
+
 
 struct TtEntry {
   uint32_t word[5];
@@ -57,13 +56,6 @@ void InitTransTable();
 void SetTableOptions();
 void AllocateTransTable(int n);
 bool ProbeTransTable(TtProbe& result);
-// Starts loading both entries a key maps to, so that a later probe finds them in the cache.
-inline void PrefetchTransTable(uint64_t key) {
-  if (!transTable) return;
-  const uint32_t i = uint32_t(key) & ((1u << ttIndexBits) - 1);
-  __builtin_prefetch(&transTable[i]);
-  __builtin_prefetch(&transTable[i + (1u << ttIndexBits)]);
-}
 void StoreTransTable(int depth, int flag, const Move& move, int16_t value, uint32_t size);
 void AgeTransTable();
 uint32_t CountUsedEntries();

@@ -7,7 +7,7 @@
 #include "search/search_internal.h"
 
 namespace {
-inline int Distance() { return int(ply) - int(searchState.startPly); }
+inline int Distance() { return int(position.ply) - int(searchState.startPly); }
 
 // A line element made by the quiescence search directly below a depth-0 node starts with ".".
 void AddQuiescenceMarker(PathMove* e) {
@@ -35,27 +35,27 @@ void WriteMoveInto(PathMove* e, const Move& m) {
 // Two moves are worth separating only when the position repeats: walk back over
 // this side's earlier positions since the last pawn move or capture.
 bool IsDrawn() {
-  const int p = ply, last = lastIrreversible[p];
-  const int reversible = p - last + (last == 0 ? setupHalfmoveClock : 0);
+  const int p = position.ply, last = position.lastIrreversible[p];
+  const int reversible = p - last + (last == 0 ? position.setupHalfmoveClock : 0);
   if (reversible >= 100) return true;
-  const uint64_t key = hashKey[p];
+  const uint64_t key = position.hashKey[p];
   for (int q = p - 2; q >= last; q -= 2)
-    if (hashKey[q] == key) return true;
+    if (position.hashKey[q] == key) return true;
   return false;
 }
 
 inline void AddHistory(const Move& m, int depth) {
   if (!(m.flags & MoveCapture) && depth < 16)
-    searchState.historyTable[sideToMove][m.from][m.to] = uint16_t(searchState.historyTable[sideToMove][m.from][m.to] + (1u << depth));
+    searchState.historyTable[position.sideToMove][m.from][m.to] = uint16_t(searchState.historyTable[position.sideToMove][m.from][m.to] + (1u << depth));
 }
 }  // namespace
 
 bool TtMovePlausible(const Move& m) {
-  const int s = sideToMove;
+  const int s = position.sideToMove;
   if (m.from >= SquareCount || m.to >= SquareCount) return false;
-  const uint8_t piece = board[m.from];
+  const uint8_t piece = position.board[m.from];
   if (piece == Empty || (piece & OffBoard) || (piece & 1) != s) return false;
-  const uint8_t target = board[m.to];
+  const uint8_t target = position.board[m.to];
   if (m.captured) return (target && !(target & OffBoard) && (target & 1) != s) ||
                          (target == Empty && (m.flags & MoveEnPassant));
   return target == Empty;
@@ -64,7 +64,7 @@ bool TtMovePlausible(const Move& m) {
 namespace {
 // The null-window search of a move already made, with a temporary line. When it beats best,
 // that line replaces the continuation in the node's element, and a result below beta is
-// searched again with the window (v, 16000). Returns whether the move was better.
+// searched again with the window (v, ScoreInfinity). Returns whether the move was better.
 bool LaterMoveSearch(int depth, int16_t alpha, int16_t beta, int16_t best, PathMove** slot, int16_t& v) {
   PathMove* temp = nullptr;
   v = int16_t(-AlphaBeta(depth - 1, int16_t(-alpha - 1), int16_t(-alpha), &temp));
@@ -94,11 +94,11 @@ int16_t AlphaBeta(int depth, int16_t alpha, int16_t beta, PathMove** slot) {
     return 0;
   }
   // The position arrays end here: the line goes no deeper.
-  if (ply >= MaxPlies - 2) return StaticBalance();
+  if (position.ply >= MaxPlies - 2) return StaticBalance();
 
   // The table probe
   TtProbe probe{-1, 0, 0, 0, {}};
-  if (transpo && ProbeTransTable(probe) && !TtMovePlausible(probe.move)) {
+  if (tableOptions.transpo && ProbeTransTable(probe) && !TtMovePlausible(probe.move)) {
     char text[8];
     MoveToText(probe.move, text);
     Say("# Illegal move: %s\n", text);
@@ -108,15 +108,15 @@ int16_t AlphaBeta(int depth, int16_t alpha, int16_t beta, PathMove** slot) {
   }
 
   // A table entry deep enough with a fitting bound ends the node
-  if (ttValue && probe.depth >= depth) {
-    if (keepMethod == KeepBigAll) {
+  if (tableOptions.value && probe.depth >= depth) {
+    if (tableOptions.keep == KeepBigAll) {
       searchState.nodeCount += probe.size;
       searchState.creditedNodes += probe.size;
     }
-    bool cut = probe.flag == 1;
-    if (probe.flag == 3) {
+    bool cut = probe.flag == BoundExact;
+    if (probe.flag == BoundLower) {
       if (probe.value > alpha) alpha = probe.value;
-    } else if (probe.flag != 1) {
+    } else if (probe.flag != BoundExact) {
       if (probe.value < beta) beta = probe.value;
     }
     if (cut || alpha >= beta) {
@@ -144,7 +144,7 @@ int16_t AlphaBeta(int depth, int16_t alpha, int16_t beta, PathMove** slot) {
   // The line move: what the previous iteration found best here
   Move lineMove{};
   bool haveLine = false;
-  if (ref && *slot) {
+  if (tableOptions.ref && *slot) {
     RemoveQuiescenceMarker(*slot);
     lineMove = (*slot)->move;
     haveLine = true;
@@ -163,7 +163,7 @@ int16_t AlphaBeta(int depth, int16_t alpha, int16_t beta, PathMove** slot) {
   }
 
   // The table move
-  if (ttMove && probe.depth >= 0 && !(haveLine && SameMove(probe.move, lineMove))) {
+  if (tableOptions.move && probe.depth >= 0 && !(haveLine && SameMove(probe.move, lineMove))) {
     const Move t = probe.move;
     if (firstMove) {
       NewPathElement(slot, t);
@@ -198,7 +198,7 @@ int16_t AlphaBeta(int depth, int16_t alpha, int16_t beta, PathMove** slot) {
   if (n == 0) {
     searchState.leafNodes++;
     searchState.interiorNodes--;
-    return IsAttacked(kingSquare[sideToMove], 1 - sideToMove) ? int16_t(Distance() - MateScore) : int16_t(0);
+    return IsAttacked(position.kingSquare[position.sideToMove], 1 - position.sideToMove) ? int16_t(Distance() - MateScore) : int16_t(0);
   }
 
   // Searched best first
@@ -207,7 +207,7 @@ int16_t AlphaBeta(int depth, int16_t alpha, int16_t beta, PathMove** slot) {
     if (i > 0) SiftDownBest(list, 0, i);
     const Move m = list[0];
     if (i > 0) list[0] = list[i];
-    if ((haveLine && SameMove(m, lineMove)) || (ttMove && probe.depth >= 0 && SameMove(m, probe.move))) continue;
+    if ((haveLine && SameMove(m, lineMove)) || (tableOptions.move && probe.depth >= 0 && SameMove(m, probe.move))) continue;
     bool better;
     int16_t v;
     if (firstMove) {
@@ -239,8 +239,8 @@ endOfNode:
   if (list) ReleaseMoveList(list);
   AddHistory(bestMove, depth);
   {
-    const int bound = entryAlpha >= best ? 2 : best >= beta ? 3 : 1;
-    if (transpo) StoreTransTable(depth > 31 ? 31 : depth, bound, bestMove, best, searchState.nodeCount - startNodes);
+    const int bound = entryAlpha >= best ? BoundUpper : best >= beta ? BoundLower : BoundExact;
+    if (tableOptions.transpo) StoreTransTable(depth > 31 ? 31 : depth, bound, bestMove, best, searchState.nodeCount - startNodes);
   }
   return best;
 }

@@ -5,7 +5,7 @@
 EngineMovePrep PrepareEngineMove() {
   EngineMovePrep prep;
   // The census and the draw flags judge the material from the side about to move.
-  engineSide = sideToMove;
+  engineSide = position.sideToMove;
   // The endgame tables, once switched on, stay on for the rest of the game.
   if (!endgameActive && EndgameMaterialReached()) {
     endgameActive = 1;

@@ -5,6 +5,12 @@
 #include "search/search.h"
 
 namespace {
+// An empty board has no positional sums (the recomputation still writes its line) and no history.
+void AfterBoardCleared() {
+  ComputePositionalSums();
+  ClearHistoryTable();
+}
+
 // The geometry tables are built from the empty board, and piece values come before the pieces.
 void SetUpBoardAndTables() {
   ClearBoard();
@@ -26,10 +32,12 @@ void ResetEngineState() {
 }  // namespace
 
 void InitEngine(void (*afterSettings)()) {
+  boardClearedHook = AfterBoardCleared;
   ResetEngineState();
-  settingsTimeAdjust = 60;
+  settings.timeAdjust = 60;
   // 1.-2.
   LoadSettings("mirvane.ini");
+  if (settings.tableBits) LockTableSize(settings.tableBits);
   if (afterSettings) afterSettings();
   InitHashKeys();
   CheckHashKeys();
@@ -40,11 +48,12 @@ void InitEngine(void (*afterSettings)()) {
   forceMode = 0;
   gameClock.maxDepth = 80;
   gameClock.movesPlayed = 0;
-  timeAdjust = settingsTimeAdjust;
+  timeAdjust = settings.timeAdjust;
   gameClock.timeBudget = 0;
 }
 
 void InitEngineTables(uint32_t seed, int tableBits) {
+  boardClearedHook = AfterBoardCleared;
   printPositionalSumsLine = false;
   ResetEngineState();
   InitHashKeysWithSeed(seed);

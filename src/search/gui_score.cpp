@@ -14,7 +14,7 @@ int ScoreForGui(int16_t score) {
     const int moves = MateMoves(score);
     return moves > 0 ? 100000 + moves : -100000 + moves;
   }
-  int pawn = pieceValue[White | Pawn];
+  int pawn = terms.pieceValue[White | Pawn];
   if (pawn <= 0) pawn = 100;
   return score * 100 / pawn;
 }

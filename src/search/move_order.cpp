@@ -17,24 +17,24 @@ inline int PromotionThenCaptured(const Move& m) {
 
 // -1 when a should be searched before b, 1 when b before a, 0 when nothing tells them apart.
 inline __attribute__((always_inline)) int Compare(const Move& a, const Move& b) {
-  const int x = lastToSquare;
+  const int x = position.lastToSquare;
   const bool aToLast = a.to == x, bToLast = b.to == x;
   // A recapture on the square of the last move first
   if (aToLast != bToLast) return aToLast ? -1 : 1;
-  const uint8_t pa = board[a.from], pb = board[b.from];
+  const uint8_t pa = position.board[a.from], pb = position.board[b.from];
   if (!aToLast) {
     // Then the higher promotion and the higher captured piece: one comparison of the two bytes read as
     // promotion * 256 + captured
     const int victimsA = PromotionThenCaptured(a), victimsB = PromotionThenCaptured(b);
     if (victimsA != victimsB) return victimsA > victimsB ? -1 : 1;
     // With the same victim, the greater gain: the cheaper mover (the victim's value cancels)
-    const int valueA = pieceValue[pa], valueB = pieceValue[pb];
+    const int valueA = terms.pieceValue[pa], valueB = terms.pieceValue[pb];
     if (valueA != valueB) return valueA < valueB ? -1 : 1;
   }
   // Then the smaller mover code
   if (pa != pb) return pa < pb ? -1 : 1;
   // Then the move that cut off more often (history)
-  const int s = sideToMove;
+  const int s = position.sideToMove;
   const uint16_t ha = searchState.historyTable[s][a.from][a.to], hb = searchState.historyTable[s][b.from][b.to];
   if (ha != hb) return ha > hb ? -1 : 1;
   // Then the greater piece-square gain

@@ -7,10 +7,10 @@
 int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int storedDepth, int16_t storedValue,
                 uint8_t storedBound, uint32_t storedSize) {
   if (--searchState.pollCountdown <= 0) PollDuringSearch();
-  // 1. stand pat; in check Evaluate answers -16000, so the evasions decide
-  int16_t stand = Evaluate(storedDepth, storedValue, storedBound, storedSize);
+  // Stand pat; in check StandPat answers -ScoreInfinity, so the evasions decide
+  int16_t stand = StandPat(storedDepth, storedValue, storedBound, storedSize);
   // The position arrays end here: the line goes no deeper.
-  if (ply >= MaxPlies - 2) return stand == -ScoreInfinity ? StaticBalance() : stand;
+  if (position.ply >= MaxPlies - 2) return stand == -ScoreInfinity ? StaticBalance() : stand;
   // Standing pat already beats beta: a leaf.
   if (stand >= beta) {
     searchState.leafNodes++;
@@ -39,7 +39,7 @@ int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int storedDepth, i
   // The line move of the previous iteration first
   Move lineMove{};
   bool haveLine = false;
-  if (ref && *slot) {
+  if (tableOptions.ref && *slot) {
     lineMove = (*slot)->move;
     haveLine = true;
     MakeMove(lineMove);

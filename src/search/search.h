@@ -2,14 +2,11 @@
 #pragma once
 #include <cstdint>
 #include "board/board.h"
+#include "eval/eval.h"
+#include "hash/hash.h"
 
-constexpr int16_t ScoreInfinity = 16000;
-constexpr int16_t MateScore = 10000;
-constexpr int16_t LosingScore = -9900;
 constexpr int NotProbed = -2;
 constexpr int MaxSearchDepth = 80;
-// Table ageing measures root plies up to here; mate distances count from any root ply.
-constexpr int MaxStartPly = 455;
 
 // One element of a principal line.
 struct PathMove {
@@ -116,6 +113,9 @@ void AbortSearch();
 // The running search (and a "go" waiting for its stop) is no analysis any more: the clock rules apply.
 void EndAnalysis();
 
+// The score a quiescence node stands on: exact for mate and stalemate, -ScoreInfinity in check with a
+// move, else the static balance narrowed by the stored bound; ttDepth NotProbed looks the table up.
+int16_t StandPat(int ttDepth, int16_t ttValue, uint8_t ttFlag, uint32_t ttSize);
 int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int storedDepth, int16_t storedValue,
                 uint8_t storedBound, uint32_t storedSize);
 int CompareMoves(const Move& a, const Move& b);
@@ -170,7 +170,7 @@ void ResetClockForNewGame();
 
 // --- output ---
 // A score that announces a mate: beyond any material balance.
-inline bool IsMateScore(int16_t score) { return score >= -LosingScore || score <= LosingScore; }
+inline bool IsMateScore(int16_t score) { return score >= MateThreshold || score <= -MateThreshold; }
 void PrintTableRemaining();
 void PrintNodeStatistics(double elapsed);
 void PrintTableStatistics();

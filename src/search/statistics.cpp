@@ -16,10 +16,10 @@ void PrintNodeStatistics(double elapsed) {
 void PrintTableStatistics() {
   const uint32_t used = CountUsedEntries();
   Say("# %lu filled (%5.2f%%), %lu reads, %lu hits (%5.2f%%) %lu writes\n", (unsigned long)used,
-         FillPercentage(), (unsigned long)ttReads, (unsigned long)ttHits,
-         ttReads ? ttHits * 100.0 / ttReads : 0.0, (unsigned long)ttWrites);
-  Say("# %lu collisions, %lu expected\n", (unsigned long)ttCollisions,
-         (unsigned long)ExpectedCollisions(used + ttCollisions));
+         FillPercentage(), (unsigned long)tableStats.reads, (unsigned long)tableStats.hits,
+         tableStats.reads ? tableStats.hits * 100.0 / tableStats.reads : 0.0, (unsigned long)tableStats.writes);
+  Say("# %lu collisions, %lu expected\n", (unsigned long)tableStats.collisions,
+         (unsigned long)ExpectedCollisions(used + tableStats.collisions));
 }
 
 void PrintGeneratorStatistics() {

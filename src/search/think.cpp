@@ -36,7 +36,7 @@ void MoveToFront(Move* list, int first, int i) {
 }
 
 void AnnounceNoLegalMove() {
-  const bool mated = IsAttacked(kingSquare[sideToMove], 1 - sideToMove);
+  const bool mated = IsAttacked(position.kingSquare[position.sideToMove], 1 - position.sideToMove);
   if (searchState.reporter) searchState.reporter->noLegalMove(mated);
 }
 
@@ -55,7 +55,8 @@ void KeepOnlyRequestedMoves(Move* list, int& n) {
 
 void QuiescenceOnly() {
   BuildEvalTables();
-  searchState.startPly = ply;
+  searchState.startPly = position.ply;
+  SetTableRoot(position.ply);
   PathMove* line = nullptr;
   Quiesce(int16_t(-ScoreInfinity), ScoreInfinity, &line, NotProbed, 0, 0, 0);
   FreePath(line);
@@ -110,7 +111,7 @@ void StopSearching() {
 void SearchFirstRootMove(int d, int first, int16_t& best) {
   int16_t alpha = int16_t(-ScoreInfinity), beta = ScoreInfinity;
   if (d > 1) {
-    const int16_t pawn = pieceValue[White | Pawn];
+    const int16_t pawn = terms.pieceValue[White | Pawn];
     alpha = int16_t(best - pawn);
     beta = int16_t(best + pawn);
   }
@@ -195,7 +196,7 @@ void PromoteMove(Move* list, int n, const Move& m) {
 }
 
 SearchResult Think(const SearchLimits& limits, const SearchReporter* reporter) {
-  SearchMovesScope searchMovesOnly;
+  SearchMakesMovesScope searchMovesOnly;
   // A fresh search: clock, counters, flags and empty root lines
   searchState.limits = limits;
   searchState.reporter = reporter;
@@ -205,10 +206,10 @@ SearchResult Think(const SearchLimits& limits, const SearchReporter* reporter) {
   searchState.searchAborted = searchState.searchInterrupted = searchState.moveNowRequested = false;
   searchState.stopSearch = false;
   lineShown = false;
-  engineSide = sideToMove;
+  engineSide = position.sideToMove;
   memset(searchState.rootLines, 0, sizeof(searchState.rootLines));
   searchState.nodeCount = searchState.interiorNodes = searchState.leafNodes = searchState.quiesceNodes = searchState.creditedNodes = searchState.illegalTtMoves = 0;
-  ttReads = ttHits = ttWrites = ttCollisions = 0;
+  tableStats.reads = tableStats.hits = tableStats.writes = tableStats.collisions = 0;
   searchState.currentDepth = 0;
   searchState.currentRootIndex = 0;
   searchState.rootMoveCount = 0;
@@ -223,11 +224,12 @@ SearchResult Think(const SearchLimits& limits, const SearchReporter* reporter) {
   }
   const int maxIteration = limits.depth < MaxSearchDepth ? limits.depth : MaxSearchDepth;
   // Mate distances count from the root, however long the game is.
-  searchState.startPly = ply;
+  searchState.startPly = position.ply;
+  SetTableRoot(position.ply);
   // Without time stamps the table ages by one search; the history starts empty, the evaluation tables anew.
-  if (transpo) {
-    if (!timeStamp) AgeTransTable();
-    if (showHashStats) PrintTableRemaining();
+  if (tableOptions.transpo) {
+    if (!tableOptions.timeStamp) AgeTransTable();
+    if (settings.showHashStats) PrintTableRemaining();
   }
   ClearHistoryTable();
   BuildEvalTables();
@@ -244,7 +246,7 @@ SearchResult Think(const SearchLimits& limits, const SearchReporter* reporter) {
   }
   searchState.rootMoveCount = n;
   SortRootMoves(list, n);
-  if (transpo) {
+  if (tableOptions.transpo) {
     TtProbe probe;
     if (ProbeTransTable(probe)) {
       if (!TtMovePlausible(probe.move)) {
@@ -252,7 +254,7 @@ SearchResult Think(const SearchLimits& limits, const SearchReporter* reporter) {
         MoveToText(probe.move, text);
         Say("# Illegal move: %s\n", text);
         searchState.illegalTtMoves = 1;
-      } else if (ttMove) {
+      } else if (tableOptions.move) {
         PromoteMove(list, n, probe.move);
       }
     }
@@ -287,8 +289,8 @@ SearchResult Think(const SearchLimits& limits, const SearchReporter* reporter) {
     if (stopAfterIteration) searchState.stopSearch = true;
     elapsed = ElapsedSeconds();
     if (!(list[0].flags & MoveCapture) && d < 16)
-      searchState.historyTable[sideToMove][list[0].from][list[0].to] =
-          uint16_t(searchState.historyTable[sideToMove][list[0].from][list[0].to] + (1u << d));
+      searchState.historyTable[position.sideToMove][list[0].from][list[0].to] =
+          uint16_t(searchState.historyTable[position.sideToMove][list[0].from][list[0].to] + (1u << d));
     // An iteration ended by a found mate is shown too: its best move is proven.
     if (!searchState.searchInterrupted) ShowLine(IterationDone, d, best);
     if (!searchState.limits.analysis && best <= LosingScore) {
@@ -309,14 +311,14 @@ SearchResult Think(const SearchLimits& limits, const SearchReporter* reporter) {
   memset(searchState.rootLines, 0, sizeof(searchState.rootLines));
   const uint32_t allNodes = searchState.nodeCount;
   searchState.nodeCount -= searchState.creditedNodes;
-  if (showHashStats) PrintNodeStatistics(elapsed);
-  if (transpo) {
+  if (settings.showHashStats) PrintNodeStatistics(elapsed);
+  if (tableOptions.transpo) {
     // An interrupted iteration leaves nothing trustworthy to store.
-    if (!searchState.searchInterrupted) StoreTransTable(d - 1 > 31 ? 31 : d - 1, 1, bestMove, best, allNodes);
-    if (showHashStats) PrintTableStatistics();
+    if (!searchState.searchInterrupted) StoreTransTable(d - 1 > 31 ? 31 : d - 1, BoundExact, bestMove, best, allNodes);
+    if (settings.showHashStats) PrintTableStatistics();
     if (searchState.illegalTtMoves) Say("# Error (illegal moves): %d\n", int(searchState.illegalTtMoves));
   }
-  if (showHashStats) PrintGeneratorStatistics();
+  if (settings.showHashStats) PrintGeneratorStatistics();
   result.move = bestMove;
   result.score = best;
   result.nodes = searchState.nodeCount;

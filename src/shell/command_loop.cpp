@@ -106,7 +106,7 @@ void PrintFeatures() {
 // Positions the search cannot play from get an error instead of a search.
 bool RefuseUnplayablePosition() {
   const char* reason = nullptr;
-  if (ply >= MaxGamePlies) {
+  if (position.ply >= MaxGamePlies) {
     printf("tellusererror Game too long: the engine stops here\n");
     return true;
   }
@@ -189,13 +189,13 @@ void NewGame() {
 }
 
 void SetColour(int colour) {
-  const bool literal = bookthinkerMode || positionEdited;
+  const bool literal = settings.bookthinkerMode || positionEdited;
   if (colour == White)
     engineSide = literal ? White : Black;
   else
     engineSide = literal ? Black : White;
   // The side to move can change only where no move history depends on it.
-  if (ply == 0) SetSideToMove(colour);
+  if (position.ply == 0) SetSideToMove(colour);
 }
 
 // The first command needs no set-up before it when it does the set-up itself or ends the process.
@@ -229,7 +229,7 @@ void HandleCommand(char* line, char* word, bool prompted) {
     Terminate();
   } else if (strcmp(word, "go") == 0) {
     forceMode = 0;
-    engineSide = sideToMove;
+    engineSide = position.sideToMove;
     ClassifyWord(line, word);
   } else if (strcmp(word, "sd") == 0) {
     if (ParseNumber(arg, n)) {
@@ -247,7 +247,7 @@ void HandleCommand(char* line, char* word, bool prompted) {
     EchoOf(name, shown);
     if (strcmp(name, "normal") != 0) printf("Error (unsupported variant):%s\n", shown);
   } else if (strcmp(word, "memory") == 0) {
-    if (memoryCommandAllowed && ParseNumber(arg, n)) nrTtBits = TableBitsForMegabytes(n);
+    if (!tableOptions.sizeLocked && ParseNumber(arg, n)) SetTableBits(TableBitsForMegabytes(n));
   } else if (strcmp(word, "ics") == 0) {
     icsMode = strlen(line) > 4 && line[4] == '-' ? 0 : 1;
   } else if (strcmp(word, "told") == 0) {
@@ -363,7 +363,7 @@ int RunCommandLoop() {
       continue;
     }
     // A search stopped by a command must not start again before that command is handled.
-    if (engineSide == sideToMove && !forceMode && !(searchState.searchAborted && HasPendingLine())) {
+    if (engineSide == position.sideToMove && !forceMode && !(searchState.searchAborted && HasPendingLine())) {
       MakeEngineMove();
       if (gameOver) return 0;
       continue;
@@ -381,11 +381,11 @@ int RunCommandLoop() {
       analysisPending = false;
       continue;
     }
-    const uint16_t plyBefore = ply;
-    const uint64_t keyBefore = hashKey[ply];
+    const uint16_t plyBefore = position.ply;
+    const uint64_t keyBefore = position.hashKey[position.ply];
     HandleCommand(line, word, prompted);
     // A move, an undo or a new board leaves the position: every root move is back in the next one.
-    if (ply != plyBefore || hashKey[ply] != keyBefore) IncludeAllMoves();
+    if (position.ply != plyBefore || position.hashKey[position.ply] != keyBefore) IncludeAllMoves();
     // While analysing, whatever changed is analysed afresh.
     if (analyzeMode && !gameOver) analysisPending = true;
     if (gameOver) return 0;

@@ -23,12 +23,12 @@ void PlacePieceWord(const char* word) {
   const int colour = toupper(static_cast<unsigned char>(word[0])) == 'W' ? White : Black;
   const uint8_t type = PieceType(word[1]);
   const int square = 16 * ((word[3] - '0') + 1) + (word[2] - 'a' + 1);
-  if (board[square] != Empty) {
+  if (position.board[square] != Empty) {
     printf("ERROR: wrong square in piece '%s'\n", word);
     return;
   }
   // A colour's list holds sixteen pieces.
-  if (pieceCount[colour] >= 16) {
+  if (position.pieceCount[colour] >= 16) {
     printf("ERROR: no room for piece '%s'\n", word);
     return;
   }
@@ -36,7 +36,7 @@ void PlacePieceWord(const char* word) {
 }
 
 void EditPosition() {
-  const int sideBefore = sideToMove;
+  const int sideBefore = position.sideToMove;
   positionEdited = 1;
   ClearBoard();
   int colour = White;
@@ -72,27 +72,27 @@ void SetBoardFromFen(const char* fen) {
   positionEdited = 1;
   // A new position is not a move that hands the engine its turn: it waits for the opponent's move
   // or "go", so that a GUI can follow the position with "analyze" or its own move.
-  if (!forceMode) engineSide = uint8_t(1 - sideToMove);
+  if (!forceMode) engineSide = uint8_t(1 - position.sideToMove);
 }
 
 void UndoMoves(const char* argument) {
-  if (ply == 0) {
+  if (position.ply == 0) {
     printf("ERROR: no moves to take back\n");
     return;
   }
   int count = 1;
   if (argument && argument[0]) {
     const long requested = strtol(argument, nullptr, 10);
-    count = requested > long(ply) ? int(ply) : requested < 1 ? 0 : int(requested);
+    count = requested > long(position.ply) ? int(position.ply) : requested < 1 ? 0 : int(requested);
   }
   for (int i = 0; i < count; i++) {
-    const int n = ply;
+    const int n = position.ply;
     // Move numbers as in a game begun with White to move, unless the parity says Black began.
-    const bool whiteBegan = (sideToMove == White) == (n % 2 == 0);
+    const bool whiteBegan = (position.sideToMove == White) == (n % 2 == 0);
     const int number = whiteBegan ? (n - 1) / 2 + 1 : n / 2 + 1;
     const bool blackMove = whiteBegan ? n % 2 == 0 : n % 2 == 1;
     printf("Undoing move %d.%s", number, blackMove ? ".." : "");
-    printf("%s\n", moveText[n - 1]);
+    printf("%s\n", position.moveText[n - 1]);
     UnmakeMove();
   }
 }

@@ -23,7 +23,7 @@ void CensusDrawFlags(const int count[2][5]) {
     for (int t = 0; t < 5; t++) total += count[c][t];
   const int bishops = count[White][B] + count[Black][B], knights = count[White][N] + count[Black][N],
             rooks = count[White][R] + count[Black][R];
-  if (insufDrawEnabled && endgameActive) {
+  if (settings.insufDrawEnabled && endgameActive) {
     if (total == 0) insufficientMaterial = 1;
     if (total == 1 && (bishops == 1 || knights == 1)) insufficientMaterial = 1;
   }
@@ -36,12 +36,12 @@ void CensusDrawFlags(const int count[2][5]) {
 }
 
 bool ResignRule() {
-  if (!resignEnabled) return false;
-  if (int64_t(lastScore) < -int64_t(resignThreshold) && resignStreak < resignCount) {
-    printf("# [mirvane] score is %d | concede score is -%d\n", lastScore, resignThreshold);
-    if (icsMode) printf("tellics whisper [mirvane] score is %d | concede score is -%d\n", lastScore, resignThreshold);
+  if (!settings.resignEnabled) return false;
+  if (int64_t(lastScore) < -int64_t(settings.resignThreshold) && resignStreak < settings.resignCount) {
+    printf("# [mirvane] score is %d | concede score is -%d\n", lastScore, settings.resignThreshold);
+    if (icsMode) printf("tellics whisper [mirvane] score is %d | concede score is -%d\n", lastScore, settings.resignThreshold);
     resignStreak++;
-    if (resignStreak == resignCount) {
+    if (resignStreak == settings.resignCount) {
       printf("resign\n");
       if (icsMode) printf("tellics say I resign\n");
       engineSide = Black;
@@ -65,7 +65,7 @@ bool InsufficientMaterialClaim() {
 }
 
 void DrawOfferRule() {
-  if (!drawOffersEnabled) return;
+  if (!settings.drawOffersEnabled) return;
   const int n = gameClock.movesPlayed;
   const bool offer = drawOfferPending || (n >= 240 && lastScore <= 0);
   if (offer) {

@@ -36,10 +36,10 @@ bool NamesMove(const char* text, const char* word, bool promotion) {
 
 // Castling words of the side the engine plays read 0-0 and 0-0-0, but only for a king on e1/e8.
 bool RewriteCastling(char* word) {
-  const int origin = sideToMove == White ? e1 : e8;
-  if (board[origin] != (King | sideToMove)) return false;
-  const char* shortWord = sideToMove == White ? "e1g1" : "e8g8";
-  const char* longWord = sideToMove == White ? "e1c1" : "e8c8";
+  const int origin = position.sideToMove == White ? e1 : e8;
+  if (position.board[origin] != (King | position.sideToMove)) return false;
+  const char* shortWord = position.sideToMove == White ? "e1g1" : "e8g8";
+  const char* longWord = position.sideToMove == White ? "e1c1" : "e8c8";
   if (strcmp(word, shortWord) == 0) {
     strcpy(word, "0-0");
     return true;
@@ -66,7 +66,7 @@ void ParseMove(char* word) {
   EchoOf(word, received);
   // Rewrite into the engine's text form
   if (forceMode || !strchr(word, '-')) {
-    if (!(engineSide == sideToMove && RewriteCastling(word))) GeneralRewrite(word);
+    if (!(engineSide == position.sideToMove && RewriteCastling(word))) GeneralRewrite(word);
   }
   // No move is played in a position the rules cannot come from (a king could be taken).
   const char* reason = nullptr;
@@ -84,7 +84,7 @@ void ParseMove(char* word) {
     MoveToText(list[i], text);
     if (NamesMove(text, word, list[i].promotion != 0)) {
       matched = true;
-      if (ply >= MaxGamePlies) {
+      if (position.ply >= MaxGamePlies) {
         printf("Illegal move (game too long): %s\n", received);
       } else {
         MakeMove(list[i]);

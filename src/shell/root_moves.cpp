@@ -24,10 +24,10 @@ bool IsExcluded(const Move& m) {
 
 // The set belongs to the position it was made in; a new position forgets it.
 void ForgetOtherPositions() {
-  if (excludedPly == ply && excludedKey == hashKey[ply]) return;
+  if (excludedPly == position.ply && excludedKey == position.hashKey[position.ply]) return;
   excludedCount = 0;
-  excludedPly = ply;
-  excludedKey = hashKey[ply];
+  excludedPly = position.ply;
+  excludedKey = position.hashKey[position.ply];
 }
 
 void Exclude(const Move& m) {

@@ -21,7 +21,7 @@ char RankDigit(int square) { return char('0' + RankOf(square)); }
 const char* CheckSuffix(const Move& m) {
   MakeMove(m);
   const char* suffix = "";
-  if (IsAttacked(kingSquare[sideToMove], 1 - sideToMove)) {
+  if (IsAttacked(position.kingSquare[position.sideToMove], 1 - position.sideToMove)) {
     Move* replies = nullptr;
     int n = 0;
     GenerateMoves(replies, n);
@@ -37,7 +37,7 @@ std::string Disambiguation(const Move& m, const Move* legal, int n) {
   bool rival = false, sameFile = false, sameRank = false;
   for (int i = 0; i < n; i++) {
     const Move& o = legal[i];
-    if (o.to != m.to || o.from == m.from || board[o.from] != board[m.from]) continue;
+    if (o.to != m.to || o.from == m.from || position.board[o.from] != position.board[m.from]) continue;
     rival = true;
     if (FileOf(o.from) == FileOf(m.from)) sameFile = true;
     if (RankOf(o.from) == RankOf(m.from)) sameRank = true;
@@ -57,7 +57,7 @@ bool MoveToSan(const Move& m, char* text, size_t size) {
   for (int i = 0; i < n && !found; i++) found = SameMove(legal[i], m);
   std::string san;
   if (found) {
-    const uint8_t piece = board[m.from];
+    const uint8_t piece = position.board[m.from];
     if (m.flags & MoveCastleShort) {
       san = "O-O";
     } else if (m.flags & MoveCastleLong) {

@@ -34,19 +34,19 @@ void RestoreGenerator(const GeneratorState& g) {
 // move that is not legal where it stands (a stale table move) ends the line there.
 void AppendSanLine(std::string& out, const PathMove* first) {
   if (!first) return;
-  static PositionSnapshot position;
+  static PositionSnapshot saved;
   static GeneratorState generator;
-  SavePosition(position);
+  SavePosition(saved);
   SaveGenerator(generator);
   // The search reports with a root move made on the board.
-  while (ply > searchState.startPly) UnmakeMove();
+  while (position.ply > searchState.startPly) UnmakeMove();
   char san[16];
   for (const PathMove* e = first; e && MoveToSan(e->move, san, sizeof(san)); e = e->next) {
     if (e != first) out += ' ';
     out += san;
     MakeMove(e->move);
   }
-  RestorePosition(position);
+  RestorePosition(saved);
   RestoreGenerator(generator);
 }
 }  // namespace
@@ -122,7 +122,7 @@ void AnnounceNoLegalMove(bool mated) {
   if (mated) {
     printf("# [Mirvane] Mate\n");
     // The result, not an old-style claim: the side to move is the one mated.
-    if (!analyzeMode) printf(sideToMove == White ? "0-1 {Black mates}\n" : "1-0 {White mates}\n");
+    if (!analyzeMode) printf(position.sideToMove == White ? "0-1 {Black mates}\n" : "1-0 {White mates}\n");
   } else {
     printf("# [Mirvane] Stalemate\n");
     // Clients that read only results need the result line besides the old claim.

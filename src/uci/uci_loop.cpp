@@ -91,17 +91,17 @@ struct SpinOption {
 };
 
 SpinOption evalOptions[] = {
-    {"pawn_value", &pawnValue, 140, 1, 1000, false, 0},
-    {"knight_value", &knightValue, 400, 1, 3000, false, 0},
-    {"bishop_value", &bishopValue, 400, 1, 3000, false, 0},
-    {"rook_value", &rookValue, 600, 1, 5000, false, 0},
-    {"queen_value", &queenValue, 1200, 1, 10000, false, 0},
-    {"pawn_value_endgame", &pawnValueEndgame, 160, 1, 1000, false, 0},
-    {"knight_value_endgame", &knightValueEndgame, 440, 1, 3000, false, 0},
-    {"bishop_value_endgame", &bishopValueEndgame, 460, 1, 3000, false, 0},
-    {"rook_value_endgame", &rookValueEndgame, 640, 1, 5000, false, 0},
-    {"queen_value_endgame", &queenValueEndgame, 1200, 1, 10000, false, 0},
-    {"castling_incentive", &castlingIncentive, 80, 0, 1000, false, 0},
+    {"pawn_value", &settings.pawnValue, 140, 1, 1000, false, 0},
+    {"knight_value", &settings.knightValue, 400, 1, 3000, false, 0},
+    {"bishop_value", &settings.bishopValue, 400, 1, 3000, false, 0},
+    {"rook_value", &settings.rookValue, 600, 1, 5000, false, 0},
+    {"queen_value", &settings.queenValue, 1200, 1, 10000, false, 0},
+    {"pawn_value_endgame", &settings.pawnValueEndgame, 160, 1, 1000, false, 0},
+    {"knight_value_endgame", &settings.knightValueEndgame, 440, 1, 3000, false, 0},
+    {"bishop_value_endgame", &settings.bishopValueEndgame, 460, 1, 3000, false, 0},
+    {"rook_value_endgame", &settings.rookValueEndgame, 640, 1, 5000, false, 0},
+    {"queen_value_endgame", &settings.queenValueEndgame, 1200, 1, 10000, false, 0},
+    {"castling_incentive", &settings.castlingIncentive, 80, 0, 1000, false, 0},
 };
 constexpr int32_t DefaultHashMb = 10, MaxHashMb = MaxTableMegabytes;
 int32_t hashMb = DefaultHashMb;
@@ -130,7 +130,7 @@ void PrintOptions() {
 void ApplyChosenOptions() {
   for (const SpinOption& o : evalOptions)
     if (o.set) *o.value = o.chosen;
-  if (hashSet) nrTtBits = TableBitsForMegabytes(hashMb);
+  if (hashSet) SetTableBits(TableBitsForMegabytes(hashMb));
 }
 
 // The start position as a new game sets it up: its piece lists in the order the move generator expects
@@ -180,8 +180,8 @@ void SetOption(const std::string& name, const std::string& value) {
     if (!SpinValue("Hash", value, 1, MaxHashMb, hashMb, v)) return;
     hashMb = v;
     hashSet = true;
-    nrTtBits = TableBitsForMegabytes(hashMb);
-    if (engineReady) AllocateTransTable(nrTtBits);
+    SetTableBits(TableBitsForMegabytes(hashMb));
+    if (engineReady) AllocateTransTable(tableOptions.bits);
   } else if (SameText(name, "Ponder")) {
     SetPonder(value);
   } else if (SameText(name, "MultiPV")) {
@@ -257,7 +257,7 @@ bool SetPosition(const std::string& line) {
   if (i < words.size() && words[i] == "moves")
     for (i++; i < words.size(); i++, moves++) {
       // A game longer than the position's arrays goes on from its last positions.
-      if (ply >= MaxGamePlies) DropOldHistory();
+      if (position.ply >= MaxGamePlies) DropOldHistory();
       Move m{};
       if (!FindCoordinateMove(words[i].c_str(), m)) {
         RestorePosition(saved);
@@ -354,7 +354,7 @@ const SearchReporter uciReporter = {ShowNothing, ShowInfo, ShowInfo, NoLegalMove
 
 // The clock of the side to move, its increment and the moves to the control give the budget.
 void ApplyClock() {
-  const int own = sideToMove, other = 1 - sideToMove;
+  const int own = position.sideToMove, other = 1 - position.sideToMove;
   if (request.fixedTime) SetFixedTime(MoveTimeTarget(request.moveTime));
   if (request.clock[own] && !request.fixedTime) {
     // A clock below zero (a GUI's margin overdrawn) is no time at all: a move at once.
@@ -509,7 +509,7 @@ void HandleGo(const std::string& line) {
   ParseGo(Words(line), limits, infinite);
   ResetClockForNewGame();
   ApplyClock();
-  const bool timed = request.fixedTime || request.clock[sideToMove];
+  const bool timed = request.fixedTime || request.clock[position.sideToMove];
   // Without a clock, a depth or a node count the search runs until "stop".
   if (infinite || pondering || (!timed && request.depth <= 0 && !limits.nodes && !limits.mateMoves))
     limits.analysis = true;

@@ -44,23 +44,23 @@ TEST(MakeMove, CastlingEnPassantAndPromotionsRearrangeTheBoard) {
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.fen) + " " + row.move);
     SetUpFen(row.fen);
-    const int32_t materialBefore[2] = {material[Black], material[White]};
+    const int32_t materialBefore[2] = {position.material[Black], position.material[White]};
     const Move m = FindMove(row.move);
     MakeMove(m);
-    for (const Placed& p : row.after) EXPECT_EQ(board[Sq(p.square)], p.piece) << p.square;
-    EXPECT_EQ(castlingRights[ply], row.rightsAfter);
+    for (const Placed& p : row.after) EXPECT_EQ(position.board[Sq(p.square)], p.piece) << p.square;
+    EXPECT_EQ(position.castlingRights[position.ply], row.rightsAfter);
     EXPECT_TRUE(PositionIsConsistent());
-    EXPECT_EQ(hashKey[ply], ComputeKeyFromScratch());
-    const int s = 1 - sideToMove, o = sideToMove;
-    const int32_t promotionGain = m.promotion ? pieceValue[m.promotion] - pieceValue[Pawn | s] : 0;
-    EXPECT_EQ(material[s], materialBefore[s] + promotionGain);
-    EXPECT_EQ(material[o], materialBefore[o] - pieceValue[m.captured]);
+    EXPECT_EQ(position.hashKey[position.ply], ComputeKeyFromScratch());
+    const int s = 1 - position.sideToMove, o = position.sideToMove;
+    const int32_t promotionGain = m.promotion ? terms.pieceValue[m.promotion] - terms.pieceValue[Pawn | s] : 0;
+    EXPECT_EQ(position.material[s], materialBefore[s] + promotionGain);
+    EXPECT_EQ(position.material[o], materialBefore[o] - terms.pieceValue[m.captured]);
     UnmakeMove();
     if (m.promotion) {
-      EXPECT_EQ(board[m.from], Pawn | s) << "a promoted pawn comes back as a pawn";
+      EXPECT_EQ(position.board[m.from], Pawn | s) << "a promoted pawn comes back as a pawn";
     }
-    EXPECT_EQ(material[s], materialBefore[s]);
-    EXPECT_EQ(material[o], materialBefore[o]);
+    EXPECT_EQ(position.material[s], materialBefore[s]);
+    EXPECT_EQ(position.material[o], materialBefore[o]);
   }
 }
 
@@ -77,13 +77,13 @@ TEST(MakeMove, CastlingAddsTheIncentiveToThePositionalSum) {
     SetUpFen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
     BuildEvalTables();
     const Move m = FindMove(row.move);
-    const int16_t before = positionalSum[White];
+    const int16_t before = position.positionalSum[White];
     MakeMove(m);
-    const int tableDelta = kingEvalTable[White][m.to] - kingEvalTable[White][e1] + rookEvalTable[White][row.rookTo] -
-                           rookEvalTable[White][row.rook];
-    EXPECT_EQ(positionalSum[White] - before, row.incentive + tableDelta);
+    const int tableDelta = terms.kingEvalTable[White][m.to] - terms.kingEvalTable[White][e1] + terms.rookEvalTable[White][row.rookTo] -
+                           terms.rookEvalTable[White][row.rook];
+    EXPECT_EQ(position.positionalSum[White] - before, row.incentive + tableDelta);
     UnmakeMove();
-    EXPECT_EQ(positionalSum[White], before);
+    EXPECT_EQ(position.positionalSum[White], before);
   }
 }
 
@@ -91,63 +91,63 @@ TEST(MakeMove, CastlingAddsTheIncentiveToThePositionalSum) {
 TEST(MakeMove, CapturesChargeTheExchangeBonusExceptEnPassant) {
   SetUpFen("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
   BuildEvalTables();
-  const int16_t before = positionalSum[Black];
+  const int16_t before = position.positionalSum[Black];
   MakeMove(FindMove("e5d6"));
-  EXPECT_EQ(positionalSum[Black], before - pawnEvalTable[Black][Sq("d5")]);
+  EXPECT_EQ(position.positionalSum[Black], before - terms.pawnEvalTable[Black][Sq("d5")]);
   UnmakeMove();
 
   SetUpFen("4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1");
   BuildEvalTables();
-  const int16_t beforeCapture = positionalSum[Black];
+  const int16_t beforeCapture = position.positionalSum[Black];
   MakeMove(FindMove("e4d5"));
-  EXPECT_EQ(positionalSum[Black], beforeCapture - pawnEvalTable[Black][Sq("d5")] - exchangeBonus);
-  EXPECT_EQ(exchangeBonus, 30) << "before the first census";
+  EXPECT_EQ(position.positionalSum[Black], beforeCapture - terms.pawnEvalTable[Black][Sq("d5")] - terms.exchangeBonus);
+  EXPECT_EQ(terms.exchangeBonus, 30) << "before the first census";
 }
 
 // A right goes once: the first rook move from h1 takes its key out, later ones change nothing.
 TEST(MakeMove, CornerRightIsRemovedFromTheKeyOnce) {
   SetUpFen("r3k2r/p7/8/8/8/8/8/R3K2R w KQkq - 0 1");
-  const uint64_t rook = rookHashTable[White][h1] ^ rookHashTable[White][Sq("h2")];
-  uint64_t key = hashKey[ply];
+  const uint64_t rook = zobrist.rookHashTable[White][h1] ^ zobrist.rookHashTable[White][Sq("h2")];
+  uint64_t key = position.hashKey[position.ply];
   MakeMove(FindMove("h1h2"));
-  EXPECT_EQ(hashKey[ply], key ^ rook ^ castlingHashTable[White][0] ^ movedHash);
-  EXPECT_EQ(castlingRights[ply], 14);
+  EXPECT_EQ(position.hashKey[position.ply], key ^ rook ^ zobrist.castlingHashTable[White][0] ^ zobrist.movedHash);
+  EXPECT_EQ(position.castlingRights[position.ply], 14);
   for (const char* m : {"a7a6", "h2h1", "a6a5"}) MakeMove(FindMove(m));
-  key = hashKey[ply];
+  key = position.hashKey[position.ply];
   MakeMove(FindMove("h1h2"));
-  EXPECT_EQ(hashKey[ply], key ^ rook ^ movedHash);
-  EXPECT_EQ(castlingRights[ply], 14);
+  EXPECT_EQ(position.hashKey[position.ply], key ^ rook ^ zobrist.movedHash);
+  EXPECT_EQ(position.castlingRights[position.ply], 14);
 }
 
 // The text of a move made again at the same ply is kept; another move there is formatted anew.
 TEST(MakeMove, MoveTextIsFormattedOncePerPly) {
   ResetEngine();
   MakeMove(FindMove("e2e4"));
-  EXPECT_STREQ(moveText[0], " e2-e4 ");
+  EXPECT_STREQ(position.moveText[0], " e2-e4 ");
   MakeMove(FindMove("e7e5"));
-  EXPECT_EQ(cachedPlies, 2);
+  EXPECT_EQ(position.cachedPlies, 2);
   UnmakeMove();
   UnmakeMove();
-  strcpy(moveText[0], "marker");
+  strcpy(position.moveText[0], "marker");
   MakeMove(FindMove("e2e4"));
-  EXPECT_STREQ(moveText[0], "marker") << "the same move at the same ply re-uses its text";
-  EXPECT_EQ(cachedPlies, 2);
+  EXPECT_STREQ(position.moveText[0], "marker") << "the same move at the same ply re-uses its text";
+  EXPECT_EQ(position.cachedPlies, 2);
   UnmakeMove();
   MakeMove(FindMove("d2d4"));
-  EXPECT_STREQ(moveText[0], " d2-d4 ");
-  EXPECT_EQ(cachedPlies, 1);
-  EXPECT_EQ(moveHistory[0].from, Sq("d2"));
+  EXPECT_STREQ(position.moveText[0], " d2-d4 ");
+  EXPECT_EQ(position.cachedPlies, 1);
+  EXPECT_EQ(position.moveHistory[0].from, Sq("d2"));
 }
 
 TEST(MakeMove, UnmakeRestoresLastToSquare) {
   ResetEngine();
   MakeMove(FindMove("g1f3"));
   MakeMove(FindMove("b8c6"));
-  EXPECT_EQ(lastToSquare, Sq("c6"));
+  EXPECT_EQ(position.lastToSquare, Sq("c6"));
   UnmakeMove();
-  EXPECT_EQ(lastToSquare, Sq("f3"));
+  EXPECT_EQ(position.lastToSquare, Sq("f3"));
   UnmakeMove();
-  EXPECT_EQ(lastToSquare, 0);
+  EXPECT_EQ(position.lastToSquare, 0);
 }
 
 }  // namespace

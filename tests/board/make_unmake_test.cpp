@@ -16,45 +16,45 @@ namespace {
 // Key tables and evaluation tables chosen by the type bit, without the engine's own selectors.
 const uint64_t* KeyTable(uint8_t code) {
   const int c = code & 1;
-  if (code & Pawn) return pawnHashTable[c];
-  if (code & Knight) return knightHashTable[c];
-  if (code & Bishop) return bishopHashTable[c];
-  if (code & Rook) return rookHashTable[c];
-  if (code & Queen) return queenHashTable[c];
-  return kingHashTable[c];
+  if (code & Pawn) return zobrist.pawnHashTable[c];
+  if (code & Knight) return zobrist.knightHashTable[c];
+  if (code & Bishop) return zobrist.bishopHashTable[c];
+  if (code & Rook) return zobrist.rookHashTable[c];
+  if (code & Queen) return zobrist.queenHashTable[c];
+  return zobrist.kingHashTable[c];
 }
 
 const int16_t* ValueTable(uint8_t code) {
   const int c = code & 1;
-  if (code & Pawn) return pawnEvalTable[c];
-  if (code & Knight) return knightEvalTable[c];
-  if (code & Bishop) return bishopEvalTable[c];
-  if (code & Rook) return rookEvalTable[c];
-  if (code & Queen) return queenEvalTable[c];
-  return kingEvalTable[c];
+  if (code & Pawn) return terms.pawnEvalTable[c];
+  if (code & Knight) return terms.knightEvalTable[c];
+  if (code & Bishop) return terms.bishopEvalTable[c];
+  if (code & Rook) return terms.rookEvalTable[c];
+  if (code & Queen) return terms.queenEvalTable[c];
+  return terms.kingEvalTable[c];
 }
 
-bool Occupied(int s) { return board[s] != Empty && board[s] != OffBoard; }
+bool Occupied(int s) { return position.board[s] != Empty && position.board[s] != OffBoard; }
 
 // The key as defined from the board itself: pieces, rights, en-passant file, side to move.
 uint64_t KeyFromBoard() {
   uint64_t key = 0;
   for (int s = 0; s < BoardSize; s++)
-    if (Occupied(s)) key ^= KeyTable(board[s])[s];
-  const uint8_t rights = castlingRights[ply];
-  if (rights & CastleWhiteShort) key ^= castlingHashTable[White][0];
-  if (rights & CastleWhiteLong) key ^= castlingHashTable[White][1];
-  if (rights & CastleBlackShort) key ^= castlingHashTable[Black][0];
-  if (rights & CastleBlackLong) key ^= castlingHashTable[Black][1];
-  if (enPassantSquare[ply] != NoSquare) key ^= enPassantHashTable[FileOf(enPassantSquare[ply])];
-  if (sideToMove == Black) key ^= movedHash;
+    if (Occupied(s)) key ^= KeyTable(position.board[s])[s];
+  const uint8_t rights = position.castlingRights[position.ply];
+  if (rights & CastleWhiteShort) key ^= zobrist.castlingHashTable[White][0];
+  if (rights & CastleWhiteLong) key ^= zobrist.castlingHashTable[White][1];
+  if (rights & CastleBlackShort) key ^= zobrist.castlingHashTable[Black][0];
+  if (rights & CastleBlackLong) key ^= zobrist.castlingHashTable[Black][1];
+  if (position.enPassantSquare[position.ply] != NoSquare) key ^= zobrist.enPassantHashTable[FileOf(position.enPassantSquare[position.ply])];
+  if (position.sideToMove == Black) key ^= zobrist.movedHash;
   return key;
 }
 
 int16_t SumFromBoard(int colour) {
   int16_t sum = 0;
   for (int s = 0; s < BoardSize; s++)
-    if (Occupied(s) && (board[s] & 1) == colour) sum = int16_t(sum + ValueTable(board[s])[s]);
+    if (Occupied(s) && (position.board[s] & 1) == colour) sum = int16_t(sum + ValueTable(position.board[s])[s]);
   return sum;
 }
 
@@ -71,21 +71,21 @@ struct Snapshot {
 
 Snapshot Take() {
   Snapshot s;
-  memcpy(s.board, board, sizeof(board));
-  s.side = sideToMove;
+  memcpy(s.board, position.board, sizeof(position.board));
+  s.side = position.sideToMove;
   for (int c = 0; c < 2; c++) {
-    s.count[c] = pieceCount[c];
-    for (int i = 0; i < pieceCount[c]; i++) s.list[c].push_back({pieceList[c][i].square, pieceList[c][i].piece});
-    s.king[c] = kingSquare[c];
-    s.material[c] = material[c];
-    s.sum[c] = positionalSum[c];
+    s.count[c] = position.pieceCount[c];
+    for (int i = 0; i < position.pieceCount[c]; i++) s.list[c].push_back({position.pieceList[c][i].square, position.pieceList[c][i].piece});
+    s.king[c] = position.kingSquare[c];
+    s.material[c] = position.material[c];
+    s.sum[c] = position.positionalSum[c];
   }
-  s.ply = ply;
-  s.lastTo = lastToSquare;
-  s.ep = enPassantSquare[ply];
-  s.irreversible = lastIrreversible[ply];
-  s.rights = castlingRights[ply];
-  s.key = hashKey[ply];
+  s.ply = position.ply;
+  s.lastTo = position.lastToSquare;
+  s.ep = position.enPassantSquare[position.ply];
+  s.irreversible = position.lastIrreversible[position.ply];
+  s.rights = position.castlingRights[position.ply];
+  s.key = position.hashKey[position.ply];
   return s;
 }
 
@@ -101,7 +101,7 @@ std::vector<std::pair<int, int>> AsSet(std::vector<std::pair<int, int>> list) {
 
 template <typename Where>
 void ExpectRestored(const Snapshot& before, const Snapshot& after, Where where) {
-  ASSERT_EQ(memcmp(before.board, after.board, sizeof(board)), 0) << where();
+  ASSERT_EQ(memcmp(before.board, after.board, sizeof(position.board)), 0) << where();
   ASSERT_EQ(after.side, before.side) << where();
   ASSERT_EQ(after.ply, before.ply) << where();
   EXPECT_EQ(after.lastTo, before.lastTo) << where();
@@ -120,18 +120,18 @@ void ExpectRestored(const Snapshot& before, const Snapshot& after, Where where) 
 // Rights may only be held while king and rook stand at home.
 template <typename Where>
 void ExpectRightsBackedByPieces(Where where) {
-  const uint8_t r = castlingRights[ply];
+  const uint8_t r = position.castlingRights[position.ply];
   if (r & CastleWhiteShort) {
-    EXPECT_TRUE(board[e1] == (King | White) && board[h1] == (Rook | White)) << where();
+    EXPECT_TRUE(position.board[e1] == (King | White) && position.board[h1] == (Rook | White)) << where();
   }
   if (r & CastleWhiteLong) {
-    EXPECT_TRUE(board[e1] == (King | White) && board[a1] == (Rook | White)) << where();
+    EXPECT_TRUE(position.board[e1] == (King | White) && position.board[a1] == (Rook | White)) << where();
   }
   if (r & CastleBlackShort) {
-    EXPECT_TRUE(board[e8] == (King | Black) && board[h8] == (Rook | Black)) << where();
+    EXPECT_TRUE(position.board[e8] == (King | Black) && position.board[h8] == (Rook | Black)) << where();
   }
   if (r & CastleBlackLong) {
-    EXPECT_TRUE(board[e8] == (King | Black) && board[a8] == (Rook | Black)) << where();
+    EXPECT_TRUE(position.board[e8] == (King | Black) && position.board[a8] == (Rook | Black)) << where();
   }
 }
 
@@ -147,10 +147,10 @@ void Walk(int depth, int sumOffset[2], std::vector<std::string>& path) {
   };
 
   ASSERT_TRUE(PositionIsConsistent()) << where();
-  ASSERT_EQ(hashKey[ply], KeyFromBoard()) << where();
-  ASSERT_EQ(hashKey[ply], ComputeKeyFromScratch()) << where();
+  ASSERT_EQ(position.hashKey[position.ply], KeyFromBoard()) << where();
+  ASSERT_EQ(position.hashKey[position.ply], ComputeKeyFromScratch()) << where();
   for (int c = 0; c < 2; c++)
-    ASSERT_EQ(positionalSum[c], int16_t(SumFromBoard(c) + sumOffset[c])) << "colour " << c << " " << where();
+    ASSERT_EQ(position.positionalSum[c], int16_t(SumFromBoard(c) + sumOffset[c])) << "colour " << c << " " << where();
   ExpectRightsBackedByPieces(where);
 
   Move* const untouched = reinterpret_cast<Move*>(&path);
@@ -192,18 +192,18 @@ void Walk(int depth, int sumOffset[2], std::vector<std::string>& path) {
   if (depth == 0) return;
 
   for (const Move& m : moves) {
-    const int s = sideToMove, o = 1 - s;
+    const int s = position.sideToMove, o = 1 - s;
     path.push_back(Coordinates(m));
 
     // A round trip on its own: everything comes back, the lists in a known order.
     const Snapshot before = Take();
-    const int captureSlot = m.captured ? pieceIndex[(m.flags & MoveEnPassant) ? pawnPushes[o][m.to].single : m.to] : -1;
+    const int captureSlot = m.captured ? position.pieceIndex[(m.flags & MoveEnPassant) ? pawnPushes[o][m.to].single : m.to] : -1;
     MakeMove(m);
-    ASSERT_EQ(ply, before.ply + 1) << where();
-    ASSERT_EQ(sideToMove, o) << where();
-    EXPECT_EQ(lastToSquare, m.to) << where();
-    EXPECT_EQ(enPassantSquare[ply], (m.flags & MoveDoublePush) ? pawnPushes[s][m.from].single : NoSquare) << where();
-    EXPECT_EQ(lastIrreversible[ply], ((before.board[m.from] & Pawn) || m.captured) ? ply : before.irreversible)
+    ASSERT_EQ(position.ply, before.ply + 1) << where();
+    ASSERT_EQ(position.sideToMove, o) << where();
+    EXPECT_EQ(position.lastToSquare, m.to) << where();
+    EXPECT_EQ(position.enPassantSquare[position.ply], (m.flags & MoveDoublePush) ? pawnPushes[s][m.from].single : NoSquare) << where();
+    EXPECT_EQ(position.lastIrreversible[position.ply], ((before.board[m.from] & Pawn) || m.captured) ? position.ply : before.irreversible)
         << where();
     UnmakeMove();
     const Snapshot after = Take();
@@ -218,9 +218,9 @@ void Walk(int depth, int sumOffset[2], std::vector<std::string>& path) {
     // The same move with its subtree: captures below may reorder the lists, never change them.
     const Snapshot& beforeTree = after;
     int offset[2] = {sumOffset[0], sumOffset[1]};
-    if (m.flags & MoveCastleShort) offset[s] += castlingIncentive;
-    if (m.flags & MoveCastleLong) offset[s] += castlingIncentive / 2;
-    if ((m.flags & MoveCapture) && !(m.flags & MoveEnPassant)) offset[o] -= exchangeBonus;
+    if (m.flags & MoveCastleShort) offset[s] += settings.castlingIncentive;
+    if (m.flags & MoveCastleLong) offset[s] += settings.castlingIncentive / 2;
+    if ((m.flags & MoveCapture) && !(m.flags & MoveEnPassant)) offset[o] -= terms.exchangeBonus;
     MakeMove(m);
     Walk(depth - 1, offset, path);
     UnmakeMove();

@@ -21,7 +21,7 @@ TEST(MoveOrder, InitialPositionKnightsFirstThenPawnsAToH) {
   const std::vector<Move> moves = LegalMoves();
   EXPECT_EQ(Texts(moves), expected);
   for (const Move& m : moves)
-    if (board[m.from] & Pawn) {
+    if (position.board[m.from] & Pawn) {
       EXPECT_EQ(m.flags, RankOf(m.to) - RankOf(m.from) == 2 ? MoveDoublePush : 0);
     }
 }
@@ -44,10 +44,10 @@ TEST(MoveOrder, PromotionsQueenKnightRookBishop) {
     SetUpFen(row.fen);
     std::vector<Move> pawnMoves;
     for (const Move& m : LegalMoves())
-      if (board[m.from] & Pawn) pawnMoves.push_back(m);
+      if (position.board[m.from] & Pawn) pawnMoves.push_back(m);
     EXPECT_EQ(Texts(pawnMoves), row.pawnMoves);
     for (const Move& m : pawnMoves) {
-      EXPECT_EQ(m.promotion & 1, sideToMove);
+      EXPECT_EQ(m.promotion & 1, position.sideToMove);
       EXPECT_EQ(m.flags, m.captured ? (MovePromotion | MoveCapture) : MovePromotion);
     }
   }

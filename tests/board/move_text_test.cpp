@@ -54,7 +54,7 @@ TEST(MoveText, CaptureMarkCastlingAndPromotionLetter) {
     const Move m = FindMove(row.move);
     EXPECT_EQ(Text(m), row.text);
     MakeMove(m);
-    EXPECT_STREQ(moveText[0], row.text) << "MakeMove stores the text of the position before the move";
+    EXPECT_STREQ(position.moveText[0], row.text) << "MakeMove stores the text of the position before the move";
   }
   ResetEngine();
 }

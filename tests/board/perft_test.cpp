@@ -67,14 +67,14 @@ void RunSuiteRows(const std::vector<SuiteRow>& rows) {
   const std::vector<SuitePosition> suite = LoadSuite();
   ASSERT_EQ(suite.size(), 6u) << "perft-suite.epd should list the six standard positions";
   for (const SuiteRow& row : rows) {
-    const SuitePosition& position = suite[row.position];
-    SCOPED_TRACE(position.fen + " depth " + std::to_string(row.depth));
-    ASSERT_TRUE(position.counts.count(row.depth));
-    SetUpFen(position.fen.c_str());
+    const SuitePosition& entry = suite[row.position];
+    SCOPED_TRACE(entry.fen + " depth " + std::to_string(row.depth));
+    ASSERT_TRUE(entry.counts.count(row.depth));
+    SetUpFen(entry.fen.c_str());
     const uint16_t listsBefore = liveMoveLists;
-    EXPECT_EQ(Perft(row.depth), position.counts.at(row.depth));
+    EXPECT_EQ(Perft(row.depth), entry.counts.at(row.depth));
     EXPECT_EQ(liveMoveLists, listsBefore) << "a move list was not released";
-    EXPECT_EQ(ply, 0);
+    EXPECT_EQ(position.ply, 0);
   }
 }
 

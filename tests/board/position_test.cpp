@@ -18,7 +18,7 @@ std::ostream& operator<<(std::ostream& os, const Entry& e) { return os << "{" <<
 
 std::vector<Entry> List(int colour) {
   std::vector<Entry> list;
-  for (int i = 0; i < pieceCount[colour]; i++) list.push_back({pieceList[colour][i].square, pieceList[colour][i].piece});
+  for (int i = 0; i < position.pieceCount[colour]; i++) list.push_back({position.pieceList[colour][i].square, position.pieceList[colour][i].piece});
   return list;
 }
 
@@ -27,19 +27,19 @@ TEST(Position, ClearBoardEmptiesThePlayableSquaresOnly) {
   ClearBoard();
   for (int s = 0; s < BoardSize; s++) {
     const bool playable = FileOf(s) >= 1 && FileOf(s) <= 8 && s >= a1 && s <= h8;
-    EXPECT_EQ(board[s], playable ? Empty : OffBoard) << "square " << s;
+    EXPECT_EQ(position.board[s], playable ? Empty : OffBoard) << "square " << s;
   }
-  EXPECT_EQ(sideToMove, White);
-  EXPECT_EQ(ply, 0);
-  EXPECT_EQ(pieceCount[White] + pieceCount[Black], 0);
-  EXPECT_EQ(kingSquare[White] + kingSquare[Black], 0);
-  EXPECT_EQ(enPassantSquare[0], NoSquare);
-  EXPECT_EQ(castlingRights[0], 0);
-  EXPECT_EQ(hashKey[0], 0u);
-  EXPECT_EQ(material[White] + material[Black], 0);
-  EXPECT_EQ(positionalSum[White], 0);
-  EXPECT_EQ(positionalSum[Black], 0);
-  EXPECT_EQ(lastToSquare, 0);
+  EXPECT_EQ(position.sideToMove, White);
+  EXPECT_EQ(position.ply, 0);
+  EXPECT_EQ(position.pieceCount[White] + position.pieceCount[Black], 0);
+  EXPECT_EQ(position.kingSquare[White] + position.kingSquare[Black], 0);
+  EXPECT_EQ(position.enPassantSquare[0], NoSquare);
+  EXPECT_EQ(position.castlingRights[0], 0);
+  EXPECT_EQ(position.hashKey[0], 0u);
+  EXPECT_EQ(position.material[White] + position.material[Black], 0);
+  EXPECT_EQ(position.positionalSum[White], 0);
+  EXPECT_EQ(position.positionalSum[Black], 0);
+  EXPECT_EQ(position.lastToSquare, 0);
 }
 
 // Move generation walks the lists in slot order, so this order decides the order of the moves.
@@ -59,13 +59,13 @@ TEST(Position, InitBoardListsKnightsBishopsRooksQueenKingThenPawns) {
         {SquareOf(7, pawns), Pawn | colour},  {SquareOf(8, pawns), Pawn | colour}};
     EXPECT_EQ(List(colour), expected);
   }
-  EXPECT_EQ(kingSquare[White], e1);
-  EXPECT_EQ(kingSquare[Black], e8);
-  EXPECT_EQ(castlingRights[0], 15);
-  EXPECT_EQ(sideToMove, White);
-  EXPECT_EQ(enPassantSquare[0], NoSquare);
-  EXPECT_EQ(material[White], 8 * 140 + 2 * 400 + 2 * 470 + 2 * 600 + 1200 + 3200);
-  EXPECT_EQ(material[Black], material[White]);
+  EXPECT_EQ(position.kingSquare[White], e1);
+  EXPECT_EQ(position.kingSquare[Black], e8);
+  EXPECT_EQ(position.castlingRights[0], 15);
+  EXPECT_EQ(position.sideToMove, White);
+  EXPECT_EQ(position.enPassantSquare[0], NoSquare);
+  EXPECT_EQ(position.material[White], 8 * 140 + 2 * 400 + 2 * 470 + 2 * 600 + 1200 + 3200);
+  EXPECT_EQ(position.material[Black], position.material[White]);
   EXPECT_TRUE(PositionIsConsistent());
 }
 
@@ -75,27 +75,27 @@ TEST(Position, PlacePieceAppendsAndTracksTheKing) {
   PlacePiece(King | Black, SquareOf(4, 5));
   PlacePiece(Rook | Black, SquareOf(1, 1));
   PlacePiece(Queen | White, SquareOf(8, 8));
-  EXPECT_EQ(kingSquare[Black], SquareOf(4, 5));
-  EXPECT_EQ(pieceIndex[SquareOf(1, 1)], 1);
-  EXPECT_EQ(pieceIndex[SquareOf(8, 8)], 0);
-  EXPECT_EQ(material[Black], 3200 + 600);
-  EXPECT_EQ(hashKey[0], kingHashTable[Black][SquareOf(4, 5)] ^ rookHashTable[Black][a1] ^ queenHashTable[White][h8]);
-  EXPECT_EQ(pieceBits[Queen | White], uint64_t(1) << 63);
-  EXPECT_EQ(pieceBits[Rook | Black], uint64_t(1));
-  EXPECT_EQ(colourBits[Black], (uint64_t(1) << (8 * 4 + 3)) | 1);
-  EXPECT_EQ(colourBits[White], uint64_t(1) << 63);
+  EXPECT_EQ(position.kingSquare[Black], SquareOf(4, 5));
+  EXPECT_EQ(position.pieceIndex[SquareOf(1, 1)], 1);
+  EXPECT_EQ(position.pieceIndex[SquareOf(8, 8)], 0);
+  EXPECT_EQ(position.material[Black], 3200 + 600);
+  EXPECT_EQ(position.hashKey[0], zobrist.kingHashTable[Black][SquareOf(4, 5)] ^ zobrist.rookHashTable[Black][a1] ^ zobrist.queenHashTable[White][h8]);
+  EXPECT_EQ(position.pieceBits[Queen | White], uint64_t(1) << 63);
+  EXPECT_EQ(position.pieceBits[Rook | Black], uint64_t(1));
+  EXPECT_EQ(position.colourBits[Black], (uint64_t(1) << (8 * 4 + 3)) | 1);
+  EXPECT_EQ(position.colourBits[White], uint64_t(1) << 63);
 }
 
 // The bit sets must follow the board: a piece missing from them, or one too many, is noticed.
 TEST(Position, ConsistencyCheckNoticesBitSetsOutOfStep) {
   ResetEngine();
   ASSERT_TRUE(PositionIsConsistent());
-  pieceBits[Knight | White] ^= SquareBit(b1);
+  position.pieceBits[Knight | White] ^= SquareBit(b1);
   EXPECT_FALSE(PositionIsConsistent());
-  pieceBits[Knight | White] ^= SquareBit(b1);
-  colourBits[Black] |= SquareBit(SquareOf(5, 4));
+  position.pieceBits[Knight | White] ^= SquareBit(b1);
+  position.colourBits[Black] |= SquareBit(SquareOf(5, 4));
   EXPECT_FALSE(PositionIsConsistent());
-  colourBits[Black] &= ~SquareBit(SquareOf(5, 4));
+  position.colourBits[Black] &= ~SquareBit(SquareOf(5, 4));
   EXPECT_TRUE(PositionIsConsistent());
 }
 
@@ -109,17 +109,17 @@ TEST(Position, CaptureAndTakeBackOfSlotZeroReordersTheList) {
   ASSERT_EQ(before[15], (Entry{SquareOf(8, 4), Pawn | Black}));
 
   MakeMove(FindMove("c6b8"));
-  EXPECT_EQ(pieceCount[Black], 15);
-  EXPECT_EQ(pieceList[Black][0].square, SquareOf(8, 4));
-  EXPECT_EQ(pieceIndex[SquareOf(8, 4)], 0);
+  EXPECT_EQ(position.pieceCount[Black], 15);
+  EXPECT_EQ(position.pieceList[Black][0].square, SquareOf(8, 4));
+  EXPECT_EQ(position.pieceIndex[SquareOf(8, 4)], 0);
   UnmakeMove();
 
   std::vector<Entry> expected = before;
   expected[0] = before[15];
   expected[15] = before[0];
   EXPECT_EQ(List(Black), expected);
-  EXPECT_EQ(pieceIndex[b8], 15);
-  EXPECT_EQ(pieceIndex[SquareOf(8, 4)], 0);
+  EXPECT_EQ(position.pieceIndex[b8], 15);
+  EXPECT_EQ(position.pieceIndex[SquareOf(8, 4)], 0);
   EXPECT_TRUE(PositionIsConsistent());
 }
 

@@ -15,54 +15,51 @@ namespace {
 struct SettingsState {
   int32_t pieces[12], castling, useResignV, threshold, count, adjust, settingsAdjust, keep[5], stats, flags[4];
   int bits;
-  bool memory;
 
   static SettingsState Capture() {
     SettingsState s{};
-    int32_t* p[12] = {&pawnValue,        &knightValue,        &bishopValue,        &rookValue,
-                      &queenValue,       &kingValue,          &pawnValueEndgame,   &knightValueEndgame,
-                      &bishopValueEndgame, &rookValueEndgame, &queenValueEndgame,  &kingValueEndgame};
+    int32_t* p[12] = {&settings.pawnValue,        &settings.knightValue,        &settings.bishopValue,        &settings.rookValue,
+                      &settings.queenValue,       &settings.kingValue,          &settings.pawnValueEndgame,   &settings.knightValueEndgame,
+                      &settings.bishopValueEndgame, &settings.rookValueEndgame, &settings.queenValueEndgame,  &settings.kingValueEndgame};
     for (int i = 0; i < 12; i++) s.pieces[i] = *p[i];
-    s.castling = castlingIncentive;
-    s.useResignV = useResign;
-    s.threshold = resignThreshold;
-    s.count = resignCount;
+    s.castling = settings.castlingIncentive;
+    s.useResignV = settings.useResign;
+    s.threshold = settings.resignThreshold;
+    s.count = settings.resignCount;
     s.adjust = timeAdjust;
-    s.settingsAdjust = settingsTimeAdjust;
-    int32_t* k[5] = {&useNew, &useBig1, &useBigAll, &useDeep, &useOld};
+    s.settingsAdjust = settings.timeAdjust;
+    int32_t* k[5] = {&settings.useNew, &settings.useBig1, &settings.useBigAll, &settings.useDeep, &settings.useOld};
     for (int i = 0; i < 5; i++) s.keep[i] = *k[i];
-    s.stats = showHashStats;
-    int32_t* f[4] = {&bookthinkerMode, &resignEnabled, &drawOffersEnabled, &insufDrawEnabled};
+    s.stats = settings.showHashStats;
+    int32_t* f[4] = {&settings.bookthinkerMode, &settings.resignEnabled, &settings.drawOffersEnabled, &settings.insufDrawEnabled};
     for (int i = 0; i < 4; i++) s.flags[i] = *f[i];
-    s.bits = nrTtBits;
-    s.memory = memoryCommandAllowed;
+    s.bits = settings.tableBits;
     return s;
   }
 
   void Restore() const {
-    int32_t* p[12] = {&pawnValue,        &knightValue,        &bishopValue,        &rookValue,
-                      &queenValue,       &kingValue,          &pawnValueEndgame,   &knightValueEndgame,
-                      &bishopValueEndgame, &rookValueEndgame, &queenValueEndgame,  &kingValueEndgame};
+    int32_t* p[12] = {&settings.pawnValue,        &settings.knightValue,        &settings.bishopValue,        &settings.rookValue,
+                      &settings.queenValue,       &settings.kingValue,          &settings.pawnValueEndgame,   &settings.knightValueEndgame,
+                      &settings.bishopValueEndgame, &settings.rookValueEndgame, &settings.queenValueEndgame,  &settings.kingValueEndgame};
     for (int i = 0; i < 12; i++) *p[i] = pieces[i];
-    castlingIncentive = castling;
-    useResign = useResignV;
-    resignThreshold = threshold;
-    resignCount = count;
+    settings.castlingIncentive = castling;
+    settings.useResign = useResignV;
+    settings.resignThreshold = threshold;
+    settings.resignCount = count;
     timeAdjust = adjust;
-    settingsTimeAdjust = settingsAdjust;
-    int32_t* k[5] = {&useNew, &useBig1, &useBigAll, &useDeep, &useOld};
+    settings.timeAdjust = settingsAdjust;
+    int32_t* k[5] = {&settings.useNew, &settings.useBig1, &settings.useBigAll, &settings.useDeep, &settings.useOld};
     for (int i = 0; i < 5; i++) *k[i] = keep[i];
-    showHashStats = stats;
-    int32_t* f[4] = {&bookthinkerMode, &resignEnabled, &drawOffersEnabled, &insufDrawEnabled};
+    settings.showHashStats = stats;
+    int32_t* f[4] = {&settings.bookthinkerMode, &settings.resignEnabled, &settings.drawOffersEnabled, &settings.insufDrawEnabled};
     for (int i = 0; i < 4; i++) *f[i] = flags[i];
-    nrTtBits = bits;
-    memoryCommandAllowed = memory;
+    settings.tableBits = bits;
   }
 };
 
 const SettingsState kDefaults = {
     {140, 400, 400, 600, 1200, 3200, 160, 440, 460, 640, 1200, 3200}, 80, 1, 900, 3, 60, 60, {1, 0, 0, 0, 0}, 0,
-    {0, 0, 0, 0}, 0, true};
+    {0, 0, 0, 0}, 0};
 
 class SettingsTest : public ::testing::Test {
  protected:
@@ -112,23 +109,23 @@ struct ValueKeyCase {
 
 TEST_F(SettingsTest, ValueKeysStoreAndAnnounceNonZeroValues) {
   const ValueKeyCase cases[] = {
-      {"knight_value", &knightValue, "\n[mirvane] knight value = 123\n"},
-      {"bishop_value", &bishopValue, "\n[mirvane] bishop value = 123\n"},
-      {"rook_value", &rookValue, "\n[mirvane] rook value   = 123\n"},
-      {"queen_value", &queenValue, "\n[mirvane] queen value  = 123\n"},
-      {"king_value", &kingValue, "\n[mirvane] king value   = 123\n"},
-      {"knight_value_endgame", &knightValueEndgame, "\n[mirvane] end knight val = 123\n"},
-      {"bishop_value_endgame", &bishopValueEndgame, "\n[mirvane] end bishop val = 123\n"},
-      {"rook_value_endgame", &rookValueEndgame, "\n[mirvane] end rook val   = 123\n"},
-      {"queen_value_endgame", &queenValueEndgame, "\n[mirvane] end queen val  = 123\n"},
-      {"king_value_endgame", &kingValueEndgame, "\n[mirvane] end king val   = 123\n"},
-      {"castling_incentive", &castlingIncentive, "\n[mirvane] castle bonus = 123\n"},
-      {"Use_New", &useNew, "\n[mirvane] hashtable keep method = new\n"},
-      {"Use_Big1", &useBig1, "\n[mirvane] hashtable keep method = big1\n"},
-      {"Use_BigAll", &useBigAll, "\n[mirvane] hashtable keep method = bigall\n"},
-      {"Use_Deep", &useDeep, "\n[mirvane] hashtable keep method = deep\n"},
-      {"Use_Old", &useOld, "\n[mirvane] hashtable keep method = old\n"},
-      {"show_hash_stats", &showHashStats, "\n[mirvane] show hash stats       = yes\n"},
+      {"knight_value", &settings.knightValue, "\n[mirvane] knight value = 123\n"},
+      {"bishop_value", &settings.bishopValue, "\n[mirvane] bishop value = 123\n"},
+      {"rook_value", &settings.rookValue, "\n[mirvane] rook value   = 123\n"},
+      {"queen_value", &settings.queenValue, "\n[mirvane] queen value  = 123\n"},
+      {"king_value", &settings.kingValue, "\n[mirvane] king value   = 123\n"},
+      {"knight_value_endgame", &settings.knightValueEndgame, "\n[mirvane] end knight val = 123\n"},
+      {"bishop_value_endgame", &settings.bishopValueEndgame, "\n[mirvane] end bishop val = 123\n"},
+      {"rook_value_endgame", &settings.rookValueEndgame, "\n[mirvane] end rook val   = 123\n"},
+      {"queen_value_endgame", &settings.queenValueEndgame, "\n[mirvane] end queen val  = 123\n"},
+      {"king_value_endgame", &settings.kingValueEndgame, "\n[mirvane] end king val   = 123\n"},
+      {"castling_incentive", &settings.castlingIncentive, "\n[mirvane] castle bonus = 123\n"},
+      {"Use_New", &settings.useNew, "\n[mirvane] hashtable keep method = new\n"},
+      {"Use_Big1", &settings.useBig1, "\n[mirvane] hashtable keep method = big1\n"},
+      {"Use_BigAll", &settings.useBigAll, "\n[mirvane] hashtable keep method = bigall\n"},
+      {"Use_Deep", &settings.useDeep, "\n[mirvane] hashtable keep method = deep\n"},
+      {"Use_Old", &settings.useOld, "\n[mirvane] hashtable keep method = old\n"},
+      {"show_hash_stats", &settings.showHashStats, "\n[mirvane] show hash stats       = yes\n"},
   };
   for (const ValueKeyCase& c : cases) {
     SCOPED_TRACE(c.key);
@@ -138,21 +135,21 @@ TEST_F(SettingsTest, ValueKeysStoreAndAnnounceNonZeroValues) {
     EXPECT_EQ(*c.variable, 0);
   }
   EXPECT_EQ(Apply("knight_value", "-7"), "\n[mirvane] knight value = -7\n");
-  EXPECT_EQ(knightValue, -7);
+  EXPECT_EQ(settings.knightValue, -7);
 }
 
 TEST_F(SettingsTest, PawnValuesMustBePositive) {
   EXPECT_EQ(Apply("pawn_value", "150"), "\n[mirvane] pawn value   = 150\n");
-  EXPECT_EQ(pawnValue, 150);
+  EXPECT_EQ(settings.pawnValue, 150);
   EXPECT_EQ(Apply("pawn_value", "0"), "\n[mirvane] pawn values must be positive: 0 ignored, keeping 150\n");
-  EXPECT_EQ(pawnValue, 150);
+  EXPECT_EQ(settings.pawnValue, 150);
   EXPECT_EQ(Apply("pawn_value", "-20"), "\n[mirvane] pawn values must be positive: -20 ignored, keeping 150\n");
   EXPECT_EQ(Apply("pawn_value", "many"), "\n[mirvane] pawn values must be positive: 0 ignored, keeping 150\n");
-  EXPECT_EQ(pawnValue, 150);
+  EXPECT_EQ(settings.pawnValue, 150);
 
   EXPECT_EQ(Apply("pawn_value_endgame", "170"), "\n[mirvane] end pawn val   = 170\n");
   EXPECT_EQ(Apply("pawn_value_endgame", "0"), "\n[mirvane] pawn values must be positive: 0 ignored, keeping 170\n");
-  EXPECT_EQ(pawnValueEndgame, 170);
+  EXPECT_EQ(settings.pawnValueEndgame, 170);
 }
 
 TEST_F(SettingsTest, EnableFlagsAreSetByNonZeroValuesOnly) {
@@ -161,10 +158,10 @@ TEST_F(SettingsTest, EnableFlagsAreSetByNonZeroValuesOnly) {
     int32_t* flag;
     const char* message;
   } cases[] = {
-      {"use_bookthinker", &bookthinkerMode, "\n[mirvane] using bookthinker selected\n"},
-      {"use_resign", &resignEnabled, "\n[mirvane] using resign selected\n"},
-      {"use_draw_offer", &drawOffersEnabled, "\n[mirvane] using offer-drw selected\n"},
-      {"use_insuf_draw", &insufDrawEnabled, "\n[mirvane] using insuf-drw selected\n"},
+      {"use_bookthinker", &settings.bookthinkerMode, "\n[mirvane] using bookthinker selected\n"},
+      {"use_resign", &settings.resignEnabled, "\n[mirvane] using resign selected\n"},
+      {"use_draw_offer", &settings.drawOffersEnabled, "\n[mirvane] using offer-drw selected\n"},
+      {"use_insuf_draw", &settings.insufDrawEnabled, "\n[mirvane] using insuf-drw selected\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
@@ -175,55 +172,51 @@ TEST_F(SettingsTest, EnableFlagsAreSetByNonZeroValuesOnly) {
     EXPECT_EQ(Apply(c.key, "0"), "");  // once on, the flag stays on
     EXPECT_EQ(*c.flag, 1);
   }
-  EXPECT_EQ(useResign, 0);  // the last "use_resign" record was 0
+  EXPECT_EQ(settings.useResign, 0);  // the last "use_resign" record was 0
 }
 
 TEST_F(SettingsTest, ResignKeysDependOnUseResign) {
   EXPECT_EQ(Apply("use_resign", "0"), "");
   EXPECT_EQ(Apply("resign_score", "50"), "");
-  EXPECT_EQ(resignThreshold, 900);
+  EXPECT_EQ(settings.resignThreshold, 900);
   EXPECT_EQ(Apply("resign_count", "5"), "");
-  EXPECT_EQ(resignCount, 5);  // stored, though not announced
+  EXPECT_EQ(settings.resignCount, 5);  // stored, though not announced
 
   EXPECT_EQ(Apply("use_resign", "1"), "\n[mirvane] using resign selected\n");
   EXPECT_EQ(Apply("resign_score", "50"), "\n[mirvane] resign score = -50\n");
-  EXPECT_EQ(resignThreshold, 500);
+  EXPECT_EQ(settings.resignThreshold, 500);
   EXPECT_EQ(Apply("resign_score", "900"), "\n[mirvane] resign score = -900 (default)\n");
-  EXPECT_EQ(resignThreshold, 9000);
+  EXPECT_EQ(settings.resignThreshold, 9000);
   EXPECT_EQ(Apply("resign_score", "0"), "");
-  EXPECT_EQ(resignThreshold, 9000);
+  EXPECT_EQ(settings.resignThreshold, 9000);
   EXPECT_EQ(Apply("resign_count", "4"), "\n[mirvane] resign count = 4\n");
   EXPECT_EQ(Apply("resign_count", "3"), "\n[mirvane] resign count = 3 (default)\n");
   EXPECT_EQ(Apply("resign_count", "0"), "");
-  EXPECT_EQ(resignCount, 0);
+  EXPECT_EQ(settings.resignCount, 0);
 }
 
 TEST_F(SettingsTest, TimeAdjustAndHashSize) {
   EXPECT_EQ(Apply("time_adjust", "80"), "\n[mirvane] time adjust  = 80\n");
   EXPECT_EQ(timeAdjust, 80);
-  EXPECT_EQ(settingsTimeAdjust, 80);
+  EXPECT_EQ(settings.timeAdjust, 80);
   EXPECT_EQ(Apply("time_adjust", "70"), "\n[mirvane] time adjust  = 70 (default)\n");
   EXPECT_EQ(Apply("time_adjust", "0"), "");
   EXPECT_EQ(timeAdjust, 70);
-  EXPECT_EQ(settingsTimeAdjust, 70);
+  EXPECT_EQ(settings.timeAdjust, 70);
 
   const int sizes[7][2] = {{3, 16}, {6, 17}, {12, 18}, {22, 20}, {32, 19}, {82, 22}, {164, 23}};
   for (const auto& size : sizes) {
     SCOPED_TRACE(size[0]);
-    nrTtBits = 0;
-    memoryCommandAllowed = true;
+    settings.tableBits = 0;
     EXPECT_EQ(Apply("use_hashsize", std::to_string(size[0]).c_str()),
               "\n[mirvane] using hashsize " + std::to_string(size[0]) + "mb selected\n");
-    EXPECT_EQ(nrTtBits, size[1]);
-    EXPECT_FALSE(memoryCommandAllowed);
+    EXPECT_EQ(settings.tableBits, size[1]);
   }
-  nrTtBits = 0;
-  memoryCommandAllowed = true;
+  settings.tableBits = 0;
   EXPECT_EQ(Apply("use_hashsize", "64"),
             "\n[mirvane] using hashsize 64mb selected\n[mirvane] hash size selected not supported\n"
             "[mirvane] using default 32mb hash size\n");
-  EXPECT_EQ(nrTtBits, 0);
-  EXPECT_TRUE(memoryCommandAllowed);
+  EXPECT_EQ(settings.tableBits, 0);
   EXPECT_EQ(Apply("use_hashsize", "0"), "");
 }
 
@@ -241,9 +234,9 @@ TEST_F(SettingsTest, MissingFileKeepsEverything) {
   const std::string name = testing::TempDir() + "mirvane_no_such_settings.ini";
   std::remove(name.c_str());
   EXPECT_EQ(Load(name), "\nNo " + name + " file found - setting internal default values.\n\n");
-  EXPECT_EQ(pawnValue, 140);
-  EXPECT_EQ(resignEnabled, 0);
-  EXPECT_EQ(nrTtBits, 0);
+  EXPECT_EQ(settings.pawnValue, 140);
+  EXPECT_EQ(settings.resignEnabled, 0);
+  EXPECT_EQ(settings.tableBits, 0);
 }
 
 TEST_F(SettingsTest, RecordsStartAtEveryStarAndMayCrossLines) {
@@ -267,20 +260,20 @@ TEST_F(SettingsTest, RecordsStartAtEveryStarAndMayCrossLines) {
                                "\n[mirvane] rook value   = 610\n"
                                "\n[mirvane] queen value  = 1210\n"
                                "\n[mirvane] rook value   = 620\n"));
-  EXPECT_EQ(pawnValue, 150);
-  EXPECT_EQ(knightValue, 410);
-  EXPECT_EQ(bishopValue, 420);
-  EXPECT_EQ(rookValue, 620);  // applied in file order
-  EXPECT_EQ(queenValue, 1210);
-  EXPECT_EQ(kingValue, 3200);  // "*king_value" was the unknown key's value
-  EXPECT_EQ(castlingIncentive, 0);
-  EXPECT_EQ(useNew, 1);  // the key is "Use_New"
+  EXPECT_EQ(settings.pawnValue, 150);
+  EXPECT_EQ(settings.knightValue, 410);
+  EXPECT_EQ(settings.bishopValue, 420);
+  EXPECT_EQ(settings.rookValue, 620);  // applied in file order
+  EXPECT_EQ(settings.queenValue, 1210);
+  EXPECT_EQ(settings.kingValue, 3200);  // "*king_value" was the unknown key's value
+  EXPECT_EQ(settings.castlingIncentive, 0);
+  EXPECT_EQ(settings.useNew, 1);  // the key is "Use_New"
 }
 
 TEST_F(SettingsTest, KeyWithoutValueAtTheEndIsIgnored) {
   const std::string name = WriteFile("*knight_value 410\n*bishop_value");
   EXPECT_EQ(Load(name), Framed(name, "\n[mirvane] knight value = 410\n"));
-  EXPECT_EQ(bishopValue, 400);
+  EXPECT_EQ(settings.bishopValue, 400);
 }
 
 TEST_F(SettingsTest, OverlongKeysAndValuesAreReadSafely) {
@@ -296,22 +289,22 @@ TEST_F(SettingsTest, OverlongKeysAndValuesAreReadSafely) {
                                "\n[mirvane] queen value  = 9\n"
                                "\n[mirvane] bishop value = 2147483647\n"
                                "\n[mirvane] king value   = 3300\n"));
-  EXPECT_EQ(knightValue, 400);
-  EXPECT_EQ(pawnValue, 150);
-  EXPECT_EQ(rookValue, 600);
-  EXPECT_EQ(kingValue, 3300);
+  EXPECT_EQ(settings.knightValue, 400);
+  EXPECT_EQ(settings.pawnValue, 150);
+  EXPECT_EQ(settings.rookValue, 600);
+  EXPECT_EQ(settings.kingValue, 3300);
 }
 
 TEST_F(SettingsTest, KeepMethodKeysReachTheTableOptions) {
   const std::string name = WriteFile("*Use_New 0\n*Use_Deep 1\n");
   Load(name);
-  EXPECT_EQ(useNew, 0);
-  EXPECT_EQ(useDeep, 1);
+  EXPECT_EQ(settings.useNew, 0);
+  EXPECT_EQ(settings.useDeep, 1);
   SetTableOptions();
-  EXPECT_EQ(keepMethod, KeepDeep);
+  EXPECT_EQ(tableOptions.keep, KeepDeep);
   kDefaults.Restore();
   SetTableOptions();
-  EXPECT_EQ(keepMethod, KeepNew);
+  EXPECT_EQ(tableOptions.keep, KeepNew);
 }
 
 }  // namespace

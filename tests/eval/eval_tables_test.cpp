@@ -74,8 +74,8 @@ class EvalTables : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetEngine();
-    ASSERT_EQ(pawnValue, 140) << "default settings expected";
-    ASSERT_EQ(pawnValueEndgame, 160);
+    ASSERT_EQ(settings.pawnValue, 140) << "default settings expected";
+    ASSERT_EQ(settings.pawnValueEndgame, 160);
   }
   void TearDown() override {
     ResetEngine();
@@ -105,21 +105,21 @@ TEST_F(EvalTables, RepeatedScalingGivesTheSameTables) {
 
 TEST_F(EvalTables, EvaluationTablesAddThePawnRankTermAndAreNotMirrored) {
   BuildEvalTables();
-  EXPECT_EQ(pawnEvalTable[White][Sq("e2")], 12 / 7 + 42);
-  EXPECT_EQ(pawnEvalTable[Black][Sq("e7")], 6 / 7 + 42);
-  EXPECT_EQ(pawnEvalTable[White][Sq("e7")], 6 / 7 + 12);
-  EXPECT_EQ(bishopEvalTable[White][b8], -16 / 7);
-  EXPECT_EQ(bishopEvalTable[Black][b8], -16 / 7) << "both colours read the square itself";
-  EXPECT_EQ(bishopEvalTable[Black][b1], 12 / 7);
-  EXPECT_EQ(kingEvalTable[White][Sq("e2")], 0) << "no middle-game reward for a king off its home square";
-  const int16_t(*const tables[6])[153] = {pawnEvalTable, knightEvalTable, bishopEvalTable,
-                                          rookEvalTable, queenEvalTable, kingEvalTable};
+  EXPECT_EQ(terms.pawnEvalTable[White][Sq("e2")], 12 / 7 + 42);
+  EXPECT_EQ(terms.pawnEvalTable[Black][Sq("e7")], 6 / 7 + 42);
+  EXPECT_EQ(terms.pawnEvalTable[White][Sq("e7")], 6 / 7 + 12);
+  EXPECT_EQ(terms.bishopEvalTable[White][b8], -16 / 7);
+  EXPECT_EQ(terms.bishopEvalTable[Black][b8], -16 / 7) << "both colours read the square itself";
+  EXPECT_EQ(terms.bishopEvalTable[Black][b1], 12 / 7);
+  EXPECT_EQ(terms.kingEvalTable[White][Sq("e2")], 0) << "no middle-game reward for a king off its home square";
+  const int16_t(*const tables[6])[153] = {terms.pawnEvalTable, terms.knightEvalTable, terms.bishopEvalTable,
+                                          terms.rookEvalTable, terms.queenEvalTable, terms.kingEvalTable};
   for (auto table : tables)
     for (int s = 0; s < 153; s++) {
       if (!Playable(s)) {
         ASSERT_EQ(table[White][s], 0) << s;
         ASSERT_EQ(table[Black][s], 0) << s;
-      } else if (table != pawnEvalTable) {
+      } else if (table != terms.pawnEvalTable) {
         ASSERT_EQ(table[White][s], table[Black][s]) << s;
       }
     }
@@ -127,10 +127,10 @@ TEST_F(EvalTables, EvaluationTablesAddThePawnRankTermAndAreNotMirrored) {
   endgameActive = 1;
   ScaleEvalTables();
   BuildEvalTables();
-  EXPECT_EQ(pawnEvalTable[White][Sq("e7")], 6 / 6 + 42);
-  EXPECT_EQ(pawnEvalTable[White][Sq("e2")], 6 / 6 + 12);
-  EXPECT_EQ(pawnEvalTable[Black][Sq("e2")], 6 / 6 + 42);
-  EXPECT_EQ(kingEvalTable[Black][Sq("d5")], 160 / 6);
+  EXPECT_EQ(terms.pawnEvalTable[White][Sq("e7")], 6 / 6 + 42);
+  EXPECT_EQ(terms.pawnEvalTable[White][Sq("e2")], 6 / 6 + 12);
+  EXPECT_EQ(terms.pawnEvalTable[Black][Sq("e2")], 6 / 6 + 42);
+  EXPECT_EQ(terms.kingEvalTable[Black][Sq("d5")], 160 / 6);
 }
 
 TEST_F(EvalTables, PieceValuesFollowPhaseAndBonusFlags) {
@@ -156,14 +156,14 @@ TEST_F(EvalTables, PieceValuesFollowPhaseAndBonusFlags) {
     const int expected[6] = {row.pawn, row.knight, row.bishopValue, row.rookValue, row.queen, row.king};
     const int types[6] = {Pawn, Knight, Bishop, Rook, Queen, King};
     for (int t = 0; t < 6; t++) {
-      EXPECT_EQ(pieceValue[types[t] | White], expected[t]) << "type " << types[t];
-      EXPECT_EQ(pieceValue[types[t] | Black], expected[t]) << "type " << types[t];
+      EXPECT_EQ(terms.pieceValue[types[t] | White], expected[t]) << "type " << types[t];
+      EXPECT_EQ(terms.pieceValue[types[t] | Black], expected[t]) << "type " << types[t];
     }
     for (int code = 0; code < 256; code++) {
       bool piece = false;
       for (int t : types) piece |= code == t || code == (t | White);
       if (!piece) {
-        ASSERT_EQ(pieceValue[code], 0) << code;
+        ASSERT_EQ(terms.pieceValue[code], 0) << code;
       }
     }
   }
@@ -195,14 +195,14 @@ TEST_F(EvalTables, CensusRaisesAndClearsBonusesFromTheEngineSide) {
     SetUpFen(row.fen);
     engineSide = uint8_t(row.engine);
     bishopBonus = row.bishopBefore;
-    EXPECT_EQ(exchangeBonus, 30);
+    EXPECT_EQ(terms.exchangeBonus, 30);
     MaterialCensus();
     EXPECT_EQ(bishopBonus, row.bishop);
     EXPECT_EQ(bishopDoubleBonus, row.bishopDouble);
     EXPECT_EQ(rookBonus, row.rook);
-    EXPECT_EQ(pieceValue[Bishop | White], row.bishopValue);
-    EXPECT_EQ(pieceValue[Rook | Black], row.rookValue);
-    EXPECT_EQ(exchangeBonus, 80);
+    EXPECT_EQ(terms.pieceValue[Bishop | White], row.bishopValue);
+    EXPECT_EQ(terms.pieceValue[Rook | Black], row.rookValue);
+    EXPECT_EQ(terms.exchangeBonus, 80);
   }
 }
 
@@ -210,19 +210,19 @@ TEST_F(EvalTables, CensusRaisesAndClearsBonusesFromTheEngineSide) {
 TEST_F(EvalTables, LonePawnDoublesThePawnValuesOnce) {
   SetUpFen("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
   MaterialCensus();
-  EXPECT_EQ(pawnValue, 280);
-  EXPECT_EQ(pawnValueEndgame, 320);
-  EXPECT_EQ(pieceValue[Pawn | White], 280);
+  EXPECT_EQ(settings.pawnValue, 280);
+  EXPECT_EQ(settings.pawnValueEndgame, 320);
+  EXPECT_EQ(terms.pieceValue[Pawn | White], 280);
   ExpectAllScaled(1000 / 280, 1000 / 320, false);
   MaterialCensus();
-  EXPECT_EQ(pawnValue, 280);
-  EXPECT_EQ(pawnValueEndgame, 320);
+  EXPECT_EQ(settings.pawnValue, 280);
+  EXPECT_EQ(settings.pawnValueEndgame, 320);
 
   SetUpFen("4k3/8/8/8/8/8/3PP3/4K3 w - - 0 1");
-  EXPECT_EQ(pawnValue, 140);
-  EXPECT_EQ(pawnValueEndgame, 160);
+  EXPECT_EQ(settings.pawnValue, 140);
+  EXPECT_EQ(settings.pawnValueEndgame, 160);
   MaterialCensus();
-  EXPECT_EQ(pawnValue, 140) << "two pawns on the board";
+  EXPECT_EQ(settings.pawnValue, 140) << "two pawns on the board";
 }
 
 TEST_F(EvalTables, PositionalSumsComeFromTheListsWithOneEmptyLine) {
@@ -232,22 +232,22 @@ TEST_F(EvalTables, PositionalSumsComeFromTheListsWithOneEmptyLine) {
   testing::internal::CaptureStdout();
   ComputePositionalSums();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n");
-  EXPECT_EQ(positionalSum[White], 12 / 7 + 42) << "the kings count nothing in the middle game";
-  EXPECT_EQ(positionalSum[Black], 0);
+  EXPECT_EQ(position.positionalSum[White], 12 / 7 + 42) << "the kings count nothing in the middle game";
+  EXPECT_EQ(position.positionalSum[Black], 0);
   printPositionalSumsLine = false;
   endgameActive = 1;
   ScaleEvalTables();
   BuildEvalTables();
-  EXPECT_EQ(positionalSum[White], (6 / 6 + 12) + 40 / 6);
-  EXPECT_EQ(positionalSum[Black], 40 / 6);
+  EXPECT_EQ(position.positionalSum[White], (6 / 6 + 12) + 40 / 6);
+  EXPECT_EQ(position.positionalSum[Black], 40 / 6);
   endgameActive = 0;
   printPositionalSumsLine = true;
 
   testing::internal::CaptureStdout();
   ClearBoard();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n");
-  EXPECT_EQ(positionalSum[White], 0);
-  EXPECT_EQ(positionalSum[Black], 0);
+  EXPECT_EQ(position.positionalSum[White], 0);
+  EXPECT_EQ(position.positionalSum[Black], 0);
 }
 
 }  // namespace

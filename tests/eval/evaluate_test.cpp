@@ -1,4 +1,4 @@
-// tests/eval/evaluate_test.cpp — Evaluate's mate, stalemate and check answers, its static score and table bounds.
+// tests/eval/evaluate_test.cpp — StandPat's mate, stalemate and check answers, its static score and table bounds.
 #include <gtest/gtest.h>
 #include <cstring>
 #include <string>
@@ -13,17 +13,17 @@ namespace {
 
 constexpr int Sq(const char* name) { return SquareOf(name[0] - 'a' + 1, name[1] - '0'); }
 
-int16_t EvaluateWithoutTable() { return Evaluate(-1, 0, 0, 0); }
+int16_t EvaluateWithoutTable() { return StandPat(-1, 0, 0, 0); }
 
 // Material and table values of the side to move minus the opponent's, read from the board.
 int16_t BalanceFromBoard() {
   int sum[2] = {0, 0};
   for (int s = 0; s < BoardSize; s++) {
-    const uint8_t code = board[s];
+    const uint8_t code = position.board[s];
     if (code == Empty || code == OffBoard) continue;
-    sum[code & 1] += pieceValue[code] + GetEvalTable(code)[s];
+    sum[code & 1] += terms.pieceValue[code] + GetEvalTable(code)[s];
   }
-  return int16_t(sum[sideToMove] - sum[1 - sideToMove]);
+  return int16_t(sum[position.sideToMove] - sum[1 - position.sideToMove]);
 }
 
 class Evaluation : public ::testing::Test {
@@ -73,9 +73,9 @@ TEST_F(Evaluation, RecognisesMateStalemateAndCheckExactly) {
     SCOPED_TRACE(std::string(row.fen) + " (" + row.why + ")");
     SetUpPosition(row.fen);
     uint8_t before[BoardSize];
-    memcpy(before, board, sizeof(board));
+    memcpy(before, position.board, sizeof(position.board));
     const int16_t score = EvaluateWithoutTable();
-    EXPECT_EQ(memcmp(before, board, sizeof(board)), 0) << "pieces lifted for a test must be put back";
+    EXPECT_EQ(memcmp(before, position.board, sizeof(position.board)), 0) << "pieces lifted for a test must be put back";
     switch (row.kind) {
       case Mate: EXPECT_EQ(score, -10000); break;
       case Stalemate: EXPECT_EQ(score, 0); break;
@@ -118,44 +118,44 @@ TEST_F(Evaluation, StoredBoundsNarrowTheStaticScore) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << "depth " << row.depth << " flag " << row.flag << " value " << row.value);
-    EXPECT_EQ(Evaluate(row.depth, int16_t(row.value), uint8_t(row.flag), 7), row.expected);
+    EXPECT_EQ(StandPat(row.depth, int16_t(row.value), uint8_t(row.flag), 7), row.expected);
   }
-  ttValue = false;
-  EXPECT_EQ(Evaluate(0, int16_t(s - 50), 1, 7), s) << "bounds are used only with the value option on";
-  ttValue = true;
+  tableOptions.value = false;
+  EXPECT_EQ(StandPat(0, int16_t(s - 50), 1, 7), s) << "bounds are used only with the value option on";
+  tableOptions.value = true;
 
-  const int savedKeep = keepMethod;
-  keepMethod = KeepBigAll;
+  const int savedKeep = tableOptions.keep;
+  tableOptions.keep = KeepBigAll;
   const uint32_t nodes = searchState.nodeCount, credited = searchState.creditedNodes;
-  Evaluate(0, int16_t(s), 1, 123);
+  StandPat(0, int16_t(s), 1, 123);
   EXPECT_EQ(searchState.nodeCount, nodes + 123);
   EXPECT_EQ(searchState.creditedNodes, credited + 123);
-  keepMethod = savedKeep;
+  tableOptions.keep = savedKeep;
 }
 
 // At every node of these trees Evaluate's verdict must agree with the full move generator.
 void Agree(int depth, std::vector<std::string>& path) {
   if (::testing::Test::HasFailure()) return;
   const std::vector<Move> moves = LegalMoves();
-  const int s = sideToMove;
+  const int s = position.sideToMove;
   uint8_t before[BoardSize];
-  memcpy(before, board, sizeof(board));
+  memcpy(before, position.board, sizeof(position.board));
   const int16_t score = EvaluateWithoutTable();
   const bool inCheck = checkCount > 0;
   std::string where;
   for (const std::string& m : path) where += " " + m;
 
   if (moves.empty())
-    ASSERT_EQ(score, inCheck ? int16_t(int(ply) - 10000) : 0) << where;
+    ASSERT_EQ(score, inCheck ? int16_t(int(position.ply) - 10000) : 0) << where;
   else if (inCheck)
     ASSERT_EQ(score, -16000) << where;
   else
-    ASSERT_EQ(score, int16_t(positionalSum[s] + material[s] - positionalSum[1 - s] - material[1 - s])) << where;
-  ASSERT_EQ(memcmp(before, board, sizeof(board)), 0) << where;
+    ASSERT_EQ(score, int16_t(position.positionalSum[s] + position.material[s] - position.positionalSum[1 - s] - position.material[1 - s])) << where;
+  ASSERT_EQ(memcmp(before, position.board, sizeof(position.board)), 0) << where;
 
   // Evaluate left the check and pin analysis of this position in place.
   bool kingMove = false, interposition = false;
-  const int k = kingSquare[s];
+  const int k = position.kingSquare[s];
   for (const Move& m : moves) {
     kingMove |= m.from == k;
     if (checkCount == 1 && checkers[0].direction && m.from != k && !m.captured)

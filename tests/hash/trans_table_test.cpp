@@ -24,9 +24,9 @@ class TransTableTest : public ::testing::Test {
   // An empty table of 2^16 entries (two levels of 2^15) and zero counters.
   static void Fresh() {
     ResetEngine();
-    ply = 0;
-    searchState.startPly = 0;
-    ttReads = ttHits = ttWrites = ttCollisions = 0;
+    position.ply = 0;
+    SetTableRoot(0);
+    tableStats.reads = tableStats.hits = tableStats.writes = tableStats.collisions = 0;
   }
   void TearDown() override { ResetEngine(); }
 
@@ -34,24 +34,24 @@ class TransTableTest : public ::testing::Test {
 
   // Stores for the given key; the value doubles as a tag telling the positions apart.
   static void StoreAt(uint64_t key, int depth, int flag, int16_t value, uint32_t size) {
-    hashKey[ply] = key;
+    position.hashKey[position.ply] = key;
     StoreTransTable(depth, flag, Quiet(SquareOf(2, 1), SquareOf(3, 3)), value, size);
   }
 
   // The probe result for the key, and how many reads it took (1: first level, 2: second).
   static TtProbe ProbeAt(uint64_t key, int* reads = nullptr) {
-    hashKey[ply] = key;
+    position.hashKey[position.ply] = key;
     TtProbe r{-1, 0, 0, 0, {}};
-    const uint32_t before = ttReads;
+    const uint32_t before = tableStats.reads;
     if (!ProbeTransTable(r)) r.depth = -1;
-    if (reads) *reads = int(ttReads - before);
+    if (reads) *reads = int(tableStats.reads - before);
     return r;
   }
 };
 
 TEST_F(TransTableTest, StoreThenProbeReturnsEveryField) {
   SetUpFen("r3k2r/1P6/8/3pP3/8/8/2P5/R3K2R w KQkq d6 0 1");
-  searchState.startPly = 0;
+  SetTableRoot(0);
   const std::vector<Move> moves = LegalMoves();
   // Promotions with and without capture, en passant, both castlings, double push, quiet moves.
   bool seen[64] = {};
@@ -64,7 +64,7 @@ TEST_F(TransTableTest, StoreThenProbeReturnsEveryField) {
   int depth = 0;
   for (const Move& m : moves) {
     SCOPED_TRACE(Coordinates(m));
-    ttReads = ttHits = ttWrites = ttCollisions = 0;
+    tableStats.reads = tableStats.hits = tableStats.writes = tableStats.collisions = 0;
     const int flag = 1 + depth % 3;
     const int16_t value = int16_t(depth * 37 - 500);
     StoreTransTable(depth, flag, m, value, 100000u + uint32_t(depth));
@@ -76,17 +76,17 @@ TEST_F(TransTableTest, StoreThenProbeReturnsEveryField) {
     EXPECT_EQ(r.value, value);
     EXPECT_EQ(r.size, 100000u + uint32_t(depth));
     if (first) {
-      EXPECT_EQ(ttWrites, 1u);
-      EXPECT_EQ(ttReads, 1u);
-      EXPECT_EQ(ttHits, 1u);
-      EXPECT_EQ(ttCollisions, 0u);
+      EXPECT_EQ(tableStats.writes, 1u);
+      EXPECT_EQ(tableStats.reads, 1u);
+      EXPECT_EQ(tableStats.hits, 1u);
+      EXPECT_EQ(tableStats.collisions, 0u);
       first = false;
     }
     depth = (depth + 1) % 32;
   }
   // The same for Black, whose promotions decode with Black's colour.
   SetUpFen("r3k2r/8/8/8/3pP3/8/1p6/R3K2R b KQkq e3 0 1");
-  searchState.startPly = 0;
+  SetTableRoot(0);
   for (const Move& m : LegalMoves()) {
     SCOPED_TRACE(Coordinates(m));
     StoreTransTable(7, 3, m, -42, 9);
@@ -119,19 +119,19 @@ TEST_F(TransTableTest, MateScoresCountFromTheStoringNode) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.stored << " at " << c.storeDistance << " from " << c.probeDistance);
-    ply = 13;
-    searchState.startPly = uint16_t(ply - c.storeDistance);
+    position.ply = 13;
+    SetTableRoot(uint16_t(position.ply - c.storeDistance));
     StoreAt(kKeyA, 4, 1, c.stored, 10);
-    searchState.startPly = uint16_t(ply - c.probeDistance);
+    SetTableRoot(uint16_t(position.ply - c.probeDistance));
     EXPECT_EQ(ProbeAt(kKeyA).value, c.found);
   }
 }
 
 TEST_F(TransTableTest, NewPutsTheCollidingPositionOnTheSecondLevel) {
-  keepMethod = KeepNew;
+  tableOptions.keep = KeepNew;
   StoreAt(kKeyA, 5, 1, 11, 100);
   StoreAt(kKeyB, 2, 2, 22, 1);
-  EXPECT_EQ(ttCollisions, 1u);
+  EXPECT_EQ(tableStats.collisions, 1u);
   int reads = 0;
   EXPECT_EQ(ProbeAt(kKeyA, &reads).value, 11);
   EXPECT_EQ(reads, 1);
@@ -147,9 +147,9 @@ TEST_F(TransTableTest, NewPutsTheCollidingPositionOnTheSecondLevel) {
   EXPECT_EQ(ProbeAt(kKeyA, &reads).value, 11);
   EXPECT_EQ(reads, 1);
   // Storing a position again overwrites its own entry without a collision.
-  const uint32_t collisions = ttCollisions;
+  const uint32_t collisions = tableStats.collisions;
   StoreAt(kKeyA, 9, 3, 44, 7);
-  EXPECT_EQ(ttCollisions, collisions);
+  EXPECT_EQ(tableStats.collisions, collisions);
   EXPECT_EQ(ProbeAt(kKeyA).value, 44);
 }
 
@@ -167,7 +167,7 @@ TEST_F(TransTableTest, DeepAndBigMethodsMoveTheFirstOccupantDown) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "method " << c.method << " depth " << c.depthB << " size " << c.sizeB);
     Fresh();
-    keepMethod = c.method;
+    tableOptions.keep = c.method;
     StoreAt(kKeyA, 5, 1, 11, 1000);
     StoreAt(kKeyB, c.depthB, 1, 22, c.sizeB);
     int readsA = 0, readsB = 0;
@@ -201,12 +201,12 @@ TEST_F(TransTableTest, OneLevelTableKeepMethods) {
     SCOPED_TRACE(testing::Message() << "method " << c.method << " flags " << c.flagA << "/" << c.flagB
                                     << " depth " << c.depthB << " size " << c.sizeB);
     Fresh();
-    twoLevelTable = false;
-    useFlag = c.useFlagOn;
-    keepMethod = c.method;
+    tableOptions.twoLevel = false;
+    tableOptions.useFlag = c.useFlagOn;
+    tableOptions.keep = c.method;
     StoreAt(kKeyA, 5, c.flagA, 11, 1000);
     StoreAt(kKeyB, c.depthB, c.flagB, 22, c.sizeB);
-    EXPECT_EQ(ttCollisions, 1u);
+    EXPECT_EQ(tableStats.collisions, 1u);
     int reads = 0;
     const TtProbe a = ProbeAt(kKeyA, &reads), b = ProbeAt(kKeyB);
     EXPECT_EQ(reads, 1);
@@ -216,25 +216,25 @@ TEST_F(TransTableTest, OneLevelTableKeepMethods) {
 }
 
 TEST_F(TransTableTest, OldEntriesAreSweptOrReplaced) {
-  ageLimit = 10;
-  searchState.startPly = 0;
+  tableOptions.ageLimit = 10;
+  SetTableRoot(0);
   StoreAt(kKeyA, 5, 1, 11, 1000);
-  searchState.startPly = 10;  // stamp 0 + 10 is not below 10: still young
+  SetTableRoot(10);  // stamp 0 + 10 is not below 10: still young
   AgeTransTable();
   EXPECT_EQ(ProbeAt(kKeyA).value, 11);
-  searchState.startPly = 11;
+  SetTableRoot(11);
   AgeTransTable();
   EXPECT_EQ(ProbeAt(kKeyA).depth, -1);
 
   // With time stamps a colliding store moves an old first occupant down without a collision,
   // even under Old, whose first occupant would otherwise stay.
-  keepMethod = KeepOld;
-  searchState.startPly = 0;
+  tableOptions.keep = KeepOld;
+  SetTableRoot(0);
   StoreAt(kKeyA, 5, 1, 11, 1000);
-  searchState.startPly = 20;
-  ttCollisions = 0;
+  SetTableRoot(20);
+  tableStats.collisions = 0;
   StoreAt(kKeyB, 1, 2, 22, 1);
-  EXPECT_EQ(ttCollisions, 0u);
+  EXPECT_EQ(tableStats.collisions, 0u);
   int reads = 0;
   EXPECT_EQ(ProbeAt(kKeyB, &reads).value, 22);
   EXPECT_EQ(reads, 1);
@@ -243,27 +243,27 @@ TEST_F(TransTableTest, OldEntriesAreSweptOrReplaced) {
 
   // One level: the old entry is simply overwritten.
   Fresh();
-  ageLimit = 10;
-  twoLevelTable = false;
-  keepMethod = KeepOld;
-  searchState.startPly = 0;
+  tableOptions.ageLimit = 10;
+  tableOptions.twoLevel = false;
+  tableOptions.keep = KeepOld;
+  SetTableRoot(0);
   StoreAt(kKeyA, 5, 1, 11, 1000);
-  searchState.startPly = 20;
+  SetTableRoot(20);
   StoreAt(kKeyB, 1, 2, 22, 1);
   EXPECT_EQ(ProbeAt(kKeyB).value, 22);
   EXPECT_EQ(ProbeAt(kKeyA).depth, -1);
 }
 
 TEST_F(TransTableTest, NothingAgesUnderTheStandardLimit) {
-  ASSERT_EQ(ageLimit, 720);
-  searchState.startPly = 0;
+  ASSERT_EQ(tableOptions.ageLimit, 720);
+  SetTableRoot(0);
   StoreAt(kKeyA, 5, 1, 11, 1000);
-  searchState.startPly = MaxStartPly;
+  SetTableRoot(MaxStartPly);
   AgeTransTable();
   EXPECT_EQ(ProbeAt(kKeyA).value, 11);
-  keepMethod = KeepOld;
+  tableOptions.keep = KeepOld;
   StoreAt(kKeyB, 1, 2, 22, 1);
-  EXPECT_EQ(ttCollisions, 1u);
+  EXPECT_EQ(tableStats.collisions, 1u);
 }
 
 TEST_F(TransTableTest, UsageFigures) {
@@ -276,7 +276,7 @@ TEST_F(TransTableTest, UsageFigures) {
   const double c = 65536;
   EXPECT_EQ(ExpectedCollisions(65536), uint32_t(c - c * (1 - std::exp(-1.0))));
   EXPECT_EQ(ExpectedCollisions(0), 0u);
-  twoLevelTable = false;
+  tableOptions.twoLevel = false;
   EXPECT_DOUBLE_EQ(FillPercentage(), 2 * 100.0 / 32768);  // the second level is not counted
 }
 

@@ -157,7 +157,7 @@ TEST(ProtocolMoveLines, ThinkingLinesHaveThePostFormInSan) {
     std::string why;
     const std::string first = lines.back().line.substr(0, lines.back().line.find(' '));
     ASSERT_TRUE(PlaySan(first, why)) << why;
-    EXPECT_EQ(Coordinates(moveHistory[ply - 1]), a.moves[0]) << a.output;
+    EXPECT_EQ(Coordinates(position.moveHistory[position.ply - 1]), a.moves[0]) << a.output;
   }
 }
 
@@ -210,5 +210,5 @@ TEST(ProtocolMoveLines, TheSanRefereeRefusesOtherNotations) {
   SetUpFen(start);
   std::string why;
   EXPECT_TRUE(LineIsSan("e4 e5 Nf3 Nc6 Bb5 a6 Bxc6 dxc6 O-O", why)) << why;
-  EXPECT_EQ(ply, 0);
+  EXPECT_EQ(position.ply, 0);
 }

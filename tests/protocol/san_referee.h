@@ -59,7 +59,7 @@ inline bool PlaySan(const std::string& word, std::string& why) {
     if (type == Pawn && (capture != bool(file) || rank)) return fail("pawn origin");
     const int target = SquareOf(to[0] - 'a' + 1, to[1] - '0');
     for (const Move& m : legal) {
-      if (m.to != target || !(board[m.from] & type) || bool(m.captured) != capture) continue;
+      if (m.to != target || !(position.board[m.from] & type) || bool(m.captured) != capture) continue;
       if (file && FileOf(m.from) != file - 'a' + 1) continue;
       if (rank && RankOf(m.from) != rank - '0') continue;
       if ((m.promotion & ~1) != promotion) continue;
@@ -69,7 +69,7 @@ inline bool PlaySan(const std::string& word, std::string& why) {
   }
   if (fits.size() != 1) return fail(std::to_string(fits.size()) + " legal moves fit");
   MakeMove(fits[0]);
-  const bool check = IsAttacked(kingSquare[sideToMove], 1 - sideToMove);
+  const bool check = IsAttacked(position.kingSquare[position.sideToMove], 1 - position.sideToMove);
   list = nullptr;
   n = 0;
   GenerateMoves(list, n);
@@ -105,7 +105,7 @@ inline std::string SanToCoordinates(const std::string& word) {
   std::string why;
   if (!PlaySan(word, why)) return "";
   char text[8];
-  MoveToCoordinates(moveHistory[ply - 1], text);
+  MoveToCoordinates(position.moveHistory[position.ply - 1], text);
   UnmakeMove();
   return text;
 }

@@ -17,7 +17,7 @@ class AlphaBetaTest : public ::testing::Test {
  protected:
   // Prepares a search rooted at the current ply, as Think does.
   void StartSearchHere() {
-    searchState.startPly = ply;
+    searchState.startPly = position.ply;
     searchState.stopSearch = false;
     searchState.searchInterrupted = false;
     searchState.currentDepth = 0;
@@ -112,7 +112,7 @@ TEST_F(AlphaBetaTest, FiftyMoveRuleCountsTheSetupClock) {
 TEST_F(AlphaBetaTest, NodesWithoutMovesScoreMateByDistanceOrZero) {
   // Black is mated after Ra8; searched two plies below the root the score counts those plies.
   SetUpFen("6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1");
-  const uint16_t root = ply;
+  const uint16_t root = position.ply;
   Play("g1h1");
   Play("g8h8");
   Play("a1a8");
@@ -131,7 +131,7 @@ TEST_F(AlphaBetaTest, ExactTableEntryCutsTheNodeOffWithItsMove) {
   SetUpFen("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
   StartSearchHere();
   const Move stored = FindMove("e2e4");
-  ttReads = ttHits = ttWrites = 0;
+  tableStats.reads = tableStats.hits = tableStats.writes = 0;
   StoreTransTable(6, 1, stored, 321, 5000);
   const uint32_t calls = generatorCalls;
   EXPECT_EQ(Search(4), 321);

@@ -41,7 +41,7 @@ TEST_F(OrderingTest, PromotionThenVictimThenCheaperAttacker) {
   ExpectBefore("c4d5", "b4d5");    // same victim: the pawn before the knight
   ExpectBefore("c4c5", "b4a6");    // quiet: the cheaper mover first
   // Pieces of equal value (no bishop-pair bonus): the smaller piece code decides.
-  pieceValue[White | Bishop] = pieceValue[White | Knight];
+  terms.pieceValue[White | Bishop] = terms.pieceValue[White | Knight];
   ExpectBefore("b4a6", "f1e2");
   ExpectBefore("b4c6", "f1h3");
   SetPieceValues();
@@ -57,7 +57,7 @@ TEST_F(OrderingTest, HistoryOnlySeparatesMovesOfTheSamePiece) {
 
 TEST_F(OrderingTest, TableGainDecidesLastAndEqualMovesTie) {
   const Move toA6 = FindMove("b4a6"), toC6 = FindMove("b4c6");
-  const int16_t* table = GetEvalTable(board[toA6.from]);
+  const int16_t* table = GetEvalTable(position.board[toA6.from]);
   const int gainA6 = table[toA6.to] - table[toA6.from], gainC6 = table[toC6.to] - table[toC6.from];
   ASSERT_NE(gainA6, gainC6) << "the position must separate the two knight moves by the table";
   EXPECT_EQ(CompareMoves(toC6, toA6), gainC6 > gainA6 ? -1 : 1);

@@ -22,7 +22,7 @@ struct SearchOutcome {
 
 void QuietSearchState() {
   showThinking = 0;
-  showHashStats = 0;
+  settings.showHashStats = 0;
   analyzeMode = 0;
   icsMode = 0;
   positionEdited = 0;
@@ -216,10 +216,10 @@ TEST(ThinkTest, ClockStopsReleaseEverythingAndPlayALegalMove) {
 // Plain negamax over all legal moves with the engine's own leaf (quiescence) and draw rules:
 // whatever the windows, lines and ordering do, the root score must come out the same.
 int16_t Negamax(int depth) {
-  const int last = lastIrreversible[ply];
-  if (ply - last + (last == 0 ? setupHalfmoveClock : 0) >= 100) return 0;
-  for (int q = ply - 2; q >= last; q -= 2)
-    if (hashKey[q] == hashKey[ply]) return 0;
+  const int last = position.lastIrreversible[position.ply];
+  if (position.ply - last + (last == 0 ? position.setupHalfmoveClock : 0) >= 100) return 0;
+  for (int q = position.ply - 2; q >= last; q -= 2)
+    if (position.hashKey[q] == position.hashKey[position.ply]) return 0;
   if (depth == 0) {
     PathMove* line = nullptr;
     const int16_t v = Quiesce(-ScoreInfinity, ScoreInfinity, &line, NotProbed, 0, 0, 0);
@@ -228,7 +228,7 @@ int16_t Negamax(int depth) {
   }
   const std::vector<Move> moves = LegalMoves();
   if (moves.empty())
-    return IsAttacked(kingSquare[sideToMove], 1 - sideToMove) ? int16_t(ply - searchState.startPly - MateScore) : int16_t(0);
+    return IsAttacked(position.kingSquare[position.sideToMove], 1 - position.sideToMove) ? int16_t(position.ply - searchState.startPly - MateScore) : int16_t(0);
   int16_t best = -ScoreInfinity;
   for (const Move& m : moves) {
     MakeMove(m);
@@ -255,7 +255,7 @@ TEST(ThinkTest, IterativeDeepeningAgreesWithPlainNegamax) {
       SCOPED_TRACE(std::string(c.fen) + " depth " + std::to_string(depth));
       SetUpFen(c.fen);
       QuietSearchState();
-      transpo = false;  // table cut-offs may legitimately bend values; the rest may not
+      tableOptions.transpo = false;  // table cut-offs may legitimately bend values; the rest may not
       SetFixedDepth(depth);
       testing::internal::CaptureStdout();
       const SearchResult result = ThinkTo(depth);
@@ -263,7 +263,7 @@ TEST(ThinkTest, IterativeDeepeningAgreesWithPlainNegamax) {
       const int16_t score = result.score;
       testing::internal::GetCapturedStdout();
 
-      searchState.startPly = ply;
+      searchState.startPly = position.ply;
       searchState.stopSearch = false;  // a found mate leaves Think's stop flag raised; the plain search needs it down
       BuildEvalTables();
       int16_t reference = -ScoreInfinity, ofBest = -ScoreInfinity;

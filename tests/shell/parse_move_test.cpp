@@ -75,22 +75,22 @@ TEST(ParseMove, WordsPlayTheMatchingMoveOrAreRefused) {
     engineSide = uint8_t(row.engine);
     forceMode = row.force;
     gameClock.movesPlayed = 0;
-    const uint64_t key = hashKey[0];
+    const uint64_t key = position.hashKey[0];
     uint8_t before[BoardSize];
-    memcpy(before, board, sizeof(board));
+    memcpy(before, position.board, sizeof(position.board));
 
     const std::string output = Parse(row.word);
     if (row.played) {
       EXPECT_EQ(output, "");
-      ASSERT_EQ(ply, 1);
-      EXPECT_EQ(Coordinates(moveHistory[0]), row.played);
+      ASSERT_EQ(position.ply, 1);
+      EXPECT_EQ(Coordinates(position.moveHistory[0]), row.played);
       EXPECT_EQ(gameClock.movesPlayed, 1);
     } else {
       EXPECT_EQ(output, "Illegal move: " + std::string(row.word) + "\n");
-      EXPECT_EQ(ply, 0);
+      EXPECT_EQ(position.ply, 0);
       EXPECT_EQ(gameClock.movesPlayed, 0);
-      EXPECT_EQ(hashKey[0], key);
-      EXPECT_EQ(memcmp(before, board, sizeof(board)), 0);
+      EXPECT_EQ(position.hashKey[0], key);
+      EXPECT_EQ(memcmp(before, position.board, sizeof(position.board)), 0);
     }
     EXPECT_EQ(liveMoveLists, 0);
   }
@@ -103,7 +103,7 @@ TEST(ParseMove, FirstEmptyWordAfterStartIsIgnored) {
   EXPECT_EQ(Parse(""), "");
   EXPECT_EQ(suppressEmptyMoveError, 0);
   EXPECT_EQ(Parse(""), "Error: (move required)\n");
-  EXPECT_EQ(ply, 0);
+  EXPECT_EQ(position.ply, 0);
 }
 
 }  // namespace

@@ -41,9 +41,9 @@ class OutputTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetEngine();
-    searchState.startPly = ply;
+    searchState.startPly = position.ply;
     showThinking = 1;
-    showHashStats = 0;
+    settings.showHashStats = 0;
     icsMode = 0;
     positionEdited = 0;
     analyzeMode = 0;
@@ -125,14 +125,14 @@ TEST_F(OutputTest, OneLineWhateverItsLengthAndNoMarkers) {
 TEST_F(OutputTest, ALineReportedInsideTheSearchLeavesThePositionAsItWas) {
   PathMove* line = Line({"e2e4", "e7e5", "d1h5", "b8c6", "f1c4", "g8f6", "h5f7"});
   MakeMove(line->move);
-  const uint64_t key = hashKey[ply];
+  const uint64_t key = position.hashKey[position.ply];
   FindChecksAndPins();
   const uint8_t checks = checkCount;
   const uint32_t calls = generatorCalls, generated = movesGenerated;
   PrintLine(7, 9999, 50, line);
   ExpectLine([](const std::string& t) { return " 7 100001 " + t + " 50 e4 e5 Qh5 Nc6 Bc4 Nf6 Qxf7#\n"; });
-  EXPECT_EQ(ply, searchState.startPly + 1);
-  EXPECT_EQ(hashKey[ply], key);
+  EXPECT_EQ(position.ply, searchState.startPly + 1);
+  EXPECT_EQ(position.hashKey[position.ply], key);
   EXPECT_EQ(checkCount, checks);
   EXPECT_EQ(generatorCalls, calls);
   EXPECT_EQ(movesGenerated, generated);
@@ -172,7 +172,7 @@ TEST_F(OutputTest, NothingWithoutShowThinking) {
 
 TEST_F(OutputTest, ShortestMateFormAfterAnEdit) {
   SetUpFen("k7/8/1K6/8/8/8/8/7R w - - 0 1");
-  searchState.startPly = ply;
+  searchState.startPly = position.ply;
   positionEdited = 1;
   searchState.shortestMateFound = true;
   PrintLine(1, 9999, 99, Line({"h1h8"}));
@@ -241,7 +241,7 @@ TEST(ScoreForGuiTest, CentipawnsTruncateAndMatesCountMoves) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "pawn " << c.pawn << " score " << c.score);
-    pieceValue[White | Pawn] = int16_t(c.pawn);
+    terms.pieceValue[White | Pawn] = int16_t(c.pawn);
     EXPECT_EQ(ScoreForGui(c.score), c.gui);
   }
   SetPieceValues();

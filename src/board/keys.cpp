@@ -1,15 +1,9 @@
-// hash/hash_keys.cpp — the Zobrist key tables, their random generator and the uniqueness check.
+// board/keys.cpp — the Zobrist key tables, their random generator and the uniqueness check.
 #include <cstdio>
 #include <ctime>
-#include "hash/hash.h"
+#include "board/keys.h"
 
-uint64_t pawnHashTable[2][153], knightHashTable[2][153], bishopHashTable[2][153], rookHashTable[2][153],
-    queenHashTable[2][153], kingHashTable[2][153];
-uint64_t enPassantHashTable[9];
-uint64_t castlingHashTable[2][2];
-uint64_t movedHash;
-
-const uint64_t* hashTableOf[256];
+ZobristKeys zobrist;
 
 namespace {
 uint64_t random48State;
@@ -19,13 +13,13 @@ struct HashTableIndex {
     for (int code = 0; code < 256; code++) {
       int c = code & 1;
       const uint64_t* t = nullptr;
-      if (code & Pawn) t = pawnHashTable[c];
-      else if (code & Knight) t = knightHashTable[c];
-      else if (code & Bishop) t = bishopHashTable[c];
-      else if (code & Rook) t = rookHashTable[c];
-      else if (code & Queen) t = queenHashTable[c];
-      else if (code & King) t = kingHashTable[c];
-      hashTableOf[code] = t;
+      if (code & Pawn) t = zobrist.pawnHashTable[c];
+      else if (code & Knight) t = zobrist.knightHashTable[c];
+      else if (code & Bishop) t = zobrist.bishopHashTable[c];
+      else if (code & Rook) t = zobrist.rookHashTable[c];
+      else if (code & Queen) t = zobrist.queenHashTable[c];
+      else if (code & King) t = zobrist.kingHashTable[c];
+      zobrist.hashTableOf[code] = t;
     }
   }
 } hashTableIndex;
@@ -45,8 +39,8 @@ uint64_t DrawKey() {
 
 // The twelve piece tables of one square, in the order they are drawn and checked.
 uint64_t* PieceKeySlot(int i, int square) {
-  static uint64_t (*const tables[6])[153] = {pawnHashTable, knightHashTable, bishopHashTable,
-                                             rookHashTable, queenHashTable, kingHashTable};
+  static uint64_t (*const tables[6])[SquareCount] = {zobrist.pawnHashTable, zobrist.knightHashTable, zobrist.bishopHashTable,
+                                             zobrist.rookHashTable, zobrist.queenHashTable, zobrist.kingHashTable};
   return &tables[i / 2][i % 2 == 0 ? White : Black][square];
 }
 
@@ -69,56 +63,56 @@ double NextRandom48() {
 void InitHashKeysWithSeed(uint32_t seed) {
   SeedRandom48(seed);
   for (int c = 0; c < 2; c++)
-    for (int s = 0; s < 153; s++)
-      pawnHashTable[c][s] = knightHashTable[c][s] = bishopHashTable[c][s] = rookHashTable[c][s] =
-          queenHashTable[c][s] = kingHashTable[c][s] = 0;
+    for (int s = 0; s < SquareCount; s++)
+      zobrist.pawnHashTable[c][s] = zobrist.knightHashTable[c][s] = zobrist.bishopHashTable[c][s] = zobrist.rookHashTable[c][s] =
+          zobrist.queenHashTable[c][s] = zobrist.kingHashTable[c][s] = 0;
   for (int file = 1; file <= 8; file++) {
     for (int rank = 1; rank <= 8; rank++)
       for (int i = 0; i < 12; i++) *PieceKeySlot(i, SquareOf(file, rank)) = DrawKey();
-    enPassantHashTable[file] = DrawKey();
+    zobrist.enPassantHashTable[file] = DrawKey();
   }
-  movedHash = DrawKey();
-  castlingHashTable[White][0] = DrawKey();
-  castlingHashTable[White][1] = DrawKey();
-  castlingHashTable[Black][0] = DrawKey();
-  castlingHashTable[Black][1] = DrawKey();
+  zobrist.movedHash = DrawKey();
+  zobrist.castlingHashTable[White][0] = DrawKey();
+  zobrist.castlingHashTable[White][1] = DrawKey();
+  zobrist.castlingHashTable[Black][0] = DrawKey();
+  zobrist.castlingHashTable[Black][1] = DrawKey();
 }
 
 void InitHashKeys() { InitHashKeysWithSeed(uint32_t(time(nullptr))); }
 
 void CheckHashKeys() {
   // All 781 keys in checking order, with the message each prints when it is not unique.
-  uint64_t keys[781];
+  uint64_t drawn[781];
   int n = 0;
   for (int file = 1; file <= 8; file++) {
     for (int rank = 1; rank <= 8; rank++)
-      for (int i = 0; i < 12; i++) keys[n++] = *PieceKeySlot(i, SquareOf(file, rank));
-    keys[n++] = enPassantHashTable[file];
+      for (int i = 0; i < 12; i++) drawn[n++] = *PieceKeySlot(i, SquareOf(file, rank));
+    drawn[n++] = zobrist.enPassantHashTable[file];
   }
-  keys[n++] = movedHash;
-  keys[n++] = castlingHashTable[White][0];
-  keys[n++] = castlingHashTable[Black][0];
-  keys[n++] = castlingHashTable[White][1];
-  keys[n++] = castlingHashTable[Black][1];
+  drawn[n++] = zobrist.movedHash;
+  drawn[n++] = zobrist.castlingHashTable[White][0];
+  drawn[n++] = zobrist.castlingHashTable[Black][0];
+  drawn[n++] = zobrist.castlingHashTable[White][1];
+  drawn[n++] = zobrist.castlingHashTable[Black][1];
 
   auto unique = [&](uint64_t key) {
     if (key == 0) return false;
     int equal = 0;
-    for (int i = 0; i < n; i++) equal += keys[i] == key;
+    for (int i = 0; i < n; i++) equal += drawn[i] == key;
     return equal == 1;
   };
   int i = 0;
   for (int file = 1; file <= 8; file++) {
     for (int rank = 1; rank <= 8; rank++)
       for (int t = 0; t < 12; t++, i++)
-        if (!unique(keys[i]))
+        if (!unique(drawn[i]))
           Say("ERROR: %s[ %s ][ %c%d ] not unique\n", tableNames[t / 2], t % 2 == 0 ? "White" : "Black",
                  'a' + file - 1, rank);
-    if (!unique(keys[i++])) Say("ERROR: enPassantHashTable[ %c ] not unique\n", 'A' + file - 1);
+    if (!unique(drawn[i++])) Say("ERROR: enPassantHashTable[ %c ] not unique\n", 'A' + file - 1);
   }
-  if (!unique(keys[i++])) Say("ERROR: movedHash not unique\n");
+  if (!unique(drawn[i++])) Say("ERROR: movedHash not unique\n");
   for (int side = 0; side < 2; side++) {
-    if (!unique(keys[i++])) Say("ERROR: castlingHashTable[ White ][ %d ] not unique\n", side);
-    if (!unique(keys[i++])) Say("ERROR: castlingHashTable[ Black ][ %d ] not unique\n", side);
+    if (!unique(drawn[i++])) Say("ERROR: castlingHashTable[ White ][ %d ] not unique\n", side);
+    if (!unique(drawn[i++])) Say("ERROR: castlingHashTable[ Black ][ %d ] not unique\n", side);
   }
 }

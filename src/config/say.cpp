@@ -1,8 +1,8 @@
-// board/output.cpp — the one way the core writes text: through the sink the active front end chose.
+// config/say.cpp — the one way the core writes text: through the sink the active front end chose.
 #include <cstdarg>
 #include <cstdio>
 #include <string>
-#include "board/board.h"
+#include "config/say.h"
 
 namespace {
 void WriteToStdout(const char* text) { fputs(text, stdout); }

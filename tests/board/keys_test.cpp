@@ -1,10 +1,10 @@
-// tests/hash/hash_keys_test.cpp — the key generator, the 781 keys, the duplicate check and position keys.
+// tests/board/keys_test.cpp — the key generator, the 781 keys, the duplicate check and position keys.
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <string>
 #include <vector>
 #include "board/board.h"
-#include "hash/hash.h"
+#include "board/keys.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -14,16 +14,16 @@ constexpr int Sq(const char* name) { return SquareOf(name[0] - 'a' + 1, name[1] 
 // Every key in one list, for the checks that treat them alike.
 std::vector<uint64_t> AllKeys() {
   std::vector<uint64_t> keys;
-  uint64_t (*const tables[6])[153] = {pawnHashTable, knightHashTable, bishopHashTable,
-                                      rookHashTable, queenHashTable, kingHashTable};
+  uint64_t (*const tables[6])[153] = {zobrist.pawnHashTable, zobrist.knightHashTable, zobrist.bishopHashTable,
+                                      zobrist.rookHashTable, zobrist.queenHashTable, zobrist.kingHashTable};
   for (auto table : tables)
     for (int c = 0; c < 2; c++)
       for (int file = 1; file <= 8; file++)
         for (int rank = 1; rank <= 8; rank++) keys.push_back(table[c][SquareOf(file, rank)]);
-  for (int file = 1; file <= 8; file++) keys.push_back(enPassantHashTable[file]);
+  for (int file = 1; file <= 8; file++) keys.push_back(zobrist.enPassantHashTable[file]);
   for (int c = 0; c < 2; c++)
-    for (int side = 0; side < 2; side++) keys.push_back(castlingHashTable[c][side]);
-  keys.push_back(movedHash);
+    for (int side = 0; side < 2; side++) keys.push_back(zobrist.castlingHashTable[c][side]);
+  keys.push_back(zobrist.movedHash);
   return keys;
 }
 
@@ -49,8 +49,8 @@ TEST(HashKeys, NoWordOfAnyKeyIsZeroAndOffBoardEntriesAre) {
     for (int s = 0; s < 153; s++) {
       if (FileOf(s) >= 1 && FileOf(s) <= 8 && s >= a1) continue;
       for (int c = 0; c < 2; c++)
-        EXPECT_EQ(pawnHashTable[c][s] | knightHashTable[c][s] | bishopHashTable[c][s] | rookHashTable[c][s] |
-                      queenHashTable[c][s] | kingHashTable[c][s],
+        EXPECT_EQ(zobrist.pawnHashTable[c][s] | zobrist.knightHashTable[c][s] | zobrist.bishopHashTable[c][s] | zobrist.rookHashTable[c][s] |
+                      zobrist.queenHashTable[c][s] | zobrist.kingHashTable[c][s],
                   0u)
             << "square " << s;
     }
@@ -62,7 +62,7 @@ TEST(HashKeys, FirstKeyIsDrawnLowWordFirst) {
   InitHashKeysWithSeed(7);
   srand48(7);
   const uint64_t low = uint64_t(drand48() * 4294967295.0), high = uint64_t(drand48() * 4294967295.0);
-  EXPECT_EQ(pawnHashTable[White][a1], (high << 32) | low);
+  EXPECT_EQ(zobrist.pawnHashTable[White][a1], (high << 32) | low);
 }
 
 TEST(HashKeys, CheckIsSilentOnFreshKeysAndNamesDuplicates) {
@@ -71,8 +71,8 @@ TEST(HashKeys, CheckIsSilentOnFreshKeysAndNamesDuplicates) {
   CheckHashKeys();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 
-  knightHashTable[Black][Sq("e4")] = pawnHashTable[White][a1];
-  castlingHashTable[Black][1] = movedHash;
+  zobrist.knightHashTable[Black][Sq("e4")] = zobrist.pawnHashTable[White][a1];
+  zobrist.castlingHashTable[Black][1] = zobrist.movedHash;
   testing::internal::CaptureStdout();
   CheckHashKeys();
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
@@ -82,7 +82,7 @@ TEST(HashKeys, CheckIsSilentOnFreshKeysAndNamesDuplicates) {
             "ERROR: castlingHashTable[ Black ][ 1 ] not unique\n");
 
   InitHashKeysWithSeed(99);
-  enPassantHashTable[3] = 0;
+  zobrist.enPassantHashTable[3] = 0;
   testing::internal::CaptureStdout();
   CheckHashKeys();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR: enPassantHashTable[ C ] not unique\n");
@@ -90,26 +90,26 @@ TEST(HashKeys, CheckIsSilentOnFreshKeysAndNamesDuplicates) {
 
 TEST(HashKeys, InitialPositionKeyIsPiecesAndFourRights) {
   ResetEngine();
-  uint64_t expected = castlingHashTable[White][0] ^ castlingHashTable[White][1] ^ castlingHashTable[Black][0] ^
-                      castlingHashTable[Black][1];
+  uint64_t expected = zobrist.castlingHashTable[White][0] ^ zobrist.castlingHashTable[White][1] ^ zobrist.castlingHashTable[Black][0] ^
+                      zobrist.castlingHashTable[Black][1];
   for (int c = 0; c < 2; c++)
-    for (int i = 0; i < pieceCount[c]; i++) expected ^= GetHashTable(pieceList[c][i].piece)[pieceList[c][i].square];
-  EXPECT_EQ(hashKey[0], expected);
+    for (int i = 0; i < position.pieceCount[c]; i++) expected ^= GetHashTable(position.pieceList[c][i].piece)[position.pieceList[c][i].square];
+  EXPECT_EQ(position.hashKey[0], expected);
 }
 
 TEST(HashKeys, DoubleStepAddsItsFileKeyForOnePly) {
   ResetEngine();
-  const uint64_t start = hashKey[0];
+  const uint64_t start = position.hashKey[0];
   MakeMove(FindMove("e2e4"));
-  EXPECT_EQ(hashKey[1],
-            start ^ pawnHashTable[White][Sq("e2")] ^ pawnHashTable[White][Sq("e4")] ^ enPassantHashTable[5] ^ movedHash);
-  EXPECT_EQ(enPassantSquare[1], Sq("e3"));
-  EXPECT_EQ(lastIrreversible[1], 1);
-  EXPECT_EQ(sideToMove, Black);
+  EXPECT_EQ(position.hashKey[1],
+            start ^ zobrist.pawnHashTable[White][Sq("e2")] ^ zobrist.pawnHashTable[White][Sq("e4")] ^ zobrist.enPassantHashTable[5] ^ zobrist.movedHash);
+  EXPECT_EQ(position.enPassantSquare[1], Sq("e3"));
+  EXPECT_EQ(position.lastIrreversible[1], 1);
+  EXPECT_EQ(position.sideToMove, Black);
   MakeMove(FindMove("g8f6"));
-  EXPECT_EQ(hashKey[2], hashKey[1] ^ knightHashTable[Black][g8] ^ knightHashTable[Black][Sq("f6")] ^
-                            enPassantHashTable[5] ^ movedHash);
-  EXPECT_EQ(lastIrreversible[2], 1);
+  EXPECT_EQ(position.hashKey[2], position.hashKey[1] ^ zobrist.knightHashTable[Black][g8] ^ zobrist.knightHashTable[Black][Sq("f6")] ^
+                            zobrist.enPassantHashTable[5] ^ zobrist.movedHash);
+  EXPECT_EQ(position.lastIrreversible[2], 1);
 }
 
 // Keys are equal exactly when placement, rights, en-passant square and side to move agree.
@@ -128,10 +128,10 @@ TEST(HashKeys, TranspositionsShareAKey) {
   for (const Row& row : rows) {
     ResetEngine();
     for (const char* m : row.first) MakeMove(FindMove(m));
-    const uint64_t first = hashKey[ply];
+    const uint64_t first = position.hashKey[position.ply];
     ResetEngine();
     for (const char* m : row.second) MakeMove(FindMove(m));
-    EXPECT_EQ(first == hashKey[ply], row.equal) << row.first.front() << " ... vs " << row.second.front() << " ...";
+    EXPECT_EQ(first == position.hashKey[position.ply], row.equal) << row.first.front() << " ... vs " << row.second.front() << " ...";
   }
 }
 
@@ -139,11 +139,11 @@ TEST(HashKeys, TranspositionsShareAKey) {
 TEST(HashKeys, SetUpPositionMatchesThePlayedOne) {
   ResetEngine();
   MakeMove(FindMove("e2e4"));
-  const uint64_t played = hashKey[ply];
+  const uint64_t played = position.hashKey[position.ply];
   SetUpFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
-  EXPECT_EQ(hashKey[0], played);
+  EXPECT_EQ(position.hashKey[0], played);
   SetUpFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 1");
-  EXPECT_EQ(hashKey[0], played ^ movedHash ^ enPassantHashTable[5]);
+  EXPECT_EQ(position.hashKey[0], played ^ zobrist.movedHash ^ zobrist.enPassantHashTable[5]);
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+// board/keys.h — the Zobrist keys that make and unmake fold into the position's key.
+#pragma once
+#include <cstdint>
+#include "board/board.h"
+
+struct ZobristKeys {
+  uint64_t pawnHashTable[2][SquareCount], knightHashTable[2][SquareCount], bishopHashTable[2][SquareCount],
+      rookHashTable[2][SquareCount], queenHashTable[2][SquareCount], kingHashTable[2][SquareCount];
+  uint64_t enPassantHashTable[9];
+  uint64_t castlingHashTable[2][2];
+  uint64_t movedHash;
+  // Key table for every piece code (nullptr for codes without a type bit).
+  const uint64_t* hashTableOf[256];
+};
+extern ZobristKeys zobrist;
+
+const uint64_t* BadHashTable(uint8_t code);
+// Key table [SquareCount] of a piece's type and colour, or nullptr after the error line.
+inline const uint64_t* GetHashTable(uint8_t code) {
+  const uint64_t* table = zobrist.hashTableOf[code];
+  return table ? table : BadHashTable(code);
+}
+
+// The 48-bit linear congruential generator of drand48.
+void SeedRandom48(uint32_t seed);
+double NextRandom48();
+
+void InitHashKeys();
+// Draws the keys from a fixed seed (bench, tests); InitHashKeys uses the calendar time.
+void InitHashKeysWithSeed(uint32_t seed);
+void CheckHashKeys();

@@ -1,0 +1,40 @@
+// search/stand_pat.cpp — the score a quiescence node may stand on: mate, stalemate, check, or the balance.
+#include "eval/eval.h"
+#include "hash/hash.h"
+#include "search/search.h"
+#include "search/search_internal.h"
+
+int16_t StandPat(int ttDepth, int16_t ttValueArg, uint8_t ttFlag, uint32_t ttSize) {
+  // Does the side to move have a legal move at all?
+  const bool canMove = SideToMoveCanMove();
+  // Look the position up unless the caller already did; done after the legality test, which
+  // reads only the board, so that the entry MakeMove began to load has had time to arrive.
+  if (ttDepth == NotProbed) {
+    ttDepth = -1;
+    TtProbe probe;
+    if (tableOptions.transpo && ProbeTransTable(probe)) {
+      ttDepth = probe.depth;
+      ttValueArg = probe.value;
+      ttFlag = probe.flag;
+      ttSize = probe.size;
+    }
+  }
+  // Mate, stalemate, or a check the caller must answer by search.
+  if (!canMove) return checkCount ? int16_t(int(position.ply) - int(searchState.startPly) - MateScore) : int16_t(0);
+  if (checkCount) return int16_t(-ScoreInfinity);
+  // Material and position, narrowed by a stored bound.
+  int16_t score = StaticBalance();
+  if (tableOptions.value && ttDepth != -1) {
+    if (tableOptions.keep == KeepBigAll) {
+      searchState.nodeCount += ttSize;
+      searchState.creditedNodes += ttSize;
+    }
+    if (ttFlag == BoundExact)
+      score = ttValueArg;
+    else if (ttFlag == BoundUpper && ttValueArg < score)
+      score = ttValueArg;
+    else if (ttFlag == BoundLower && ttValueArg > score)
+      score = ttValueArg;
+  }
+  return score;
+}
