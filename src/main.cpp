@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 #include "config/identity.h"
-#include "hash/hash.h"
+#include "table/table.h"
 #include "search/search.h"
-#include "shell/shell.h"
+#include "xboard/xboard.h"
 #include "uci/uci.h"
 
 namespace {

@@ -2,7 +2,6 @@
 # Checks the direction of the includes: each folder of src/ may include only itself and the layers below.
 #   core, lowest first: config  <-  board  <-  eval  <-  table  <-  search
 #   front ends on the core, blind to each other: xboard, uci  <-  main.cpp (may include anything)
-# The folder hash is the table layer and shell the xboard front end under their older names.
 # A folder the ladder does not place fails, so a new folder has to be given its rung here.
 # layers_test.sh --self-test  builds small trees with one wrong include each and expects every one refused.
 set -u
@@ -12,9 +11,9 @@ rank() {  # rank FOLDER: the rung of a core folder, 9 for a front end; nothing f
         config) echo 0 ;;
         board) echo 1 ;;
         eval) echo 2 ;;
-        table|hash) echo 3 ;;
+        table) echo 3 ;;
         search) echo 4 ;;
-        xboard|shell|uci) echo 9 ;;
+        xboard|uci) echo 9 ;;
     esac
 }
 allowed() {  # allowed LAYER INCLUDED
@@ -50,14 +49,12 @@ check() {  # check SRC_DIR: prints each include pointing up or sideways, fails w
 self_test() {  # one sound tree passes; each tree with one wrong include added is refused
     local tmp failed=0 case file line
     tmp=$(mktemp -d) || return 1
-    make_tree() {  # a tree whose includes all point down, with the older and the newer folder names
-        rm -rf "$tmp/src" && mkdir -p "$tmp/src"/{config,board,eval,hash,table,search,shell,xboard,uci}
+    make_tree() {  # a tree whose includes all point down
+        rm -rf "$tmp/src" && mkdir -p "$tmp/src"/{config,board,eval,table,search,xboard,uci}
         echo '#include "config/config.h"' >"$tmp/src/board/board.h"
         printf '#include "board/board.h"\n#include "config/config.h"\n' >"$tmp/src/eval/eval.h"
-        echo '#include "eval/eval.h"' >"$tmp/src/hash/hash.h"
         echo '#include "eval/eval.h"' >"$tmp/src/table/table.h"
-        printf '#include "hash/hash.h"\n#include "table/table.h"\n#include "board/board.h"\n' >"$tmp/src/search/search.cpp"
-        printf '#include "search/search.h"\n#include "shell/shell.h"\n' >"$tmp/src/shell/loop.cpp"
+        printf '#include "table/table.h"\n#include "board/board.h"\n' >"$tmp/src/search/search.cpp"
         printf '#include "table/table.h"\n#include "xboard/xboard.h"\n' >"$tmp/src/xboard/loop.cpp"
         echo '#include "board/board.h"' >"$tmp/src/uci/uci.h"
         echo '#include "uci/uci.h"' >"$tmp/src/main.cpp"
@@ -81,12 +78,9 @@ self_test() {  # one sound tree passes; each tree with one wrong include added i
 board/board.h|#include "search/search.h"
 board/fen.cpp|#include "eval/eval.h"
 config/config.h|#include "board/board.h"
-eval/eval.h|#include "hash/hash.h"
 eval/evaluate.cpp|  #  include "table/table.h"
-hash/hash.h|#include "search/search.h"
-search/search.cpp|#include "shell/shell.h"
+search/search.cpp|#include "xboard/xboard.h"
 search/search.cpp|#include "uci/uci.h"
-shell/loop.cpp|#include "uci/uci.h"
 uci/uci.h|#include "xboard/xboard.h"
 xboard/loop.cpp|#include "uci/uci.h"
 table/table.h|#include "search/search.h"

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include "eval/eval.h"
-#include "hash/hash.h"
+#include "table/table.h"
 #include "search/search.h"
 #include "search/search_internal.h"
 

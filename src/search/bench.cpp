@@ -2,7 +2,7 @@
 #include <chrono>
 #include <cstdio>
 #include "board/board.h"
-#include "hash/hash.h"
+#include "table/table.h"
 #include "search/search.h"
 
 // Opening, middlegame, endgame and tactical positions.

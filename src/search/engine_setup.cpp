@@ -1,7 +1,7 @@
 // search/engine_setup.cpp — the engine set up for a new game, and the silent set-up of tools and tests.
 #include "config/config.h"
 #include "eval/eval.h"
-#include "hash/hash.h"
+#include "table/table.h"
 #include "search/search.h"
 
 namespace {

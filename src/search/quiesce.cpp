@@ -1,6 +1,6 @@
 // search/quiesce.cpp — quiescence search: stand pat, then the captures best first.
 #include "eval/eval.h"
-#include "hash/hash.h"
+#include "table/table.h"
 #include "search/search.h"
 #include "search/search_internal.h"
 

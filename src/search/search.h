@@ -3,7 +3,7 @@
 #include <cstdint>
 #include "board/board.h"
 #include "eval/eval.h"
-#include "hash/hash.h"
+#include "table/table.h"
 
 constexpr int NotProbed = -2;
 constexpr int MaxSearchDepth = 80;

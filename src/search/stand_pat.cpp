@@ -1,6 +1,6 @@
 // search/stand_pat.cpp — the score a quiescence node may stand on: mate, stalemate, check, or the balance.
 #include "eval/eval.h"
-#include "hash/hash.h"
+#include "table/table.h"
 #include "search/search.h"
 #include "search/search_internal.h"
 

@@ -1,6 +1,6 @@
 // search/statistics.cpp — the search's figures as comment lines: nodes, table use and move generation.
 #include <cstdio>
-#include "hash/hash.h"
+#include "table/table.h"
 #include "search/search.h"
 
 void PrintTableRemaining() {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include "config/config.h"
 #include "eval/eval.h"
-#include "hash/hash.h"
+#include "table/table.h"
 #include "search/search.h"
 #include "search/search_internal.h"
 

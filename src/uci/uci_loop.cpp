@@ -10,7 +10,7 @@
 #include "config/config.h"
 #include "config/identity.h"
 #include "eval/eval.h"
-#include "hash/hash.h"
+#include "table/table.h"
 #include "search/search.h"
 #include "uci/uci.h"
 #include "uci/uci_input.h"

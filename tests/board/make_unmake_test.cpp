@@ -8,7 +8,7 @@
 #include "board/board.h"
 #include "config/config.h"
 #include "eval/eval.h"
-#include "hash/hash.h"
+#include "table/table.h"
 #include "support/engine_fixture.h"
 
 namespace {

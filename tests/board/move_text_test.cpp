@@ -1,8 +1,8 @@
-// tests/shell/move_text_test.cpp — the 7-character move text and the coordinate form of moves.
+// tests/board/move_text_test.cpp — the 7-character move text and the coordinate form of moves.
 #include <gtest/gtest.h>
 #include <string>
 #include "board/board.h"
-#include "shell/shell.h"
+#include "xboard/xboard.h"
 #include "support/engine_fixture.h"
 
 namespace {

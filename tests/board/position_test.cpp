@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 #include "board/board.h"
-#include "hash/hash.h"
-#include "shell/shell.h"
+#include "table/table.h"
+#include "xboard/xboard.h"
 #include "support/engine_fixture.h"
 
 namespace {

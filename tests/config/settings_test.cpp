@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 #include "config/config.h"
-#include "hash/hash.h"
+#include "table/table.h"
 
 namespace {
 

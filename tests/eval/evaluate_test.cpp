@@ -5,7 +5,7 @@
 #include <vector>
 #include "board/board.h"
 #include "eval/eval.h"
-#include "hash/hash.h"
+#include "table/table.h"
 #include "search/search.h"
 #include "support/engine_fixture.h"
 

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include "eval/eval.h"
-#include "hash/hash.h"
+#include "table/table.h"
 #include "search/search.h"
 #include "search/search_internal.h"
-#include "shell/shell.h"
+#include "xboard/xboard.h"
 #include "support/engine_fixture.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <vector>
 #include "config/config.h"
 #include "eval/eval.h"
-#include "hash/hash.h"
+#include "table/table.h"
 #include "search/search.h"
 #include "search/search_internal.h"
-#include "shell/shell.h"
+#include "xboard/xboard.h"
 #include "support/engine_fixture.h"
 
 namespace {

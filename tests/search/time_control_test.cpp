@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include "config/config.h"
 #include "search/search.h"
-#include "shell/shell.h"
+#include "xboard/xboard.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <map>
 #include <regex>
 #include <set>
-#include "protocol/protocol_texts.h"
+#include "xboard/protocol_texts.h"
 #include "support/engine_process.h"
 
 using namespace protocol;

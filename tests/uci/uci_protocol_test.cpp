@@ -3,7 +3,7 @@
 #include <chrono>
 #include <regex>
 #include <sstream>
-#include "protocol/protocol_texts.h"
+#include "xboard/protocol_texts.h"
 #include "support/engine_process.h"
 
 using namespace protocol;

@@ -1,0 +1,269 @@
+// table/trans_table.cpp — the two-level transposition table with its five keep methods.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+#include "config/config.h"
+#include "eval/eval.h"
+#include "table/table.h"
+
+TableOptions tableOptions;
+TableStats tableStats;
+TtEntry* transTable = nullptr;
+
+namespace {
+uint16_t tableRootPly;
+}  // namespace
+
+void SetTableRoot(uint16_t rootPly) { tableRootPly = rootPly; }
+
+void SetTableBits(int bits) { tableOptions.bits = bits; }
+
+void LockTableSize(int bits) {
+  tableOptions.sizeLocked = true;
+  SetTableBits(bits);
+}
+int ttIndexBits = 0;
+
+// Word 0: bound flag in bits 0-1, depth in bits 2-6, the key's low word above the index bits.
+// Word 2: value + ScoreInfinity in bits 0-14, move kind 15-17, promotion 18-19, to 20-25, from 26-31.
+namespace {
+const char* const keepNames[5] = {"New", "Old", "Deep", "Big1", "BigAll"};
+const char* YesNo(bool on) { return on ? "true" : "false"; }
+
+inline uint32_t LowWord(uint64_t key) { return uint32_t(key); }
+inline uint32_t HighWord(uint64_t key) { return uint32_t(key >> 32); }
+inline uint32_t IndexMask() { return (1u << ttIndexBits) - 1; }
+inline int Flag(const TtEntry& e) { return e.word[0] & 3; }  // a BoundKind
+inline int Depth(const TtEntry& e) { return (e.word[0] >> 2) & 31; }
+
+inline bool Matches(const TtEntry& e, uint64_t key) {
+  return Flag(e) != BoundNone && e.word[1] == HighWord(key) && (e.word[0] >> ttIndexBits) == (LowWord(key) >> ttIndexBits);
+}
+
+// The stamp keeps 8 bits only, so the age is measured against a root ply of at most MaxStartPly:
+// deeper into a long game the stamps would wrap and fresh entries would look old.
+inline bool IsOld(const TtEntry& e) {
+  const int root = tableRootPly > MaxStartPly ? MaxStartPly : int(tableRootPly);
+  return int(e.word[4] & 0xFF) + tableOptions.ageLimit < root;
+}
+
+inline int Distance() { return int(position.ply) - int(tableRootPly); }
+
+// Mate scores are kept counted from the node that stores them.
+inline int ToStored(int v) { return v >= MateThreshold ? v + Distance() : v <= -MateThreshold ? v - Distance() : v; }
+inline int FromStored(int s) { return s >= MateThreshold ? s - Distance() : s <= -MateThreshold ? s + Distance() : s; }
+
+void Write(TtEntry& e, uint64_t key, int depth, int flag, const Move& m, int16_t value, uint32_t size) {
+  if (depth > 31) depth = 31;
+  if (depth < 0) depth = 0;
+  e.word[1] = HighWord(key);
+  e.word[0] = (LowWord(key) & ~IndexMask()) | uint32_t(depth) << 2 | uint32_t(flag & 3);
+  uint32_t packedValue = uint32_t(ToStored(value) + ScoreInfinity) & 0x7FFF;
+  e.word[2] = packedValue | uint32_t(moveKindIndex[m.flags & 63]) << 15 |
+              uint32_t(m.promotion ? promotionIndex[m.promotion & 127] : 0) << 18 |
+              uint32_t(squareIndex[m.to < SquareCount ? m.to : 0]) << 20 |
+              uint32_t(squareIndex[m.from < SquareCount ? m.from : 0]) << 26;
+  e.word[3] = size;
+  e.word[4] = tableRootPly & 0xFF;
+}
+
+void Decode(const TtEntry& e, TtProbe& r) {
+  r.depth = Depth(e);
+  r.flag = uint8_t(Flag(e));
+  r.value = int16_t(FromStored(int(e.word[2] & 0x7FFF) - ScoreInfinity));
+  r.size = e.word[3];
+  const uint32_t w = e.word[2];
+  Move& m = r.move;
+  m.from = indexSquare[(w >> 26) & 63];
+  m.to = indexSquare[(w >> 20) & 63];
+  m.flags = moveKinds[(w >> 15) & 7];
+  m.promotion = (m.flags & MovePromotion) ? uint8_t(promotionPieces[(w >> 18) & 3] | position.sideToMove) : 0;
+  if (m.flags & MoveCapture)
+    m.captured = (m.flags & MoveEnPassant) ? uint8_t((1 - position.sideToMove) | Pawn) : position.board[m.to];
+  else
+    m.captured = 0;
+}
+
+void ChooseKeepMethod() {
+  if (settings.useNew) tableOptions.keep = KeepNew;
+  else if (settings.useBig1) tableOptions.keep = KeepBig1;
+  else if (settings.useBigAll) tableOptions.keep = KeepBigAll;
+  else if (settings.useDeep) tableOptions.keep = KeepDeep;
+  else if (settings.useOld) tableOptions.keep = KeepOld;
+}
+}  // namespace
+
+void ReleaseTransTable() {
+  free(transTable);
+  transTable = nullptr;
+  keyPrefetch = {nullptr, 0, 0};
+}
+
+void SetTableOptions() {
+  tableOptions.transpo = tableOptions.ref = tableOptions.twoLevel = tableOptions.value = tableOptions.move = tableOptions.useFlag = tableOptions.timeStamp = true;
+  tableOptions.ageLimit = 720;
+  ChooseKeepMethod();
+}
+
+void AllocateTransTable(int n) {
+  ReleaseTransTable();
+  // Probes land anywhere in the table: on 2 MB pages they miss the address cache far less often.
+  const size_t page = size_t(2) << 20, bytes = (size_t(sizeof(TtEntry)) << n) + page - 1;
+  transTable = static_cast<TtEntry*>(aligned_alloc(page, bytes / page * page));
+  if (!transTable) FatalOutOfMemory();
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  madvise(transTable, bytes / page * page, MADV_HUGEPAGE);
+#endif
+  memset(transTable, 0, sizeof(TtEntry) << n);
+  ttIndexBits = n - 1;
+  keyPrefetch = {reinterpret_cast<const char*>(transTable), (1u << ttIndexBits) - 1, uint32_t(sizeof(TtEntry))};
+}
+
+void InitTransTable() {
+  // 1. options
+  SetTableOptions();
+  const int n = tableOptions.bits ? tableOptions.bits : 19;
+  // 2.-3. the listing
+  Say("Choosing default transpo %d\n", 1);
+  Say("Choosing default ref %d\n", 1);
+  Say("Choosing default nrTtBits %d\n", n);
+  Say("Choosing default twoLevelTable %d\n", 1);
+  Say("Choosing default ttValue %d\n", 1);
+  Say("Choosing default ttMove %d\n", 1);
+  Say("Choosing default timeStamp %d\n", 1);
+  Say("Choosing default useFlag %d\n", 1);
+  Say("\nSettings\n");
+  Say("--------\n");
+  Say("Refutation table   : %s\n", YesNo(tableOptions.ref));
+  Say("Transposition table: %s\n", YesNo(tableOptions.transpo));
+  if (tableOptions.transpo) {
+    Say("\nClearing entries with age %d ply\n", tableOptions.ageLimit + 1);
+    Say("Keepmethod   : %s\n", keepNames[tableOptions.keep]);
+    Say("TwoLevelTable: %s\n", YesNo(tableOptions.twoLevel));
+    Say("UseTtValue   : %s\n", YesNo(tableOptions.value));
+    Say("UseTtMove    : %s\n", YesNo(tableOptions.move));
+    Say("useFlag      : %s\n", YesNo(tableOptions.useFlag));
+    Say("timeStamp    : %s\n", YesNo(tableOptions.timeStamp));
+  }
+  // 4.-5. the table itself, empty
+  const unsigned long entries = 1ul << n;
+  Say("Initializing transposition table (%lu entries * %d)", entries, 20);
+  Say(" --> %lu bytes", entries * 20);
+  fflush(stdout);
+  AllocateTransTable(n);
+  // 6.
+  Say("\n");
+  if (ttIndexBits < 7) {
+    Say("\nERROR: nrTtBits must be at least %d.\n", 7);
+    exit(0);
+  }
+}
+
+bool ProbeTransTable(TtProbe& r) {
+  const uint64_t key = position.hashKey[position.ply];
+  const uint32_t i = LowWord(key) & IndexMask();
+  tableStats.reads++;
+  const TtEntry* e = &transTable[i];
+  if (Flag(*e) == BoundNone) return false;
+  if (!Matches(*e, key)) {
+    if (!tableOptions.twoLevel) return false;
+    tableStats.reads++;
+    e = &transTable[i + (1u << ttIndexBits)];
+    if (!Matches(*e, key)) return false;
+  }
+  tableStats.hits++;
+  Decode(*e, r);
+  return true;
+}
+
+void StoreTransTable(int depth, int flag, const Move& m, int16_t value, uint32_t size) {
+  const uint64_t key = position.hashKey[position.ply];
+  const uint32_t i = LowWord(key) & IndexMask();
+  TtEntry& first = transTable[i];
+  tableStats.writes++;
+  if (Flag(first) == BoundNone || Matches(first, key)) {
+    Write(first, key, depth, flag, m, value, size);
+    return;
+  }
+  if (tableOptions.twoLevel) {
+    TtEntry& second = transTable[i + (1u << ttIndexBits)];
+    if (tableOptions.timeStamp && IsOld(first)) {
+      second = first;
+      Write(first, key, depth, flag, m, value, size);
+      return;
+    }
+    tableStats.collisions++;
+    bool replaceFirst = false;
+    if (tableOptions.keep == KeepDeep) replaceFirst = depth >= Depth(first);
+    else if (tableOptions.keep == KeepBig1 || tableOptions.keep == KeepBigAll) replaceFirst = size >= first.word[3];
+    if (replaceFirst) {
+      second = first;
+      Write(first, key, depth, flag, m, value, size);
+    } else {
+      Write(second, key, depth, flag, m, value, size);
+    }
+    return;
+  }
+  if (tableOptions.timeStamp && IsOld(first)) {
+    Write(first, key, depth, flag, m, value, size);
+    return;
+  }
+  tableStats.collisions++;
+  if (tableOptions.useFlag && flag == BoundExact && Flag(first) != BoundExact) {
+    Write(first, key, depth, flag, m, value, size);
+    return;
+  }
+  bool write = false;
+  switch (tableOptions.keep) {
+    case KeepNew: write = true; break;
+    case KeepDeep: write = depth >= Depth(first); break;
+    case KeepBig1:
+    case KeepBigAll: write = size >= first.word[3]; break;
+    default: break;
+  }
+  if (write) Write(first, key, depth, flag, m, value, size);
+}
+
+void AgeTransTable() {
+  const uint32_t count = tableOptions.twoLevel ? 2u << ttIndexBits : 1u << ttIndexBits;
+  for (uint32_t i = 0; i < count; i++)
+    if (Flag(transTable[i]) != BoundNone && IsOld(transTable[i])) transTable[i].word[0] = 0;
+}
+
+namespace {
+uint32_t Capacity() { return tableOptions.twoLevel ? 2u << ttIndexBits : 1u << ttIndexBits; }
+}  // namespace
+
+uint32_t CountUsedEntries() {
+  uint32_t used = 0;
+  for (uint32_t i = 0, c = Capacity(); i < c; i++) used += Flag(transTable[i]) != BoundNone;
+  return used;
+}
+
+double FillPercentage() { return CountUsedEntries() * 100.0 / Capacity(); }
+
+uint32_t ExpectedCollisions(uint32_t keys) {
+  const double c = Capacity(), k = keys;
+  return uint32_t(k - c * (1.0 - std::exp(-k / c)));
+}
+
+// The largest table of 2^bits entries that fits in the megabytes (2^20 bytes each) a GUI allows it.
+int TableBitsForMegabytes(int32_t megabytes) {
+  const int64_t allowed = int64_t(megabytes < 1 ? 1 : megabytes > MaxTableMegabytes ? MaxTableMegabytes : megabytes)
+                          << 20;
+  int bits = MinTableBits;
+  while ((int64_t(sizeof(TtEntry)) << (bits + 1)) <= allowed) bits++;
+  return bits;
+}
+
+// Thousandths of the table in use, from a sample of its first entries.
+int FillPermille() {
+  const uint32_t n = Capacity() < 1000 ? Capacity() : 1000;
+  uint32_t used = 0;
+  for (uint32_t i = 0; i < n; i++) used += (transTable[i].word[0] & 3) != 0;
+  return n ? int(used * 1000 / n) : 0;
+}

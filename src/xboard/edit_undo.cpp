@@ -1,0 +1,98 @@
+// xboard/edit_undo.cpp — setting up positions by "edit" and "setboard", and taking moves back.
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include "xboard/xboard.h"
+
+namespace {
+uint8_t PieceType(char letter) {
+  switch (toupper(static_cast<unsigned char>(letter))) {
+    case 'B': return Bishop;
+    case 'K': return King;
+    case 'N': return Knight;
+    case 'P': return Pawn;
+    case 'Q': return Queen;
+    case 'R': return Rook;
+    default: return 0;
+  }
+}
+}  // namespace
+
+void PlacePieceWord(const char* word) {
+  const int colour = toupper(static_cast<unsigned char>(word[0])) == 'W' ? White : Black;
+  const uint8_t type = PieceType(word[1]);
+  const int square = 16 * ((word[3] - '0') + 1) + (word[2] - 'a' + 1);
+  if (position.board[square] != Empty) {
+    printf("ERROR: wrong square in piece '%s'\n", word);
+    return;
+  }
+  // A colour's list holds sixteen pieces.
+  if (position.pieceCount[colour] >= 16) {
+    printf("ERROR: no room for piece '%s'\n", word);
+    return;
+  }
+  PlacePiece(uint8_t(colour | type), square);
+}
+
+void EditPosition() {
+  const int sideBefore = position.sideToMove;
+  positionEdited = 1;
+  ClearBoard();
+  int colour = White;
+  char line[256];
+  while (ReadLine(line)) {
+    const char c = line[0];
+    if (c == '.') break;
+    if (c == '#') continue;
+    if (c == 'c') {
+      colour = 1 - colour;
+      continue;
+    }
+    if (strchr("BKNPQR", c) && c && line[1] >= 'a' && line[1] <= 'h' && line[2] >= '1' && line[2] <= '8') {
+      const char word[5] = {colour == White ? 'W' : 'B', c, line[1], line[2], 0};
+      PlacePieceWord(word);
+    }
+  }
+  // Kings and rooks on their home squares may castle, as the protocol defines an edit.
+  GrantHomeCastlingRights();
+  // The side to move stays: a GUI that wants Black to move plays a2a3 first.
+  SetSideToMove(sideBefore);
+}
+
+void SetBoardFromFen(const char* fen) {
+  PositionSnapshot saved;
+  SavePosition(saved);
+  const char* reason = nullptr;
+  if (!SetupFen(fen) || !PieceCountsPossible(&reason) || !PositionIsPlayable(&reason)) {
+    RestorePosition(saved);
+    printf("tellusererror Illegal position\n");
+    return;
+  }
+  positionEdited = 1;
+  // A new position is not a move that hands the engine its turn: it waits for the opponent's move
+  // or "go", so that a GUI can follow the position with "analyze" or its own move.
+  if (!forceMode) engineSide = uint8_t(1 - position.sideToMove);
+}
+
+void UndoMoves(const char* argument) {
+  if (position.ply == 0) {
+    printf("ERROR: no moves to take back\n");
+    return;
+  }
+  int count = 1;
+  if (argument && argument[0]) {
+    const long requested = strtol(argument, nullptr, 10);
+    count = requested > long(position.ply) ? int(position.ply) : requested < 1 ? 0 : int(requested);
+  }
+  for (int i = 0; i < count; i++) {
+    const int n = position.ply;
+    // Move numbers as in a game begun with White to move, unless the parity says Black began.
+    const bool whiteBegan = (position.sideToMove == White) == (n % 2 == 0);
+    const int number = whiteBegan ? (n - 1) / 2 + 1 : n / 2 + 1;
+    const bool blackMove = whiteBegan ? n % 2 == 0 : n % 2 == 1;
+    printf("Undoing move %d.%s", number, blackMove ? ".." : "");
+    printf("%s\n", position.moveText[n - 1]);
+    UnmakeMove();
+  }
+}

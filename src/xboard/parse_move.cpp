@@ -1,0 +1,98 @@
+// xboard/parse_move.cpp — the opponent's move words, matched against the texts of the legal moves.
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include "xboard/xboard.h"
+
+namespace {
+bool IsPromotionLetter(char c) { return c && strchr("qQrRnNbB", c) != nullptr; }
+
+// Origin, '-', destination, and a promotion letter when the word has one (e7e8n or e7e8=N).
+// Whatever else the word holds is kept, so that it matches no move.
+void GeneralRewrite(char* word) {
+  char out[256];
+  const size_t length = strlen(word);
+  size_t n = 0, i = 0;
+  for (; i < 2 && i < length; i++) out[n++] = word[i];
+  out[n++] = '-';
+  for (; i < 4 && i < length; i++) out[n++] = word[i];
+  if (i < length && word[i] == '=' && IsPromotionLetter(word[i + 1])) i++;
+  if (i < length && IsPromotionLetter(word[i])) out[n++] = char(tolower(word[i++]));
+  for (; i < length && n + 1 < sizeof(out); i++) out[n++] = word[i];
+  out[n] = 0;
+  strcpy(word, out);
+}
+
+// Whether the word names this move as a whole: its text without the blanks around it. A promotion
+// word without a letter names the queen promotion, the first of the four in list order.
+bool NamesMove(const char* text, const char* word, bool promotion) {
+  while (*text == ' ') text++;
+  size_t length = strlen(text);
+  while (length > 0 && text[length - 1] == ' ') length--;
+  const size_t wordLength = strlen(word);
+  if (wordLength == length) return strncmp(text, word, length) == 0;
+  return promotion && wordLength + 1 == length && strncmp(text, word, wordLength) == 0;
+}
+
+// Castling words of the side the engine plays read 0-0 and 0-0-0, but only for a king on e1/e8.
+bool RewriteCastling(char* word) {
+  const int origin = position.sideToMove == White ? e1 : e8;
+  if (position.board[origin] != (King | position.sideToMove)) return false;
+  const char* shortWord = position.sideToMove == White ? "e1g1" : "e8g8";
+  const char* longWord = position.sideToMove == White ? "e1c1" : "e8c8";
+  if (strcmp(word, shortWord) == 0) {
+    strcpy(word, "0-0");
+    return true;
+  }
+  if (strcmp(word, longWord) == 0) {
+    strcpy(word, "0-0-0");
+    return true;
+  }
+  return false;
+}
+}  // namespace
+
+void ParseMove(char* word) {
+  // An empty word
+  if (word[0] == 0) {
+    if (suppressEmptyMoveError) {
+      suppressEmptyMoveError = 0;
+      return;
+    }
+    printf("Error: (move required)\n");
+    return;
+  }
+  char received[EchoLength + 1];
+  EchoOf(word, received);
+  // Rewrite into the engine's text form
+  if (forceMode || !strchr(word, '-')) {
+    if (!(engineSide == position.sideToMove && RewriteCastling(word))) GeneralRewrite(word);
+  }
+  // No move is played in a position the rules cannot come from (a king could be taken).
+  const char* reason = nullptr;
+  if (!PositionIsPlayable(&reason)) {
+    printf("Illegal move (illegal position): %s\n", received);
+    return;
+  }
+  // The first legal move the word names
+  Move* list = nullptr;
+  int n = 0;
+  GenerateMoves(list, n);
+  bool matched = false;
+  for (int i = 0; i < n && !matched; i++) {
+    char text[8];
+    MoveToText(list[i], text);
+    if (NamesMove(text, word, list[i].promotion != 0)) {
+      matched = true;
+      if (position.ply >= MaxGamePlies) {
+        printf("Illegal move (game too long): %s\n", received);
+      } else {
+        MakeMove(list[i]);
+        gameClock.movesPlayed++;
+      }
+    }
+  }
+  if (n > 0) ReleaseMoveList(list);
+  // The GUI takes back a move the engine refuses
+  if (!matched) printf("Illegal move: %s\n", received);
+}

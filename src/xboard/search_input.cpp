@@ -1,0 +1,89 @@
+// xboard/search_input.cpp — what the xboard front end does with input that arrives while the engine searches.
+#include <cstdio>
+#include <string>
+#include "search/search.h"
+#include "xboard/xboard.h"
+
+namespace {
+// Lines of the queue this search has looked at; while it runs the queue only grows at its end.
+size_t examinedLines = 0;
+// The search that examinedLines belongs to.
+uint32_t examinedSearch = 0;
+
+std::string FirstWord(const std::string& line) {
+  const char* blanks = " \t\r\n";
+  size_t start = line.find_first_not_of(blanks);
+  if (start == std::string::npos) return "";
+  size_t end = line.find_first_of(blanks, start);
+  return line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+bool StopsOwnSearch(const std::string& word) {
+  static const char* const words[] = {"force", "new", "result", "edit", "setboard", "undo", "remove", "exit"};
+  for (const char* w : words)
+    if (word == w) return true;
+  return false;
+}
+
+void PrintStatus() {
+  char move[8];
+  MoveToCoordinates(searchState.currentRootMove, move);
+  printf("stat01: %d %lu %d %d %d %s\n", int(ElapsedCentiseconds()), (unsigned long)searchState.nodeCount, searchState.currentDepth,
+         searchState.rootMoveCount - searchState.currentRootIndex - 1, searchState.rootMoveCount, searchState.rootMoveCount ? move : "");
+}
+
+// Looks at each newly arrived line once; returns when the search must stop.
+void ExamineLines() {
+  while (examinedLines < PendingLineCount() && !searchState.stopSearch) {
+    const std::string word = FirstWord(PeekLine(examinedLines));
+    if (word.empty()) {  // blank lines are the loop's to ignore
+      examinedLines++;
+      continue;
+    }
+    if (word == "quit") Terminate();
+    if (analyzeMode) {
+      // Status requests are answered at once; "?" means nothing while analysing.
+      if (word == "." || word == "?") {
+        if (word == ".") PrintStatus();
+        DropPendingLine(examinedLines);
+        continue;
+      }
+      AbortSearch();
+      return;
+    }
+    if (word == "?") {
+      DropPendingLine(examinedLines);
+      RequestMoveNow();
+      return;
+    }
+    if (StopsOwnSearch(word)) {
+      AbortSearch();
+      return;
+    }
+    // What follows an "analyze" means something else; it waits for the loop unread.
+    if (word == "analyze") {
+      examinedLines = PendingLineCount();
+      return;
+    }
+    examinedLines++;
+  }
+}
+}  // namespace
+
+void WatchInputDuringSearch() {
+  if (examinedSearch != searchState.searchNumber) {
+    examinedSearch = searchState.searchNumber;
+    examinedLines = 0;
+  }
+  PollInput();
+  ExamineLines();
+  if (searchState.stopSearch) return;
+  // Nobody can end the search once the input is closed, whatever lines are still queued: an analysis
+  // stops, a game move is played, and the loop then handles the rest and ends.
+  if (InputClosed()) {
+    if (analyzeMode)
+      AbortSearch();
+    else
+      RequestMoveNow();
+  }
+}

@@ -1,0 +1,139 @@
+// xboard/thinking_lines.cpp — the xboard form of what a search reports: thinking lines and mate announcements.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include "search/search.h"
+#include "xboard/xboard.h"
+
+namespace {
+// What the SAN walk changes beyond the position: the generator's check and pin analysis and counters.
+struct GeneratorState {
+  uint8_t checkCount;
+  CheckInfo checkers[2];
+  int16_t pinDirection[SquareCount];
+  uint32_t generatorCalls, movesGenerated;
+};
+
+void SaveGenerator(GeneratorState& g) {
+  g.checkCount = checkCount;
+  memcpy(g.checkers, checkers, sizeof(checkers));
+  memcpy(g.pinDirection, pinDirection, sizeof(pinDirection));
+  g.generatorCalls = generatorCalls;
+  g.movesGenerated = movesGenerated;
+}
+
+void RestoreGenerator(const GeneratorState& g) {
+  checkCount = g.checkCount;
+  memcpy(checkers, g.checkers, sizeof(checkers));
+  memcpy(pinDirection, g.pinDirection, sizeof(pinDirection));
+  generatorCalls = g.generatorCalls;
+  movesGenerated = g.movesGenerated;
+}
+
+// The moves of a line in SAN, separated by blanks, played out from the root of the search. A
+// move that is not legal where it stands (a stale table move) ends the line there.
+void AppendSanLine(std::string& out, const PathMove* first) {
+  if (!first) return;
+  static PositionSnapshot saved;
+  static GeneratorState generator;
+  SavePosition(saved);
+  SaveGenerator(generator);
+  // The search reports with a root move made on the board.
+  while (position.ply > searchState.startPly) UnmakeMove();
+  char san[16];
+  for (const PathMove* e = first; e && MoveToSan(e->move, san, sizeof(san)); e = e->next) {
+    if (e != first) out += ' ';
+    out += san;
+    MakeMove(e->move);
+  }
+  RestorePosition(saved);
+  RestoreGenerator(generator);
+}
+}  // namespace
+
+void PrintPath(const PathMove* first) {
+  std::string out;
+  AppendSanLine(out, first);
+  fputs(out.c_str(), stdout);
+}
+
+// One line per report, written in one piece so that a GUI never sees half a line.
+void PrintThinkingLine(int depth, int16_t score, int index) {
+  const int shownPly = depth >= 1 && depth <= 31 ? depth : 0;
+  const int shownScore = ScoreForGui(score);
+  const int32_t time = ElapsedCentiseconds();
+  const PathMove* line = searchState.rootLines[index];
+  char head[160];
+  std::string out;
+  // The mark belongs to the best line: the other lines of an analysis are no mates.
+  if (positionEdited && searchState.shortestMateFound && index == 0) {
+    if (!showThinking) return;
+    snprintf(head, sizeof(head), "%2d %d %d %lu ", shownPly, shownScore, time, (unsigned long)searchState.nodeCount);
+    out = head;
+    AppendSanLine(out, line);
+    out += " (--> Shortest mate found!)\n";
+  } else if (icsMode) {
+    snprintf(head, sizeof(head),
+             "tellics whisper kibitz %2d tellics whisper kibitz %d tellics whisper kibitz %d "
+             "tellics whisper kibitz %lu ",
+             shownPly, shownScore, time, (unsigned long)searchState.nodeCount);
+    out = head;
+    AppendSanLine(out, line);
+    out += "\n";
+  } else {
+    if (!showThinking) return;
+    snprintf(head, sizeof(head), "%2d %d %d %lu ", shownPly, shownScore, time, (unsigned long)searchState.nodeCount);
+    out = head;
+    AppendSanLine(out, line);
+    out += "\n";
+  }
+  fwrite(out.data(), 1, out.size(), stdout);
+}
+
+
+namespace {
+// The first move of the last line this search showed.
+uint32_t shownSearch = 0;
+Move shownMove{};
+
+bool ShowLine(int depth, int16_t score) {
+  PrintThinkingLine(depth, score);
+  shownSearch = searchState.searchNumber;
+  shownMove = searchState.rootLines[0]->move;
+  return true;
+}
+
+// A later root move that became the best during the iteration is shown when the iteration ends, so
+// that the last line shown always starts with the move the engine plays.
+bool ShowChangedBestMove(int depth, int16_t score) {
+  if (shownSearch == searchState.searchNumber && SameMove(shownMove, searchState.rootLines[0]->move)) return false;
+  return ShowLine(depth, score);
+}
+
+bool ShowNothing(int, int16_t) { return false; }
+
+// With several lines, each is shown once its score is exact; GUIs sort the lines of a depth by score.
+bool ShowFinishedLine(int depth, int16_t score, int index) {
+  PrintThinkingLine(depth, score, index);
+  return true;
+}
+
+void AnnounceNoLegalMove(bool mated) {
+  if (mated) {
+    printf("# [Mirvane] Mate\n");
+    // The result, not an old-style claim: the side to move is the one mated.
+    if (!analyzeMode) printf(position.sideToMove == White ? "0-1 {Black mates}\n" : "1-0 {White mates}\n");
+  } else {
+    printf("# [Mirvane] Stalemate\n");
+    // Clients that read only results need the result line besides the old claim.
+    if (!analyzeMode) printf("game is a draw\n1/2-1/2 {Stalemate}\n");
+  }
+  if (!analyzeMode) {
+    engineSide = Black;
+    forceMode = 1;
+  }
+}
+}  // namespace
+
+const SearchReporter xboardReporter = {ShowLine, ShowNothing, ShowChangedBestMove, AnnounceNoLegalMove,
+                                       ShowFinishedLine};

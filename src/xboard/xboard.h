@@ -1,0 +1,77 @@
+// xboard/xboard.h — start-up, the protocol loop, game-end rules, move text, input, editing and undo.
+#pragma once
+#include <cstdint>
+#include <string>
+#include "board/board.h"
+#include "search/search.h"
+
+// --- game-control state (engineSide and forceMode: board.h) ---
+extern int32_t analyzeMode, xboardMode, icsMode, engineInitialised;
+extern int32_t positionEdited, showThinking;
+extern int16_t lastScore;
+extern int32_t suppressEmptyMoveError;
+
+int RunCommandLoop();
+// The xboard game state back to a new game's.
+void ResetGameState();
+// A new game: the game state, then the engine's set-up.
+void NewEngineGame();
+
+// --- game end ---
+extern int32_t resignStreak, insufficientMaterial, drawOfferPending;
+void EndgameBanner();
+void CensusDrawFlags(const int count[2][5]);
+bool ResignRule();
+bool InsufficientMaterialClaim();
+void DrawOfferRule();
+void AnswerDrawOffer();
+
+
+// --- move input ---
+void ParseMove(char* word);
+
+// --- options and the root moves of an analysis ---
+// "option NAME=VALUE": MultiPV, the lines an analysis shows.
+void SetEngineOption(const char* argument);
+// "exclude MOVE", "include MOVE", with "all" for every legal move: what an analysis of this position
+// leaves out. Another position starts with every move included.
+void ChangeExcludedMoves(const char* argument, bool exclude);
+void IncludeAllMoves();
+// The search limits of an analysis: its lines and root moves; false when every move is excluded.
+bool AnalysisLimits(SearchLimits& limits);
+
+// --- editing and undo ---
+void EditPosition();
+void PlacePieceWord(const char* word);
+void UndoMoves(const char* argument);
+void SetBoardFromFen(const char* fen);
+
+// --- thinking output ---
+// SAN of a legal move of the current position ("Nf3", "exd5", "O-O", "e8=Q", "Qxf7#"); false, and
+// nothing written, for a move that is not legal here.
+bool MoveToSan(const Move& m, char* text, size_t size);
+// One thinking line: ply, score, time, nodes and the principal line rootLines[index] in SAN.
+void PrintThinkingLine(int depth, int16_t score, int index = 0);
+void PrintPath(const PathMove* first);
+// How the xboard loop shows what its searches report.
+extern const SearchReporter xboardReporter;
+
+// --- input ---
+// Reads one line, at most its first 255 characters (the rest of a longer line is dropped); false at end of input.
+bool ReadLine(char* line);
+// Input read before the loop started, handed to it as if it had just arrived.
+void PushInput(const std::string& bytes);
+// Reads whatever input has arrived, without waiting; complete lines are queued.
+void PollInput();
+bool HasPendingLine();
+// The input has closed; lines read before may still be queued.
+bool InputClosed();
+const std::string& PeekLine(size_t i);
+size_t PendingLineCount();
+void DropPendingLine(size_t i);
+// What the GUI sent, as an error line shows it back: at most 100 characters, bytes that are no text as '?'.
+constexpr size_t EchoLength = 100;
+void EchoOf(const char* text, char (&shown)[EchoLength + 1]);
+[[noreturn]] void Terminate();
+// Installed as the search's input watch while the xboard loop runs.
+void WatchInputDuringSearch();

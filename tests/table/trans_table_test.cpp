@@ -1,0 +1,283 @@
+// Transposition table: store/probe round trips, mate-score distance, the keep methods, ageing.
+#include <gtest/gtest.h>
+#include <cmath>
+#include <vector>
+#include "table/table.h"
+#include "search/search.h"
+#include "support/engine_fixture.h"
+
+namespace {
+
+// Three keys with one index (the low 15 bits of the low word agree) that never match each other.
+constexpr uint64_t kKeyA = 0xA5A5A5A500001234ull;
+constexpr uint64_t kKeyB = 0x5A5A5A5A00011234ull;
+constexpr uint64_t kKeyC = 0x0F0F0F0F00021234ull;
+// Same low word as A, different high word: same index, and still another position.
+constexpr uint64_t kKeyD = 0x1111111100001234ull;
+
+class TransTableTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Fresh();
+    ASSERT_EQ(ttIndexBits, 15);
+  }
+  // An empty table of 2^16 entries (two levels of 2^15) and zero counters.
+  static void Fresh() {
+    ResetEngine();
+    position.ply = 0;
+    SetTableRoot(0);
+    tableStats.reads = tableStats.hits = tableStats.writes = tableStats.collisions = 0;
+  }
+  void TearDown() override { ResetEngine(); }
+
+  static Move Quiet(int from, int to) { return Move{uint16_t(from), uint16_t(to), 0, 0, 0}; }
+
+  // Stores for the given key; the value doubles as a tag telling the positions apart.
+  static void StoreAt(uint64_t key, int depth, int flag, int16_t value, uint32_t size) {
+    position.hashKey[position.ply] = key;
+    StoreTransTable(depth, flag, Quiet(SquareOf(2, 1), SquareOf(3, 3)), value, size);
+  }
+
+  // The probe result for the key, and how many reads it took (1: first level, 2: second).
+  static TtProbe ProbeAt(uint64_t key, int* reads = nullptr) {
+    position.hashKey[position.ply] = key;
+    TtProbe r{-1, 0, 0, 0, {}};
+    const uint32_t before = tableStats.reads;
+    if (!ProbeTransTable(r)) r.depth = -1;
+    if (reads) *reads = int(tableStats.reads - before);
+    return r;
+  }
+};
+
+TEST_F(TransTableTest, StoreThenProbeReturnsEveryField) {
+  SetUpFen("r3k2r/1P6/8/3pP3/8/8/2P5/R3K2R w KQkq d6 0 1");
+  SetTableRoot(0);
+  const std::vector<Move> moves = LegalMoves();
+  // Promotions with and without capture, en passant, both castlings, double push, quiet moves.
+  bool seen[64] = {};
+  for (const Move& m : moves) seen[m.flags] = true;
+  const int kinds[] = {0, MoveDoublePush, MoveCastleShort, MoveCastleLong, MoveCapture, MoveCapture | MoveEnPassant,
+                       MovePromotion, MovePromotion | MoveCapture};
+  for (int flags : kinds) ASSERT_TRUE(seen[flags]) << flags;
+
+  bool first = true;
+  int depth = 0;
+  for (const Move& m : moves) {
+    SCOPED_TRACE(Coordinates(m));
+    tableStats.reads = tableStats.hits = tableStats.writes = tableStats.collisions = 0;
+    const int flag = 1 + depth % 3;
+    const int16_t value = int16_t(depth * 37 - 500);
+    StoreTransTable(depth, flag, m, value, 100000u + uint32_t(depth));
+    TtProbe r{-1, 0, 0, 0, {}};
+    ASSERT_TRUE(ProbeTransTable(r));
+    EXPECT_TRUE(SameMove(r.move, m));
+    EXPECT_EQ(r.depth, depth);
+    EXPECT_EQ(r.flag, flag);
+    EXPECT_EQ(r.value, value);
+    EXPECT_EQ(r.size, 100000u + uint32_t(depth));
+    if (first) {
+      EXPECT_EQ(tableStats.writes, 1u);
+      EXPECT_EQ(tableStats.reads, 1u);
+      EXPECT_EQ(tableStats.hits, 1u);
+      EXPECT_EQ(tableStats.collisions, 0u);
+      first = false;
+    }
+    depth = (depth + 1) % 32;
+  }
+  // The same for Black, whose promotions decode with Black's colour.
+  SetUpFen("r3k2r/8/8/8/3pP3/8/1p6/R3K2R b KQkq e3 0 1");
+  SetTableRoot(0);
+  for (const Move& m : LegalMoves()) {
+    SCOPED_TRACE(Coordinates(m));
+    StoreTransTable(7, 3, m, -42, 9);
+    TtProbe r{-1, 0, 0, 0, {}};
+    ASSERT_TRUE(ProbeTransTable(r));
+    EXPECT_TRUE(SameMove(r.move, m));
+  }
+}
+
+TEST_F(TransTableTest, DepthAboveThirtyOneIsKeptAsThirtyOne) {
+  StoreAt(kKeyA, 40, 1, 5, 1);
+  EXPECT_EQ(ProbeAt(kKeyA).depth, 31);
+  StoreAt(kKeyA, 31, 1, 5, 1);
+  EXPECT_EQ(ProbeAt(kKeyA).depth, 31);
+}
+
+TEST_F(TransTableTest, MateScoresCountFromTheStoringNode) {
+  struct Case {
+    int16_t stored;
+    int storeDistance, probeDistance;
+    int16_t found;
+  } cases[] = {
+      {MateScore - 5, 3, 1, MateScore - 3},           // our mate, seen from nearer the node
+      {MateScore - 5, 3, 3, MateScore - 5},           // unchanged at the same distance
+      {int16_t(-(MateScore - 4)), 2, 5, -(MateScore - 7)},  // being mated, seen from further away
+      {9900, 3, 1, 9902},
+      {9899, 3, 1, 9899},  // not a mate score
+      {-9899, 3, 1, -9899},
+      {-321, 4, 0, -321},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.stored << " at " << c.storeDistance << " from " << c.probeDistance);
+    position.ply = 13;
+    SetTableRoot(uint16_t(position.ply - c.storeDistance));
+    StoreAt(kKeyA, 4, 1, c.stored, 10);
+    SetTableRoot(uint16_t(position.ply - c.probeDistance));
+    EXPECT_EQ(ProbeAt(kKeyA).value, c.found);
+  }
+}
+
+TEST_F(TransTableTest, NewPutsTheCollidingPositionOnTheSecondLevel) {
+  tableOptions.keep = KeepNew;
+  StoreAt(kKeyA, 5, 1, 11, 100);
+  StoreAt(kKeyB, 2, 2, 22, 1);
+  EXPECT_EQ(tableStats.collisions, 1u);
+  int reads = 0;
+  EXPECT_EQ(ProbeAt(kKeyA, &reads).value, 11);
+  EXPECT_EQ(reads, 1);
+  const TtProbe b = ProbeAt(kKeyB, &reads);
+  EXPECT_EQ(b.value, 22);
+  EXPECT_EQ(b.flag, 2);
+  EXPECT_EQ(reads, 2);
+  // A third position replaces the second level; the key's high word separates same-index keys.
+  StoreAt(kKeyC, 1, 1, 33, 1);
+  EXPECT_EQ(ProbeAt(kKeyC).value, 33);
+  EXPECT_EQ(ProbeAt(kKeyB).depth, -1);
+  EXPECT_EQ(ProbeAt(kKeyD).depth, -1);
+  EXPECT_EQ(ProbeAt(kKeyA, &reads).value, 11);
+  EXPECT_EQ(reads, 1);
+  // Storing a position again overwrites its own entry without a collision.
+  const uint32_t collisions = tableStats.collisions;
+  StoreAt(kKeyA, 9, 3, 44, 7);
+  EXPECT_EQ(tableStats.collisions, collisions);
+  EXPECT_EQ(ProbeAt(kKeyA).value, 44);
+}
+
+TEST_F(TransTableTest, DeepAndBigMethodsMoveTheFirstOccupantDown) {
+  struct Case {
+    int method;
+    int depthB;
+    uint32_t sizeB;
+    bool bTakesFirstLevel;
+  } cases[] = {
+      {KeepDeep, 6, 1, true},         {KeepDeep, 5, 1, true},         {KeepDeep, 4, 99999, false},
+      {KeepBig1, 1, 2000, true},      {KeepBig1, 1, 1000, true},      {KeepBig1, 30, 999, false},
+      {KeepBigAll, 1, 2000, true},    {KeepBigAll, 30, 999, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "method " << c.method << " depth " << c.depthB << " size " << c.sizeB);
+    Fresh();
+    tableOptions.keep = c.method;
+    StoreAt(kKeyA, 5, 1, 11, 1000);
+    StoreAt(kKeyB, c.depthB, 1, 22, c.sizeB);
+    int readsA = 0, readsB = 0;
+    EXPECT_EQ(ProbeAt(kKeyA, &readsA).value, 11);
+    EXPECT_EQ(ProbeAt(kKeyB, &readsB).value, 22);
+    EXPECT_EQ(readsA, c.bTakesFirstLevel ? 2 : 1);
+    EXPECT_EQ(readsB, c.bTakesFirstLevel ? 1 : 2);
+  }
+}
+
+TEST_F(TransTableTest, OneLevelTableKeepMethods) {
+  struct Case {
+    int method;
+    bool useFlagOn;
+    int flagA, flagB, depthB;
+    uint32_t sizeB;
+    bool bReplacesA;
+  } cases[] = {
+      {KeepNew, true, 2, 2, 1, 1, true},
+      {KeepOld, true, 2, 2, 30, 9999, false},  // the first occupant stays
+      {KeepOld, true, 2, 1, 1, 1, true},       // an exact result beats a bound
+      {KeepOld, true, 1, 1, 1, 1, false},
+      {KeepOld, false, 2, 1, 1, 1, false},
+      {KeepDeep, true, 1, 1, 4, 1, false},
+      {KeepDeep, true, 1, 1, 5, 1, true},
+      {KeepBig1, true, 1, 1, 30, 999, false},
+      {KeepBig1, true, 1, 1, 1, 1000, true},
+      {KeepBigAll, true, 3, 3, 1, 1001, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "method " << c.method << " flags " << c.flagA << "/" << c.flagB
+                                    << " depth " << c.depthB << " size " << c.sizeB);
+    Fresh();
+    tableOptions.twoLevel = false;
+    tableOptions.useFlag = c.useFlagOn;
+    tableOptions.keep = c.method;
+    StoreAt(kKeyA, 5, c.flagA, 11, 1000);
+    StoreAt(kKeyB, c.depthB, c.flagB, 22, c.sizeB);
+    EXPECT_EQ(tableStats.collisions, 1u);
+    int reads = 0;
+    const TtProbe a = ProbeAt(kKeyA, &reads), b = ProbeAt(kKeyB);
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(a.depth == -1, c.bReplacesA);
+    EXPECT_EQ(b.depth != -1, c.bReplacesA);
+  }
+}
+
+TEST_F(TransTableTest, OldEntriesAreSweptOrReplaced) {
+  tableOptions.ageLimit = 10;
+  SetTableRoot(0);
+  StoreAt(kKeyA, 5, 1, 11, 1000);
+  SetTableRoot(10);  // stamp 0 + 10 is not below 10: still young
+  AgeTransTable();
+  EXPECT_EQ(ProbeAt(kKeyA).value, 11);
+  SetTableRoot(11);
+  AgeTransTable();
+  EXPECT_EQ(ProbeAt(kKeyA).depth, -1);
+
+  // With time stamps a colliding store moves an old first occupant down without a collision,
+  // even under Old, whose first occupant would otherwise stay.
+  tableOptions.keep = KeepOld;
+  SetTableRoot(0);
+  StoreAt(kKeyA, 5, 1, 11, 1000);
+  SetTableRoot(20);
+  tableStats.collisions = 0;
+  StoreAt(kKeyB, 1, 2, 22, 1);
+  EXPECT_EQ(tableStats.collisions, 0u);
+  int reads = 0;
+  EXPECT_EQ(ProbeAt(kKeyB, &reads).value, 22);
+  EXPECT_EQ(reads, 1);
+  EXPECT_EQ(ProbeAt(kKeyA, &reads).value, 11);
+  EXPECT_EQ(reads, 2);
+
+  // One level: the old entry is simply overwritten.
+  Fresh();
+  tableOptions.ageLimit = 10;
+  tableOptions.twoLevel = false;
+  tableOptions.keep = KeepOld;
+  SetTableRoot(0);
+  StoreAt(kKeyA, 5, 1, 11, 1000);
+  SetTableRoot(20);
+  StoreAt(kKeyB, 1, 2, 22, 1);
+  EXPECT_EQ(ProbeAt(kKeyB).value, 22);
+  EXPECT_EQ(ProbeAt(kKeyA).depth, -1);
+}
+
+TEST_F(TransTableTest, NothingAgesUnderTheStandardLimit) {
+  ASSERT_EQ(tableOptions.ageLimit, 720);
+  SetTableRoot(0);
+  StoreAt(kKeyA, 5, 1, 11, 1000);
+  SetTableRoot(MaxStartPly);
+  AgeTransTable();
+  EXPECT_EQ(ProbeAt(kKeyA).value, 11);
+  tableOptions.keep = KeepOld;
+  StoreAt(kKeyB, 1, 2, 22, 1);
+  EXPECT_EQ(tableStats.collisions, 1u);
+}
+
+TEST_F(TransTableTest, UsageFigures) {
+  EXPECT_EQ(CountUsedEntries(), 0u);
+  StoreAt(kKeyA, 1, 1, 1, 1);
+  StoreAt(kKeyB, 1, 1, 2, 1);
+  StoreAt(0x77, 1, 1, 3, 1);
+  EXPECT_EQ(CountUsedEntries(), 3u);
+  EXPECT_DOUBLE_EQ(FillPercentage(), 3 * 100.0 / 65536);
+  const double c = 65536;
+  EXPECT_EQ(ExpectedCollisions(65536), uint32_t(c - c * (1 - std::exp(-1.0))));
+  EXPECT_EQ(ExpectedCollisions(0), 0u);
+  tableOptions.twoLevel = false;
+  EXPECT_DOUBLE_EQ(FillPercentage(), 2 * 100.0 / 32768);  // the second level is not counted
+}
+
+}  // namespace

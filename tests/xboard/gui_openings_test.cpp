@@ -1,0 +1,166 @@
+// tests/xboard/gui_openings_test.cpp — the opening lines of the desktop GUIs, byte for byte, and what they need back.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <chrono>
+#include "xboard/protocol_texts.h"
+#include "xboard/san_referee.h"
+#include "support/engine_fixture.h"
+#include "support/engine_process.h"
+
+using namespace protocol;
+
+namespace {
+const char* const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+const char* const AfterE4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1";
+
+// Sends the bytes and waits for the engine's next "move" line after `from`; returns that move.
+std::string NextMove(EngineProcess& engine, const std::string& bytes, size_t from, double seconds = 30) {
+  EXPECT_TRUE(engine.SendRaw(bytes));
+  EXPECT_TRUE(engine.WaitFor("\nmove ", from, seconds)) << engine.Output().substr(from);
+  const size_t at = engine.Output().find("\nmove ", from);
+  if (at == std::string::npos) return "";
+  EXPECT_TRUE(engine.WaitFor("\n", at + 1, seconds));
+  const size_t end = engine.Output().find('\n', at + 1);
+  return engine.Output().substr(at + 6, end - at - 6);
+}
+
+// The turn's output from `from` on: the move is legal in the referee's position, the search reached
+// `depth`, every thinking line is SAN of that position and the last one begins with the move played.
+// The move is then made on the referee's board.
+void CheckTurn(const std::string& turn, const std::string& move, int depth) {
+  const auto lines = ThinkingLines(turn);
+  ASSERT_FALSE(lines.empty()) << turn;
+  EXPECT_EQ(Iterations(turn), depth) << turn;
+  for (const auto& l : lines) {
+    std::string why;
+    EXPECT_TRUE(LineIsSan(l.line, why)) << why << "\n" << turn;
+  }
+  EXPECT_EQ(SanToCoordinates(FirstWord(lines.back().line)), move) << turn;
+  EXPECT_EQ(CountOf(turn, "Illegal"), 0) << turn;
+  MakeMove(FindMove(move.c_str()));
+}
+}  // namespace
+
+// GNOME Chess, the human playing White: no "new", no "protover"; "force", the move, "go".
+TEST(ProtocolGuiOpenings, GnomeChessHumanWhite) {
+  EngineProcess engine;
+  SetUpFen(StartFen);
+  MakeMove(FindMove("e2e4"));
+  std::string move = NextMove(engine, "xboard\nrandom\nsd 3\nforce\ne2e4\ngo\n", 0);
+  CheckTurn(engine.Output(), move, 3);
+  // The game goes on as the GUI sends it: "force", the human's move, "go".
+  size_t from = engine.Output().size() - 1;
+  const std::string reply = Coordinates(LegalMoves()[0]);
+  MakeMove(FindMove(reply.c_str()));
+  move = NextMove(engine, "force\n" + reply + "\ngo\n", from);
+  CheckTurn(engine.Output().substr(from), move, 3);
+  engine.CloseInput();
+  ASSERT_TRUE(engine.ReadToEnd());
+  EXPECT_EQ(engine.Wait(), 0);
+}
+
+// GNOME Chess, the engine playing White: its depth from the difficulty holds at the first "go".
+TEST(ProtocolGuiOpenings, GnomeChessEngineWhite) {
+  EngineProcess engine;
+  SetUpFen(StartFen);
+  std::string move = NextMove(engine, "xboard\nrandom\nsd 5\ngo\n", 0);
+  CheckTurn(engine.Output(), move, 5);
+  size_t from = engine.Output().size() - 1;
+  const std::string reply = Coordinates(LegalMoves().back());
+  MakeMove(FindMove(reply.c_str()));
+  move = NextMove(engine, "force\n" + reply + "\ngo\n", from);
+  CheckTurn(engine.Output().substr(from), move, 5);
+  engine.CloseInput();
+  ASSERT_TRUE(engine.ReadToEnd());
+  EXPECT_EQ(engine.Wait(), 0);
+}
+
+// Knights: a level and the human's move, and the engine answers it.
+TEST(ProtocolGuiOpenings, KnightsLevelThenTheHumansMove) {
+  EngineProcess engine;
+  SetUpFen(AfterE4);
+  const std::string move = NextMove(engine, "xboard\nlevel 40 0 0\ne2e4\n", 0);
+  const std::string turn = engine.Output();
+  ASSERT_FALSE(ThinkingLines(turn).empty()) << turn;
+  ASSERT_FALSE(SanToCoordinates(FirstWord(ThinkingLines(turn).back().line)).empty()) << turn;
+  EXPECT_EQ(SanToCoordinates(FirstWord(ThinkingLines(turn).back().line)), move) << turn;
+  EXPECT_EQ(CountOf(turn, "Illegal"), 0) << turn;
+}
+
+// Scid's analysis: a position and "analyze" before any "new": lines for that position, and no move.
+TEST(ProtocolGuiOpenings, ScidAnalysesTheSetboardPosition) {
+  EngineProcess engine;
+  ASSERT_TRUE(engine.SendRaw(std::string("xboard\nprotover 2\nponder off\npost\nsetboard ") + AfterE4 + "\nanalyze\n"));
+  ASSERT_TRUE(engine.WaitFor("\n 4 ")) << engine.Output();
+  ASSERT_TRUE(engine.Converse({"exit", "ping 1"}, "pong 1\n"));
+  engine.CloseInput();
+  ASSERT_TRUE(engine.ReadToEnd());
+  EXPECT_EQ(engine.Wait(), 0);
+  const std::string& out = engine.Output();
+  EXPECT_EQ(CountOf(out, "Stalemate"), 0) << out;
+  EXPECT_TRUE(MoveLines(out).empty()) << out;
+  const auto lines = ThinkingLines(out);
+  ASSERT_GE(Iterations(out), 4) << out;
+  for (const auto& l : lines) {
+    SetUpFen(AfterE4);
+    std::string why;
+    EXPECT_TRUE(LineIsSan(l.line, why)) << why << "\n" << out;
+  }
+}
+
+// A position sent before "new" stays: a later "go" plays from it.
+TEST(ProtocolGuiOpenings, SetboardBeforeNewIsThePositionPlayed) {
+  EngineProcess engine;
+  SetUpFen(AfterE4);
+  const std::string move = NextMove(engine, std::string("xboard\nsetboard ") + AfterE4 + "\nsd 3\ngo\n", 0);
+  CheckTurn(engine.Output(), move, 3);
+}
+
+// A closed input ends a search even when lines are still queued behind it: the move is played, the
+// queued lines are answered and the process ends.
+TEST(ProtocolGuiOpenings, InputClosedDuringASearchEndsIt) {
+  for (const char* limit : {"st 20", "level 0 1000 0\ntime 9999999\notim 9999999"}) {
+    EngineProcess engine;
+    ASSERT_TRUE(engine.SendRaw(std::string("xboard\n") + limit + "\ngo\nping 1\n"));
+    ASSERT_TRUE(engine.WaitFor("\n 2 ")) << engine.Output();
+    const auto start = std::chrono::steady_clock::now();
+    engine.CloseInput();
+    ASSERT_TRUE(engine.ReadToEnd(5.0)) << limit;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 2.0) << limit;
+    EXPECT_EQ(engine.Wait(), 0);
+    EXPECT_EQ(MoveLines(engine.Output()).size(), 1u) << engine.Output();
+    EXPECT_NE(engine.Output().find("pong 1\n" + Counters), std::string::npos) << engine.Output();
+  }
+}
+
+// A settings file that is no plain file counts as none, and the engine starts at once.
+TEST(ProtocolGuiOpenings, ASettingsFileThatIsNoPlainFileIsNone) {
+  struct Case {
+    const char* name;
+    void (*make)(const std::string& path);
+  } cases[] = {
+      {"fifo", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+      {"link to /dev/zero", [](const std::string& p) { ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0); }},
+      {"directory", [](const std::string& p) { ASSERT_EQ(mkdir(p.c_str(), 0700), 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    c.make(dir.Path() + "/mirvane.ini");
+    EngineRun run = RunEngine({"xboard", "new"}, {}, dir.Path(), 5.0);
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.output, XboardStart + NewGameText() + Counters);
+  }
+}
+
+// Only the first megabyte of the settings file is read.
+TEST(ProtocolGuiOpenings, SettingsBeyondTheFirstMegabyteAreNotRead) {
+  TempDir dir;
+  const std::string early = "*knight_value 410\n", late = "*bishop_value 420\n";
+  std::string text = early + std::string((1 << 20) - early.size() - 4, ' ') + late;
+  dir.WriteFile("mirvane.ini", text);
+  EngineRun run = RunEngine({"xboard"}, {}, dir.Path());
+  EXPECT_EQ(run.output, XboardStartWith(NewGameText("\n[mirvane] knight value = 410\n", 19)) + Counters);
+}
