@@ -18,9 +18,11 @@ namespace {
 void IgnoreInterrupt(int) { signal(SIGINT, IgnoreInterrupt); }
 
 void ReadHashOption(int argc, char** argv) {
-  static const struct { const char* option; int bits; } options[] = {
-      {"-hash-3", 16}, {"-hash-6", 17}, {"-hash-12", 18}, {"-hash-22", 20},
-      {"-hash-32", 19}, {"-hash-82", 22}, {"-hash-164", 23}};
+  static const struct {
+    const char* option;
+    int bits;
+  } options[] = {{"-hash-3", 16},  {"-hash-6", 17},  {"-hash-12", 18}, {"-hash-22", 20},
+                 {"-hash-32", 19}, {"-hash-82", 22}, {"-hash-164", 23}};
   for (int i = 1; i < argc; i++)
     for (const auto& o : options)
       if (strcmp(argv[i], o.option) == 0) {

@@ -37,12 +37,11 @@ static_assert(a1 == 33 && h1 == 40 && e8 == 149 && h8 == 152, "square numbering"
 // Piece byte: bit 0 colour (1 White, 0 Black), one type bit of 1..6, bit 7 off board.
 // ---------------------------------------------------------------------------
 constexpr int Black = 0, White = 1;
-constexpr uint8_t Empty = 0, Pawn = 2, Knight = 4, Bishop = 8, Rook = 16, Queen = 32, King = 64,
-                  OffBoard = 128;
+constexpr uint8_t Empty = 0, Pawn = 2, Knight = 4, Bishop = 8, Rook = 16, Queen = 32, King = 64, OffBoard = 128;
 
 // Move flags; the generators produce only 0, 1, 2, 4, 16, 24, 32 and 48.
-constexpr uint8_t MoveDoublePush = 1, MoveCastleShort = 2, MoveCastleLong = 4, MoveEnPassant = 8,
-                  MoveCapture = 16, MovePromotion = 32;
+constexpr uint8_t MoveDoublePush = 1, MoveCastleShort = 2, MoveCastleLong = 4, MoveEnPassant = 8, MoveCapture = 16,
+                  MovePromotion = 32;
 
 // Castling rights, one bit per rook corner.
 constexpr uint8_t CastleWhiteShort = 1, CastleWhiteLong = 2, CastleBlackShort = 4, CastleBlackLong = 8;
@@ -116,8 +115,8 @@ extern Position position;
 struct IncrementalTerms {
   int16_t pieceValue[256] = {};
   int16_t pawnEvalTable[2][SquareCount] = {}, knightEvalTable[2][SquareCount] = {},
-          bishopEvalTable[2][SquareCount] = {}, rookEvalTable[2][SquareCount] = {},
-          queenEvalTable[2][SquareCount] = {}, kingEvalTable[2][SquareCount] = {};
+          bishopEvalTable[2][SquareCount] = {}, rookEvalTable[2][SquareCount] = {}, queenEvalTable[2][SquareCount] = {},
+          kingEvalTable[2][SquareCount] = {};
   // Table for every piece code (nullptr for codes without a type bit), filled once.
   const int16_t* evalTableOf[256] = {};
   int32_t exchangeBonus = 30;
@@ -165,7 +164,6 @@ void ReturnMoveBlock(Move* block);
 // Releases a list handed out by a generator and counts it off liveMoveLists.
 void ReleaseMoveList(Move* list);
 [[noreturn]] void FatalOutOfMemory();
-
 
 // --- move text ---
 // The colour the engine plays and whether it only follows the moves (force mode): its own moves read

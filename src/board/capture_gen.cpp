@@ -39,7 +39,8 @@ Move* KingCaptures(Move* p, int q, int s) {
 #pragma GCC unroll 8
   for (int k = 0; k < 8; k++) {
     const int t = q + steps[k];
-    if (IsEnemy(position.board[t], s) && !AttackedThrough(t, o, occupied)) p = Add(p, q, t, position.board[t], 0, MoveCapture);
+    if (IsEnemy(position.board[t], s) && !AttackedThrough(t, o, occupied))
+      p = Add(p, q, t, position.board[t], 0, MoveCapture);
   }
   return p;
 }

@@ -71,8 +71,7 @@ bool SetupFen(const char* fen) {
   if (counts[White] > 16 || counts[Black] > 16) return false;
 
   const char* side = NextField(fen);
-  if ((side[0] != 'w' && side[0] != 'b') || (side[1] && !isspace(static_cast<unsigned char>(side[1]))))
-    return false;
+  if ((side[0] != 'w' && side[0] != 'b') || (side[1] && !isspace(static_cast<unsigned char>(side[1])))) return false;
   const char* castling = NextField(side);
   const char* passant = *castling ? NextField(castling) : castling;
   const char* halfmove = *passant ? NextField(passant) : passant;
@@ -88,10 +87,18 @@ bool SetupFen(const char* fen) {
   if (*castling && *castling != '-') {
     for (const char* c = castling; *c && !isspace(static_cast<unsigned char>(*c)); c++) {
       switch (*c) {
-        case 'K': if (position.board[e1] == (White | King) && position.board[h1] == (White | Rook)) rights |= CastleWhiteShort; break;
-        case 'Q': if (position.board[e1] == (White | King) && position.board[a1] == (White | Rook)) rights |= CastleWhiteLong; break;
-        case 'k': if (position.board[e8] == (Black | King) && position.board[h8] == (Black | Rook)) rights |= CastleBlackShort; break;
-        case 'q': if (position.board[e8] == (Black | King) && position.board[a8] == (Black | Rook)) rights |= CastleBlackLong; break;
+        case 'K':
+          if (position.board[e1] == (White | King) && position.board[h1] == (White | Rook)) rights |= CastleWhiteShort;
+          break;
+        case 'Q':
+          if (position.board[e1] == (White | King) && position.board[a1] == (White | Rook)) rights |= CastleWhiteLong;
+          break;
+        case 'k':
+          if (position.board[e8] == (Black | King) && position.board[h8] == (Black | Rook)) rights |= CastleBlackShort;
+          break;
+        case 'q':
+          if (position.board[e8] == (Black | King) && position.board[a8] == (Black | Rook)) rights |= CastleBlackLong;
+          break;
         default: ClearBoard(); return false;
       }
     }

@@ -13,12 +13,18 @@ struct HashTableIndex {
     for (int code = 0; code < 256; code++) {
       int c = code & 1;
       const uint64_t* t = nullptr;
-      if (code & Pawn) t = zobrist.pawnHashTable[c];
-      else if (code & Knight) t = zobrist.knightHashTable[c];
-      else if (code & Bishop) t = zobrist.bishopHashTable[c];
-      else if (code & Rook) t = zobrist.rookHashTable[c];
-      else if (code & Queen) t = zobrist.queenHashTable[c];
-      else if (code & King) t = zobrist.kingHashTable[c];
+      if (code & Pawn)
+        t = zobrist.pawnHashTable[c];
+      else if (code & Knight)
+        t = zobrist.knightHashTable[c];
+      else if (code & Bishop)
+        t = zobrist.bishopHashTable[c];
+      else if (code & Rook)
+        t = zobrist.rookHashTable[c];
+      else if (code & Queen)
+        t = zobrist.queenHashTable[c];
+      else if (code & King)
+        t = zobrist.kingHashTable[c];
       zobrist.hashTableOf[code] = t;
     }
   }
@@ -39,13 +45,14 @@ uint64_t DrawKey() {
 
 // The twelve piece tables of one square, in the order they are drawn and checked.
 uint64_t* PieceKeySlot(int i, int square) {
-  static uint64_t (*const tables[6])[SquareCount] = {zobrist.pawnHashTable, zobrist.knightHashTable, zobrist.bishopHashTable,
-                                             zobrist.rookHashTable, zobrist.queenHashTable, zobrist.kingHashTable};
+  static uint64_t(*const tables[6])[SquareCount] = {zobrist.pawnHashTable,   zobrist.knightHashTable,
+                                                    zobrist.bishopHashTable, zobrist.rookHashTable,
+                                                    zobrist.queenHashTable,  zobrist.kingHashTable};
   return &tables[i / 2][i % 2 == 0 ? White : Black][square];
 }
 
 const char* const tableNames[6] = {"pawnHashTable", "knightHashTable", "bishopHashTable",
-                                   "rookHashTable", "queenHashTable", "kingHashTable"};
+                                   "rookHashTable", "queenHashTable",  "kingHashTable"};
 }  // namespace
 
 const uint64_t* BadHashTable(uint8_t code) {
@@ -64,8 +71,8 @@ void InitHashKeysWithSeed(uint32_t seed) {
   SeedRandom48(seed);
   for (int c = 0; c < 2; c++)
     for (int s = 0; s < SquareCount; s++)
-      zobrist.pawnHashTable[c][s] = zobrist.knightHashTable[c][s] = zobrist.bishopHashTable[c][s] = zobrist.rookHashTable[c][s] =
-          zobrist.queenHashTable[c][s] = zobrist.kingHashTable[c][s] = 0;
+      zobrist.pawnHashTable[c][s] = zobrist.knightHashTable[c][s] = zobrist.bishopHashTable[c][s] =
+          zobrist.rookHashTable[c][s] = zobrist.queenHashTable[c][s] = zobrist.kingHashTable[c][s] = 0;
   for (int file = 1; file <= 8; file++) {
     for (int rank = 1; rank <= 8; rank++)
       for (int i = 0; i < 12; i++) *PieceKeySlot(i, SquareOf(file, rank)) = DrawKey();
@@ -106,8 +113,8 @@ void CheckHashKeys() {
     for (int rank = 1; rank <= 8; rank++)
       for (int t = 0; t < 12; t++, i++)
         if (!unique(drawn[i]))
-          Say("ERROR: %s[ %s ][ %c%d ] not unique\n", tableNames[t / 2], t % 2 == 0 ? "White" : "Black",
-                 'a' + file - 1, rank);
+          Say("ERROR: %s[ %s ][ %c%d ] not unique\n", tableNames[t / 2], t % 2 == 0 ? "White" : "Black", 'a' + file - 1,
+              rank);
     if (!unique(drawn[i++])) Say("ERROR: enPassantHashTable[ %c ] not unique\n", 'A' + file - 1);
   }
   if (!unique(drawn[i++])) Say("ERROR: movedHash not unique\n");

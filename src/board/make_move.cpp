@@ -46,9 +46,15 @@ inline int CastleBonus(bool shortSide) {
   return int16_t(uint16_t(uint32_t(shortSide ? settings.castlingIncentive : settings.castlingIncentive / 2)));
 }
 
-struct RookCorner { uint16_t square; uint8_t right; int colour, side; };
-constexpr RookCorner rookCorners[4] = {{h1, CastleWhiteShort, White, 0}, {a1, CastleWhiteLong, White, 1},
-                                       {h8, CastleBlackShort, Black, 0}, {a8, CastleBlackLong, Black, 1}};
+struct RookCorner {
+  uint16_t square;
+  uint8_t right;
+  int colour, side;
+};
+constexpr RookCorner rookCorners[4] = {{h1, CastleWhiteShort, White, 0},
+                                       {a1, CastleWhiteLong, White, 1},
+                                       {h8, CastleBlackShort, Black, 0},
+                                       {a8, CastleBlackLong, Black, 1}};
 }  // namespace
 
 void MakeMove(const Move& m) {
@@ -85,8 +91,10 @@ void MakeMove(const Move& m) {
     // 9. a king move loses both rights of its side
     if (piece & King) {
       uint8_t rights = s == White ? (CastleWhiteShort | CastleWhiteLong) : (CastleBlackShort | CastleBlackLong);
-      if (position.castlingRights[p] & rights & (CastleWhiteShort | CastleBlackShort)) key ^= zobrist.castlingHashTable[s][0];
-      if (position.castlingRights[p] & rights & (CastleWhiteLong | CastleBlackLong)) key ^= zobrist.castlingHashTable[s][1];
+      if (position.castlingRights[p] & rights & (CastleWhiteShort | CastleBlackShort))
+        key ^= zobrist.castlingHashTable[s][0];
+      if (position.castlingRights[p] & rights & (CastleWhiteLong | CastleBlackLong))
+        key ^= zobrist.castlingHashTable[s][1];
       position.castlingRights[p] &= uint8_t(~rights);
     }
   }
@@ -95,9 +103,11 @@ void MakeMove(const Move& m) {
   else if (m.flags & MoveCapture)
     XorPiece(key, position.board[m.to], m.to);
   if (m.flags & MoveCastleShort)
-    key ^= s == White ? zobrist.rookHashTable[s][f1] ^ zobrist.rookHashTable[s][h1] : zobrist.rookHashTable[s][f8] ^ zobrist.rookHashTable[s][h8];
+    key ^= s == White ? zobrist.rookHashTable[s][f1] ^ zobrist.rookHashTable[s][h1]
+                      : zobrist.rookHashTable[s][f8] ^ zobrist.rookHashTable[s][h8];
   else if (m.flags & MoveCastleLong)
-    key ^= s == White ? zobrist.rookHashTable[s][d1] ^ zobrist.rookHashTable[s][a1] : zobrist.rookHashTable[s][d8] ^ zobrist.rookHashTable[s][a8];
+    key ^= s == White ? zobrist.rookHashTable[s][d1] ^ zobrist.rookHashTable[s][a1]
+                      : zobrist.rookHashTable[s][d8] ^ zobrist.rookHashTable[s][a8];
   if (m.flags & MovePromotion) {
     XorPiece(key, m.promotion, m.to);
     key ^= zobrist.pawnHashTable[s][m.to];
@@ -135,12 +145,13 @@ void MakeMove(const Move& m) {
   if (m.flags & MoveCastleShort) {
     int r = s == White ? h1 : h8, t = s == White ? f1 : f8;
     MoveRook(s, r, t);
-    position.positionalSum[s] = int16_t(position.positionalSum[s] + CastleBonus(true) - terms.rookEvalTable[s][r] + terms.rookEvalTable[s][t]);
+    position.positionalSum[s] = int16_t(position.positionalSum[s] + CastleBonus(true) - terms.rookEvalTable[s][r] +
+                                        terms.rookEvalTable[s][t]);
   } else if (m.flags & MoveCastleLong) {
     int r = s == White ? a1 : a8, t = s == White ? d1 : d8;
     MoveRook(s, r, t);
-    position.positionalSum[s] =
-        int16_t(position.positionalSum[s] + CastleBonus(false) - terms.rookEvalTable[s][r] + terms.rookEvalTable[s][t]);
+    position.positionalSum[s] = int16_t(position.positionalSum[s] + CastleBonus(false) - terms.rookEvalTable[s][r] +
+                                        terms.rookEvalTable[s][t]);
   }
 
   // 12. promotion: the pawn becomes the new piece
@@ -149,7 +160,8 @@ void MakeMove(const Move& m) {
     position.material[s] += terms.pieceValue[np] - terms.pieceValue[piece];
     position.board[m.from] = np;
     position.pieceList[s][position.pieceIndex[m.from]].piece = np;
-    position.positionalSum[s] = int16_t(position.positionalSum[s] + GetEvalTable(np)[m.to] - terms.pawnEvalTable[s][m.to]);
+    position.positionalSum[s] = int16_t(position.positionalSum[s] + GetEvalTable(np)[m.to] -
+                                        terms.pawnEvalTable[s][m.to]);
   }
 
   // 13. move the piece
@@ -195,7 +207,8 @@ void UnmakeMove() {
     position.pieceBits[piece] ^= SquareBit(m.from);
     position.pieceBits[pawn] ^= SquareBit(m.from);
     position.pieceList[s][i].piece = pawn;
-    position.positionalSum[s] = int16_t(position.positionalSum[s] - (GetEvalTable(piece)[m.to] - terms.pawnEvalTable[s][m.to]));
+    position.positionalSum[s] = int16_t(position.positionalSum[s] -
+                                        (GetEvalTable(piece)[m.to] - terms.pawnEvalTable[s][m.to]));
     piece = pawn;
   }
 
@@ -203,12 +216,13 @@ void UnmakeMove() {
   if (m.flags & MoveCastleShort) {
     int r = s == White ? h1 : h8, t = s == White ? f1 : f8;
     MoveRook(s, t, r);
-    position.positionalSum[s] = int16_t(position.positionalSum[s] - (CastleBonus(true) - terms.rookEvalTable[s][r] + terms.rookEvalTable[s][t]));
+    position.positionalSum[s] = int16_t(position.positionalSum[s] -
+                                        (CastleBonus(true) - terms.rookEvalTable[s][r] + terms.rookEvalTable[s][t]));
   } else if (m.flags & MoveCastleLong) {
     int r = s == White ? a1 : a8, t = s == White ? d1 : d8;
     MoveRook(s, t, r);
-    position.positionalSum[s] =
-        int16_t(position.positionalSum[s] - (CastleBonus(false) - terms.rookEvalTable[s][r] + terms.rookEvalTable[s][t]));
+    position.positionalSum[s] = int16_t(position.positionalSum[s] -
+                                        (CastleBonus(false) - terms.rookEvalTable[s][r] + terms.rookEvalTable[s][t]));
   }
 
   // 8. the captured piece comes back at the end of its list

@@ -139,8 +139,7 @@ Move* gen::PawnCapturesOnto(Move* p, int q) {
         for (int k = 2; k < 4 && legal; k++) {
           int square;
           uint8_t code;
-          if (FirstPieceOnRay(straightRays[k0][k], 14, square, code) &&
-              (code == (o | Rook) || code == (o | Queen)))
+          if (FirstPieceOnRay(straightRays[k0][k], 14, square, code) && (code == (o | Rook) || code == (o | Queen)))
             legal = false;
         }
         position.board[q] = own;
@@ -187,8 +186,8 @@ Move* gen::GenerateKingMoves(Move* p, int q) {
         !AttackedThrough(g1 + base, o, occupied))
       p = Add(p, e1 + base, g1 + base, 0, 0, MoveCastleShort);
     if ((rights & (s == White ? CastleWhiteLong : CastleBlackLong)) && position.board[d1 + base] == Empty &&
-        position.board[c1 + base] == Empty && position.board[b1 + base] == Empty && !AttackedThrough(d1 + base, o, occupied) &&
-        !AttackedThrough(c1 + base, o, occupied))
+        position.board[c1 + base] == Empty && position.board[b1 + base] == Empty &&
+        !AttackedThrough(d1 + base, o, occupied) && !AttackedThrough(c1 + base, o, occupied))
       p = Add(p, e1 + base, c1 + base, 0, 0, MoveCastleLong);
   }
   return p;
@@ -282,8 +281,7 @@ Move* gen::GenerateEvasions(Move* p) {
   const int k0 = position.kingSquare[position.sideToMove];
   if (checkCount == 1) {
     p = CaptureChecker(p, checkers[0]);
-    if (checkers[0].direction != 0 && k0 + checkers[0].direction != checkers[0].square)
-      p = BlockCheck(p, checkers[0]);
+    if (checkers[0].direction != 0 && k0 + checkers[0].direction != checkers[0].square) p = BlockCheck(p, checkers[0]);
   }
   p = GenerateKingMoves(p, k0);
   return p;

@@ -78,8 +78,8 @@ void InitBoard() {
     for (int file = 1; file <= 8; file++) PlacePiece(uint8_t(Pawn | colour), SquareOf(file, pawnRank));
   }
   position.castlingRights[position.ply] = 15;
-  position.hashKey[position.ply] ^= zobrist.castlingHashTable[White][0] ^ zobrist.castlingHashTable[White][1] ^ zobrist.castlingHashTable[Black][0] ^
-                  zobrist.castlingHashTable[Black][1];
+  position.hashKey[position.ply] ^= zobrist.castlingHashTable[White][0] ^ zobrist.castlingHashTable[White][1] ^
+                                    zobrist.castlingHashTable[Black][0] ^ zobrist.castlingHashTable[Black][1];
 }
 
 void ResetAllocationCounters() {
@@ -113,7 +113,8 @@ void DropOldHistory() {
     position.castlingRights[q] = position.castlingRights[p];
     position.enPassantSquare[q] = position.enPassantSquare[p];
     position.hashKey[q] = position.hashKey[p];
-    position.lastIrreversible[q] = uint16_t(position.lastIrreversible[p] > drop ? position.lastIrreversible[p] - drop : 0);
+    position.lastIrreversible[q] = uint16_t(position.lastIrreversible[p] > drop ? position.lastIrreversible[p] - drop
+                                                                                : 0);
     position.moveHistory[q] = position.moveHistory[p];
     memcpy(position.moveText[q], position.moveText[p], sizeof(position.moveText[q]));
   }
@@ -125,9 +126,15 @@ void DropOldHistory() {
 }
 
 void GrantHomeCastlingRights() {
-  struct Corner { int king, rook; uint8_t right; int colour, side; };
-  static const Corner corners[4] = {{e1, h1, CastleWhiteShort, White, 0}, {e1, a1, CastleWhiteLong, White, 1},
-                                    {e8, h8, CastleBlackShort, Black, 0}, {e8, a8, CastleBlackLong, Black, 1}};
+  struct Corner {
+    int king, rook;
+    uint8_t right;
+    int colour, side;
+  };
+  static const Corner corners[4] = {{e1, h1, CastleWhiteShort, White, 0},
+                                    {e1, a1, CastleWhiteLong, White, 1},
+                                    {e8, h8, CastleBlackShort, Black, 0},
+                                    {e8, a8, CastleBlackLong, Black, 1}};
   for (const Corner& c : corners) {
     if (position.board[c.king] == (King | c.colour) && position.board[c.rook] == (Rook | c.colour) &&
         !(position.castlingRights[position.ply] & c.right)) {
@@ -141,7 +148,9 @@ void GrantHomeCastlingRights() {
 // Generators write straight into a block of MaxMoves records; blocks are recycled through
 // a free list, so the search allocates from the heap only while the pool grows.
 namespace {
-struct FreeBlock { FreeBlock* next; };
+struct FreeBlock {
+  FreeBlock* next;
+};
 FreeBlock* freeBlocks = nullptr;
 }  // namespace
 
@@ -186,7 +195,8 @@ uint64_t ComputeKeyFromScratch() {
   if (rights & CastleWhiteLong) key ^= zobrist.castlingHashTable[White][1];
   if (rights & CastleBlackShort) key ^= zobrist.castlingHashTable[Black][0];
   if (rights & CastleBlackLong) key ^= zobrist.castlingHashTable[Black][1];
-  if (position.enPassantSquare[position.ply] != NoSquare) key ^= zobrist.enPassantHashTable[FileOf(position.enPassantSquare[position.ply])];
+  if (position.enPassantSquare[position.ply] != NoSquare)
+    key ^= zobrist.enPassantHashTable[FileOf(position.enPassantSquare[position.ply])];
   // The side key is present exactly when Black is to move.
   if (position.sideToMove == Black) key ^= zobrist.movedHash;
   return key;
@@ -219,5 +229,6 @@ bool PositionIsConsistent() {
     position.colourBits[White] = keptBits[1];
     return false;
   }
-  return seen == position.pieceCount[0] + position.pieceCount[1] && mat[0] == position.material[0] && mat[1] == position.material[1];
+  return seen == position.pieceCount[0] + position.pieceCount[1] && mat[0] == position.material[0] &&
+         mat[1] == position.material[1];
 }

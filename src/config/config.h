@@ -5,8 +5,7 @@
 // The values the settings file sets, with the defaults a process starts from. The evaluation,
 // the table, the clock and the front ends read them; the file (and UCI options) write them.
 struct Settings {
-  int32_t pawnValue = 140, knightValue = 400, bishopValue = 400, rookValue = 600, queenValue = 1200,
-          kingValue = 3200;
+  int32_t pawnValue = 140, knightValue = 400, bishopValue = 400, rookValue = 600, queenValue = 1200, kingValue = 3200;
   int32_t pawnValueEndgame = 160, knightValueEndgame = 440, bishopValueEndgame = 460, rookValueEndgame = 640,
           queenValueEndgame = 1200, kingValueEndgame = 3200;
   int32_t castlingIncentive = 80;

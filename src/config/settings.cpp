@@ -15,13 +15,33 @@
 Settings settings;
 int32_t timeAdjust = 60;
 
-const char SettingsKeyTable[200][150] = {
-    "use_bookthinker", "use_resign",         "pawn_value",           "knight_value",        "bishop_value",
-    "rook_value",      "queen_value",        "king_value",           "Use_New",             "Use_Big1",
-    "Use_BigAll",      "Use_Deep",           "Use_Old",              "show_hash_stats",     "castling_incentive",
-    "use_draw_offer",  "use_hashsize",       "time_adjust",          "resign_count",        "resign_score",
-    "pawn_value_endgame", "knight_value_endgame", "bishop_value_endgame", "rook_value_endgame",
-    "queen_value_endgame", "king_value_endgame", "use_insuf_draw"};
+const char SettingsKeyTable[200][150] = {"use_bookthinker",
+                                         "use_resign",
+                                         "pawn_value",
+                                         "knight_value",
+                                         "bishop_value",
+                                         "rook_value",
+                                         "queen_value",
+                                         "king_value",
+                                         "Use_New",
+                                         "Use_Big1",
+                                         "Use_BigAll",
+                                         "Use_Deep",
+                                         "Use_Old",
+                                         "show_hash_stats",
+                                         "castling_incentive",
+                                         "use_draw_offer",
+                                         "use_hashsize",
+                                         "time_adjust",
+                                         "resign_count",
+                                         "resign_score",
+                                         "pawn_value_endgame",
+                                         "knight_value_endgame",
+                                         "bishop_value_endgame",
+                                         "rook_value_endgame",
+                                         "queen_value_endgame",
+                                         "king_value_endgame",
+                                         "use_insuf_draw"};
 
 namespace {
 constexpr size_t MaxKeyLength = 119, MaxValueLength = 3999;
@@ -170,7 +190,9 @@ void ApplySetting(const char* key, const char* valueText) {
   } else if (strcmp(key, "resign_score") == 0) {
     if (v == 0 || settings.useResign == 0) return;
     const int64_t threshold = int64_t(v) * 10;
-    settings.resignThreshold = int32_t(threshold > INT32_MAX ? INT32_MAX : threshold < INT32_MIN ? INT32_MIN : threshold);
+    settings.resignThreshold = int32_t(threshold > INT32_MAX   ? INT32_MAX
+                                       : threshold < INT32_MIN ? INT32_MIN
+                                                               : threshold);
     Say("\n[mirvane] resign score = -%d", v);
     PrintDefaultMark(v, 900);
   } else if (strcmp(key, "resign_count") == 0) {

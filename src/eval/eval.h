@@ -13,10 +13,10 @@ constexpr int16_t LosingScore = -MateThreshold;
 extern int32_t bishopBonus, bishopDoubleBonus, rookBonus, pawnValuesDoubled;
 
 // Static piece-square tables of the two phases, brought to the unit of the piece values.
-extern int16_t pawnTableMiddle[SquareCount], knightTable[SquareCount], bishopTableMiddle[SquareCount], rookTableMiddle[SquareCount],
-    queenTableMiddle[SquareCount], kingTableMiddle[SquareCount];
-extern int16_t pawnTableEnd[SquareCount], bishopTableEnd[SquareCount], rookTableEnd[SquareCount], queenTableEnd[SquareCount],
-    kingTableEnd[SquareCount];
+extern int16_t pawnTableMiddle[SquareCount], knightTable[SquareCount], bishopTableMiddle[SquareCount],
+    rookTableMiddle[SquareCount], queenTableMiddle[SquareCount], kingTableMiddle[SquareCount];
+extern int16_t pawnTableEnd[SquareCount], bishopTableEnd[SquareCount], rookTableEnd[SquareCount],
+    queenTableEnd[SquareCount], kingTableEnd[SquareCount];
 
 // The per-colour evaluation tables built at the start of every search are board's IncrementalTerms.
 

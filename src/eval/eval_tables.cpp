@@ -11,10 +11,10 @@ int32_t bishopBonus = 1, bishopDoubleBonus = 0, rookBonus = 0, pawnValuesDoubled
 // The pawn settings as they were before the census doubled them.
 static int32_t undoubledPawnValue, undoubledPawnValueEndgame;
 
-int16_t pawnTableMiddle[SquareCount], knightTable[SquareCount], bishopTableMiddle[SquareCount], rookTableMiddle[SquareCount],
-    queenTableMiddle[SquareCount], kingTableMiddle[SquareCount];
-int16_t pawnTableEnd[SquareCount], bishopTableEnd[SquareCount], rookTableEnd[SquareCount], queenTableEnd[SquareCount], kingTableEnd[SquareCount];
-
+int16_t pawnTableMiddle[SquareCount], knightTable[SquareCount], bishopTableMiddle[SquareCount],
+    rookTableMiddle[SquareCount], queenTableMiddle[SquareCount], kingTableMiddle[SquareCount];
+int16_t pawnTableEnd[SquareCount], bishopTableEnd[SquareCount], rookTableEnd[SquareCount], queenTableEnd[SquareCount],
+    kingTableEnd[SquareCount];
 
 namespace {
 // The tables as they stand in the engine's design, rank 8 first, files a..h.
@@ -27,33 +27,35 @@ constexpr Printed pawnEndPrinted = {{0, 0, 0, 0, 0, 0, 0, 0},         {16, 16, 1
                                     {0, 0, 0, 16, 12, -10, -10, -10}, {0, 0, 0, 16, 12, -5, -5, -5},
                                     {0, 1, 6, 16, 12, 6, 1, 0},       {0, 1, 5, 8, 8, 5, 1, 0},
                                     {2, 3, 4, 6, 6, 4, 3, 2},         {8, 8, 8, 8, 8, 8, 8, 8}};
-constexpr Printed knightPrinted = {{-16, -16, -16, -16, -16, -16, -16, -16}, {-16, -10, -8, -8, -8, -8, -10, -16},
-                                   {-10, 0, 3, 4, 4, 3, 0, -10},             {-8, 4, 16, 16, 16, 7, 4, -8},
-                                   {-8, 4, 16, 16, 16, 6, 4, -8},            {-8, 2, 16, 16, 16, 5, 2, -8},
-                                   {-8, 1, 5, 5, 5, 5, 1, -8},               {-10, -3, 1, 3, 3, 1, -3, -10}};
-constexpr Printed bishopPrinted = {{0, -16, 0, 0, -16, 0, 0, 0},      {13, 10, 10, 10, 10, 10, 10, 13},
-                                   {11, 14, 12, 12, 12, 12, 14, 11},  {13, 14, 16, 16, 16, 16, 14, 13},
-                                   {12, 13, 15, 17, 17, 15, 14, 12},  {11, 12, 13, 14, 14, 13, 12, 11},
-                                   {10, 10, 11, 11, 11, 11, 10, 10},  {8, 12, 8, 9, 9, 8, 12, 8}};
-constexpr Printed rookPrinted = {{0, 0, 0, 0, 0, 0, 0, 0},       {10, 11, 12, 13, 13, 12, 11, 10},
+constexpr Printed knightPrinted = {{-16, -16, -16, -16, -16, -16, -16, -16},
+                                   {-16, -10, -8, -8, -8, -8, -10, -16},
+                                   {-10, 0, 3, 4, 4, 3, 0, -10},
+                                   {-8, 4, 16, 16, 16, 7, 4, -8},
+                                   {-8, 4, 16, 16, 16, 6, 4, -8},
+                                   {-8, 2, 16, 16, 16, 5, 2, -8},
+                                   {-8, 1, 5, 5, 5, 5, 1, -8},
+                                   {-10, -3, 1, 3, 3, 1, -3, -10}};
+constexpr Printed bishopPrinted = {{0, -16, 0, 0, -16, 0, 0, 0},     {13, 10, 10, 10, 10, 10, 10, 13},
+                                   {11, 14, 12, 12, 12, 12, 14, 11}, {13, 14, 16, 16, 16, 16, 14, 13},
+                                   {12, 13, 15, 17, 17, 15, 14, 12}, {11, 12, 13, 14, 14, 13, 12, 11},
+                                   {10, 10, 11, 11, 11, 11, 10, 10}, {8, 12, 8, 9, 9, 8, 12, 8}};
+constexpr Printed rookPrinted = {{0, 0, 0, 0, 0, 0, 0, 0},         {10, 11, 12, 13, 13, 12, 11, 10},
                                  {10, 11, 12, 13, 13, 12, 11, 10}, {7, 8, 9, 10, 10, 9, 8, 7},
-                                 {0, 1, 2, 3, 3, 2, 1, 0},       {0, 1, 2, 3, 3, 2, 1, 0},
-                                 {0, 1, 2, 3, 3, 2, 1, 0},       {8, 8, 8, 8, 8, 8, 8, 8}};
-constexpr Printed queenPrinted = {{-16, 0, 0, 0, 0, 0, 0, 0},   {7, 8, 8, 7, 6, 5, 0, 0},
-                                  {7, 8, 8, 7, 6, 5, 0, 0},     {16, 16, 16, 7, 6, 5, 0, 0},
-                                  {16, 16, 16, 8, 7, 6, 0, 0},  {8, 9, 9, 8, 7, 6, 0, 0},
-                                  {7, 8, 8, 7, 6, 5, 0, 0},     {8, 8, 8, 8, 8, 8, 0, 0}};
-constexpr Printed kingPrinted = {{0, 10, 20, 40, 40, 20, 10, 0},        {10, 30, 50, 70, 70, 50, 30, 10},
-                                 {20, 50, 80, 110, 110, 80, 50, 20},    {40, 70, 110, 160, 160, 110, 70, 40},
-                                 {40, 70, 110, 160, 160, 110, 70, 40},  {20, 50, 80, 110, 110, 80, 50, 20},
-                                 {10, 30, 50, 70, 70, 50, 30, 10},      {0, 10, 20, 40, 40, 20, 10, 0}};
+                                 {0, 1, 2, 3, 3, 2, 1, 0},         {0, 1, 2, 3, 3, 2, 1, 0},
+                                 {0, 1, 2, 3, 3, 2, 1, 0},         {8, 8, 8, 8, 8, 8, 8, 8}};
+constexpr Printed queenPrinted = {{-16, 0, 0, 0, 0, 0, 0, 0},  {7, 8, 8, 7, 6, 5, 0, 0},    {7, 8, 8, 7, 6, 5, 0, 0},
+                                  {16, 16, 16, 7, 6, 5, 0, 0}, {16, 16, 16, 8, 7, 6, 0, 0}, {8, 9, 9, 8, 7, 6, 0, 0},
+                                  {7, 8, 8, 7, 6, 5, 0, 0},    {8, 8, 8, 8, 8, 8, 0, 0}};
+constexpr Printed kingPrinted = {{0, 10, 20, 40, 40, 20, 10, 0},       {10, 30, 50, 70, 70, 50, 30, 10},
+                                 {20, 50, 80, 110, 110, 80, 50, 20},   {40, 70, 110, 160, 160, 110, 70, 40},
+                                 {40, 70, 110, 160, 160, 110, 70, 40}, {20, 50, 80, 110, 110, 80, 50, 20},
+                                 {10, 30, 50, 70, 70, 50, 30, 10},     {0, 10, 20, 40, 40, 20, 10, 0}};
 
 // Divides the printed values, never what an array already holds, so repeated runs agree.
 void ScaleInto(int16_t* table, const Printed& printed, int divisor) {
   memset(table, 0, sizeof(int16_t) * SquareCount);
   for (int rank = 1; rank <= 8; rank++)
-    for (int file = 1; file <= 8; file++)
-      table[SquareOf(file, rank)] = int16_t(printed[8 - rank][file - 1] / divisor);
+    for (int file = 1; file <= 8; file++) table[SquareOf(file, rank)] = int16_t(printed[8 - rank][file - 1] / divisor);
 }
 
 int Divisor(int32_t pawn) {
@@ -66,18 +68,23 @@ struct EvalTableIndex {
     for (int code = 0; code < 256; code++) {
       int c = code & 1;
       const int16_t* t = nullptr;
-      if (code & Pawn) t = terms.pawnEvalTable[c];
-      else if (code & Knight) t = terms.knightEvalTable[c];
-      else if (code & Bishop) t = terms.bishopEvalTable[c];
-      else if (code & Rook) t = terms.rookEvalTable[c];
-      else if (code & Queen) t = terms.queenEvalTable[c];
-      else if (code & King) t = terms.kingEvalTable[c];
+      if (code & Pawn)
+        t = terms.pawnEvalTable[c];
+      else if (code & Knight)
+        t = terms.knightEvalTable[c];
+      else if (code & Bishop)
+        t = terms.bishopEvalTable[c];
+      else if (code & Rook)
+        t = terms.rookEvalTable[c];
+      else if (code & Queen)
+        t = terms.queenEvalTable[c];
+      else if (code & King)
+        t = terms.kingEvalTable[c];
       terms.evalTableOf[code] = t;
     }
   }
 } evalTableIndex;
 }  // namespace
-
 
 void SetPieceValues() {
   const int64_t half = settings.pawnValue / 2;
@@ -123,7 +130,7 @@ void ScaleEvalTables() {
 
 void MaterialCensus() {
   // 1. count the pieces of each kind and colour (kings are not counted)
-  int (&count)[2][5] = censusCount;
+  int(&count)[2][5] = censusCount;
   memset(censusCount, 0, sizeof(censusCount));
   static const uint8_t types[5] = {Pawn, Knight, Bishop, Rook, Queen};
   for (int rank = 1; rank <= 8; rank++)

@@ -83,12 +83,14 @@ bool SliderReaches(int c, int s) {
   const uint8_t bishop = uint8_t(s | Bishop), rook = uint8_t(s | Rook), queen = uint8_t(s | Queen);
   for (int k = 0; k < 4; k++) {
     int t = gen::FirstOccupiedOnRay(c, 4 + k, bishopDirections[k]);
-    if (t && (position.board[t] == bishop || position.board[t] == queen) && MayMoveAlong(pinDirection[t], bishopDirections[k]))
+    if (t && (position.board[t] == bishop || position.board[t] == queen) &&
+        MayMoveAlong(pinDirection[t], bishopDirections[k]))
       return true;
   }
   for (int k = 0; k < 4; k++) {
     int t = gen::FirstOccupiedOnRay(c, k, rookDirections[k]);
-    if (t && (position.board[t] == rook || position.board[t] == queen) && MayMoveAlong(pinDirection[t], rookDirections[k]))
+    if (t && (position.board[t] == rook || position.board[t] == queen) &&
+        MayMoveAlong(pinDirection[t], rookDirections[k]))
       return true;
   }
   return false;
@@ -151,7 +153,8 @@ int CanInterpose() {
     if (position.board[behind] == ownPawn) {
       int pin = pinDirection[behind];
       if (pin == 0 || pin == 16 || pin == -16) return 1;
-    } else if (position.board[behind] == Empty && RankOf(behind) == thirdRank && position.board[behind + back] == ownPawn) {
+    } else if (position.board[behind] == Empty && RankOf(behind) == thirdRank &&
+               position.board[behind + back] == ownPawn) {
       int pin = pinDirection[behind + back];
       if (pin == 0 || pin == 16 || pin == -16) return 1;
     }

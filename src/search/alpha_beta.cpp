@@ -46,7 +46,8 @@ bool IsDrawn() {
 
 inline void AddHistory(const Move& m, int depth) {
   if (!(m.flags & MoveCapture) && depth < 16)
-    searchState.historyTable[position.sideToMove][m.from][m.to] = uint16_t(searchState.historyTable[position.sideToMove][m.from][m.to] + (1u << depth));
+    searchState.historyTable[position.sideToMove][m.from][m.to] = uint16_t(
+        searchState.historyTable[position.sideToMove][m.from][m.to] + (1u << depth));
 }
 }  // namespace
 
@@ -56,8 +57,8 @@ bool TtMovePlausible(const Move& m) {
   const uint8_t piece = position.board[m.from];
   if (piece == Empty || (piece & OffBoard) || (piece & 1) != s) return false;
   const uint8_t target = position.board[m.to];
-  if (m.captured) return (target && !(target & OffBoard) && (target & 1) != s) ||
-                         (target == Empty && (m.flags & MoveEnPassant));
+  if (m.captured)
+    return (target && !(target & OffBoard) && (target & 1) != s) || (target == Empty && (m.flags & MoveEnPassant));
   return target == Empty;
 }
 
@@ -198,7 +199,9 @@ int16_t AlphaBeta(int depth, int16_t alpha, int16_t beta, PathMove** slot) {
   if (n == 0) {
     searchState.leafNodes++;
     searchState.interiorNodes--;
-    return IsAttacked(position.kingSquare[position.sideToMove], 1 - position.sideToMove) ? int16_t(Distance() - MateScore) : int16_t(0);
+    return IsAttacked(position.kingSquare[position.sideToMove], 1 - position.sideToMove)
+               ? int16_t(Distance() - MateScore)
+               : int16_t(0);
   }
 
   // Searched best first
@@ -207,7 +210,8 @@ int16_t AlphaBeta(int depth, int16_t alpha, int16_t beta, PathMove** slot) {
     if (i > 0) SiftDownBest(list, 0, i);
     const Move m = list[0];
     if (i > 0) list[0] = list[i];
-    if ((haveLine && SameMove(m, lineMove)) || (tableOptions.move && probe.depth >= 0 && SameMove(m, probe.move))) continue;
+    if ((haveLine && SameMove(m, lineMove)) || (tableOptions.move && probe.depth >= 0 && SameMove(m, probe.move)))
+      continue;
     bool better;
     int16_t v;
     if (firstMove) {
@@ -240,7 +244,8 @@ endOfNode:
   AddHistory(bestMove, depth);
   {
     const int bound = entryAlpha >= best ? BoundUpper : best >= beta ? BoundLower : BoundExact;
-    if (tableOptions.transpo) StoreTransTable(depth > 31 ? 31 : depth, bound, bestMove, best, searchState.nodeCount - startNodes);
+    if (tableOptions.transpo)
+      StoreTransTable(depth > 31 ? 31 : depth, bound, bestMove, best, searchState.nodeCount - startNodes);
   }
   return best;
 }

@@ -4,8 +4,8 @@
 #include "search/search.h"
 #include "search/search_internal.h"
 
-int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int storedDepth, int16_t storedValue,
-                uint8_t storedBound, uint32_t storedSize) {
+int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int storedDepth, int16_t storedValue, uint8_t storedBound,
+                uint32_t storedSize) {
   if (--searchState.pollCountdown <= 0) PollDuringSearch();
   // Stand pat; in check StandPat answers -ScoreInfinity, so the evasions decide
   int16_t stand = StandPat(storedDepth, storedValue, storedBound, storedSize);

@@ -18,12 +18,12 @@ struct PathMove {
 // What one search may do beyond the game's clock; the front end fills it in and hands it to Think.
 struct SearchLimits {
   int depth = MaxSearchDepth;  // the deepest iteration; 0 searches the captures of the position only
-  bool analysis = false;  // no clock, and neither a found mate nor a lost score ends it
-  uint32_t nodes = 0;     // the search stops once it has visited this many nodes; 0 none
-  int mateMoves = 0;      // the search stops at a mate in at most this many moves; 0 none
-  int onlyMoveCount = 0;  // the root moves to search, when not all of them
+  bool analysis = false;       // no clock, and neither a found mate nor a lost score ends it
+  uint32_t nodes = 0;          // the search stops once it has visited this many nodes; 0 none
+  int mateMoves = 0;           // the search stops at a mate in at most this many moves; 0 none
+  int onlyMoveCount = 0;       // the root moves to search, when not all of them
   Move onlyMoves[MaxMoves];
-  int multiPv = 1;        // the best this many root moves are searched, each to an exact score
+  int multiPv = 1;  // the best this many root moves are searched, each to an exact score
 };
 
 // What a running search tells the front end; each front end writes it in its own protocol. The calls
@@ -43,9 +43,9 @@ struct SearchReporter {
 struct SearchResult {
   Move move{};
   int16_t score = 0;
-  int depth = 0;           // the last iteration started; it may be cut short
-  uint32_t nodes = 0;      // the nodes the search visited itself
-  bool aborted = false;    // a command stopped the search: no move may be played
+  int depth = 0;         // the last iteration started; it may be cut short
+  uint32_t nodes = 0;    // the nodes the search visited itself
+  bool aborted = false;  // a command stopped the search: no move may be played
 };
 
 // --- search-wide state ---
@@ -116,8 +116,8 @@ void EndAnalysis();
 // The score a quiescence node stands on: exact for mate and stalemate, -ScoreInfinity in check with a
 // move, else the static balance narrowed by the stored bound; ttDepth NotProbed looks the table up.
 int16_t StandPat(int ttDepth, int16_t ttValue, uint8_t ttFlag, uint32_t ttSize);
-int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int storedDepth, int16_t storedValue,
-                uint8_t storedBound, uint32_t storedSize);
+int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int storedDepth, int16_t storedValue, uint8_t storedBound,
+                uint32_t storedSize);
 int CompareMoves(const Move& a, const Move& b);
 void SiftDownBest(Move* list, int k, int last);
 void ClearHistoryTable();
@@ -135,12 +135,12 @@ struct GameClock {
   int32_t movesPlayed = 0;
   // The depth limit of the game's searches ("sd").
   int8_t maxDepth = 80;
-  int32_t lastClockMs = 0;        // the engine's remaining time from the last clock report, in ms
-  int64_t hardLimitMs = -1;       // a running search stops once it has used this much; <0 none
-  int64_t clockHardLimitMs = -1;  // the hard limit the clock's plan gives the next search
-  bool lastMoveOfControl = false; // the move to make is the last before the clock is refilled
-  bool clockReported = false;     // a clock report came since the game began
-  int32_t nodesPerSecond = 0;     // "nps": nodes that count as one second of the clock; 0 none
+  int32_t lastClockMs = 0;         // the engine's remaining time from the last clock report, in ms
+  int64_t hardLimitMs = -1;        // a running search stops once it has used this much; <0 none
+  int64_t clockHardLimitMs = -1;   // the hard limit the clock's plan gives the next search
+  bool lastMoveOfControl = false;  // the move to make is the last before the clock is refilled
+  bool clockReported = false;      // a clock report came since the game began
+  int32_t nodesPerSecond = 0;      // "nps": nodes that count as one second of the clock; 0 none
 };
 extern GameClock gameClock;
 

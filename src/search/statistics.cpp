@@ -8,21 +8,23 @@ void PrintTableRemaining() {
 }
 
 void PrintNodeStatistics(double elapsed) {
-  unsigned long nps = (searchState.nodeCount == 0 || elapsed <= 0) ? 0 : (unsigned long)(searchState.nodeCount / elapsed);
+  unsigned long nps = (searchState.nodeCount == 0 || elapsed <= 0) ? 0
+                                                                   : (unsigned long)(searchState.nodeCount / elapsed);
   Say("# %lu nodes (int:%lu, leaf:%lu, quies:%lu), %lu n/s\n", (unsigned long)searchState.nodeCount,
-         (unsigned long)searchState.interiorNodes, (unsigned long)searchState.leafNodes, (unsigned long)searchState.quiesceNodes, nps);
+      (unsigned long)searchState.interiorNodes, (unsigned long)searchState.leafNodes,
+      (unsigned long)searchState.quiesceNodes, nps);
 }
 
 void PrintTableStatistics() {
   const uint32_t used = CountUsedEntries();
-  Say("# %lu filled (%5.2f%%), %lu reads, %lu hits (%5.2f%%) %lu writes\n", (unsigned long)used,
-         FillPercentage(), (unsigned long)tableStats.reads, (unsigned long)tableStats.hits,
-         tableStats.reads ? tableStats.hits * 100.0 / tableStats.reads : 0.0, (unsigned long)tableStats.writes);
+  Say("# %lu filled (%5.2f%%), %lu reads, %lu hits (%5.2f%%) %lu writes\n", (unsigned long)used, FillPercentage(),
+      (unsigned long)tableStats.reads, (unsigned long)tableStats.hits,
+      tableStats.reads ? tableStats.hits * 100.0 / tableStats.reads : 0.0, (unsigned long)tableStats.writes);
   Say("# %lu collisions, %lu expected\n", (unsigned long)tableStats.collisions,
-         (unsigned long)ExpectedCollisions(used + tableStats.collisions));
+      (unsigned long)ExpectedCollisions(used + tableStats.collisions));
 }
 
 void PrintGeneratorStatistics() {
   Say("# %lu moves in %lu times (%5.2f)\n", (unsigned long)movesGenerated, (unsigned long)generatorCalls,
-         generatorCalls ? double(movesGenerated) / generatorCalls : 0.0);
+      generatorCalls ? double(movesGenerated) / generatorCalls : 0.0);
 }

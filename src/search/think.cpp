@@ -208,7 +208,8 @@ SearchResult Think(const SearchLimits& limits, const SearchReporter* reporter) {
   lineShown = false;
   engineSide = position.sideToMove;
   memset(searchState.rootLines, 0, sizeof(searchState.rootLines));
-  searchState.nodeCount = searchState.interiorNodes = searchState.leafNodes = searchState.quiesceNodes = searchState.creditedNodes = searchState.illegalTtMoves = 0;
+  searchState.nodeCount = searchState.interiorNodes = searchState.leafNodes = searchState.quiesceNodes =
+      searchState.creditedNodes = searchState.illegalTtMoves = 0;
   tableStats.reads = tableStats.hits = tableStats.writes = tableStats.collisions = 0;
   searchState.currentDepth = 0;
   searchState.currentRootIndex = 0;
@@ -289,8 +290,8 @@ SearchResult Think(const SearchLimits& limits, const SearchReporter* reporter) {
     if (stopAfterIteration) searchState.stopSearch = true;
     elapsed = ElapsedSeconds();
     if (!(list[0].flags & MoveCapture) && d < 16)
-      searchState.historyTable[position.sideToMove][list[0].from][list[0].to] =
-          uint16_t(searchState.historyTable[position.sideToMove][list[0].from][list[0].to] + (1u << d));
+      searchState.historyTable[position.sideToMove][list[0].from][list[0].to] = uint16_t(
+          searchState.historyTable[position.sideToMove][list[0].from][list[0].to] + (1u << d));
     // An iteration ended by a found mate is shown too: its best move is proven.
     if (!searchState.searchInterrupted) ShowLine(IterationDone, d, best);
     if (!searchState.limits.analysis && best <= LosingScore) {

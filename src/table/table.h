@@ -35,7 +35,6 @@ constexpr int MaxStartPly = 455;
 // The ply of the search's root, from which entries are aged and mate distances counted.
 void SetTableRoot(uint16_t rootPly);
 
-
 struct TtEntry {
   uint32_t word[5];
 };

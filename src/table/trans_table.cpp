@@ -41,7 +41,8 @@ inline int Flag(const TtEntry& e) { return e.word[0] & 3; }  // a BoundKind
 inline int Depth(const TtEntry& e) { return (e.word[0] >> 2) & 31; }
 
 inline bool Matches(const TtEntry& e, uint64_t key) {
-  return Flag(e) != BoundNone && e.word[1] == HighWord(key) && (e.word[0] >> ttIndexBits) == (LowWord(key) >> ttIndexBits);
+  return Flag(e) != BoundNone && e.word[1] == HighWord(key) &&
+         (e.word[0] >> ttIndexBits) == (LowWord(key) >> ttIndexBits);
 }
 
 // The stamp keeps 8 bits only, so the age is measured against a root ply of at most MaxStartPly:
@@ -89,11 +90,16 @@ void Decode(const TtEntry& e, TtProbe& r) {
 }
 
 void ChooseKeepMethod() {
-  if (settings.useNew) tableOptions.keep = KeepNew;
-  else if (settings.useBig1) tableOptions.keep = KeepBig1;
-  else if (settings.useBigAll) tableOptions.keep = KeepBigAll;
-  else if (settings.useDeep) tableOptions.keep = KeepDeep;
-  else if (settings.useOld) tableOptions.keep = KeepOld;
+  if (settings.useNew)
+    tableOptions.keep = KeepNew;
+  else if (settings.useBig1)
+    tableOptions.keep = KeepBig1;
+  else if (settings.useBigAll)
+    tableOptions.keep = KeepBigAll;
+  else if (settings.useDeep)
+    tableOptions.keep = KeepDeep;
+  else if (settings.useOld)
+    tableOptions.keep = KeepOld;
 }
 }  // namespace
 
@@ -104,7 +110,8 @@ void ReleaseTransTable() {
 }
 
 void SetTableOptions() {
-  tableOptions.transpo = tableOptions.ref = tableOptions.twoLevel = tableOptions.value = tableOptions.move = tableOptions.useFlag = tableOptions.timeStamp = true;
+  tableOptions.transpo = tableOptions.ref = tableOptions.twoLevel = tableOptions.value = tableOptions.move =
+      tableOptions.useFlag = tableOptions.timeStamp = true;
   tableOptions.ageLimit = 720;
   ChooseKeepMethod();
 }
@@ -198,8 +205,10 @@ void StoreTransTable(int depth, int flag, const Move& m, int16_t value, uint32_t
     }
     tableStats.collisions++;
     bool replaceFirst = false;
-    if (tableOptions.keep == KeepDeep) replaceFirst = depth >= Depth(first);
-    else if (tableOptions.keep == KeepBig1 || tableOptions.keep == KeepBigAll) replaceFirst = size >= first.word[3];
+    if (tableOptions.keep == KeepDeep)
+      replaceFirst = depth >= Depth(first);
+    else if (tableOptions.keep == KeepBig1 || tableOptions.keep == KeepBigAll)
+      replaceFirst = size >= first.word[3];
     if (replaceFirst) {
       second = first;
       Write(first, key, depth, flag, m, value, size);
@@ -253,7 +262,9 @@ uint32_t ExpectedCollisions(uint32_t keys) {
 
 // The largest table of 2^bits entries that fits in the megabytes (2^20 bytes each) a GUI allows it.
 int TableBitsForMegabytes(int32_t megabytes) {
-  const int64_t allowed = int64_t(megabytes < 1 ? 1 : megabytes > MaxTableMegabytes ? MaxTableMegabytes : megabytes)
+  const int64_t allowed = int64_t(megabytes < 1                   ? 1
+                                  : megabytes > MaxTableMegabytes ? MaxTableMegabytes
+                                                                  : megabytes)
                           << 20;
   int bits = MinTableBits;
   while ((int64_t(sizeof(TtEntry)) << (bits + 1)) <= allowed) bits++;

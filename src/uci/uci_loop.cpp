@@ -316,11 +316,12 @@ void SendInfo(int depth, int16_t score, const std::vector<std::string>& line, in
   const int selDepth = int(line.size()) > depth ? int(line.size()) : depth;
   const std::string number = searchState.limits.multiPv > 1 ? " multipv " + std::to_string(index + 1) : "";
   const bool mate = IsMateScore(score);
-  const std::string value = mate ? "mate " + std::to_string(MateMoves(score)) : "cp " + std::to_string(ScoreForGui(score));
+  const std::string value = mate ? "mate " + std::to_string(MateMoves(score))
+                                 : "cp " + std::to_string(ScoreForGui(score));
   const unsigned long nps = ms > 0 ? (unsigned long)(uint64_t(searchState.nodeCount) * 1000 / uint64_t(ms)) : 0;
   Send("info depth " + std::to_string(depth) + " seldepth " + std::to_string(selDepth) + number + " score " + value +
-       " nodes " + std::to_string(searchState.nodeCount) + " nps " + std::to_string(nps) + " time " + std::to_string(ms) +
-       " hashfull " + std::to_string(FillPermille()) + " pv" + pv);
+       " nodes " + std::to_string(searchState.nodeCount) + " nps " + std::to_string(nps) + " time " +
+       std::to_string(ms) + " hashfull " + std::to_string(FillPermille()) + " pv" + pv);
   shownNodes = searchState.nodeCount;
 }
 
@@ -401,14 +402,18 @@ void ExamineNewLines() {
     } else if (word == "isready") {
       Send("readyok");
     } else if (word == "stop" || word == "ponderhit") {
-      if (word == "stop") StopSearch();
-      else PonderHit();
+      if (word == "stop")
+        StopSearch();
+      else
+        PonderHit();
       keep = GoIsKept();
     } else if (word != "debug") {
       keep = true;
     }
-    if (keep) keptLines++;
-    else DropUciLineAt(keptLines);
+    if (keep)
+      keptLines++;
+    else
+      DropUciLineAt(keptLines);
   }
 }
 
@@ -429,8 +434,8 @@ void WatchInput() {
 
 // --- go --------------------------------------------------------------------------
 bool IsGoKeyword(const std::string& word) {
-  static const char* const keywords[] = {"searchmoves", "wtime", "btime", "winc", "binc", "movestogo",
-                                         "movetime", "depth", "nodes", "mate", "infinite", "ponder"};
+  static const char* const keywords[] = {"searchmoves", "wtime", "btime", "winc", "binc",     "movestogo",
+                                         "movetime",    "depth", "nodes", "mate", "infinite", "ponder"};
   for (const char* k : keywords)
     if (word == k) return true;
   return false;
@@ -555,16 +560,21 @@ void Handshake() {
 // One command line; false for "quit".
 bool HandleLine(const std::string& line) {
   const std::string word = FirstWord(line);
-  if (word == "uci") Handshake();
-  else if (word == "isready") Send("readyok");
-  else if (word == "setoption") HandleSetOption(line);
+  if (word == "uci")
+    Handshake();
+  else if (word == "isready")
+    Send("readyok");
+  else if (word == "setoption")
+    HandleSetOption(line);
   else if (word == "ucinewgame") {
     NewGame();
     lastPosition.clear();
-  }
-  else if (word == "position") HandlePosition(line);
-  else if (word == "go") HandleGo(line);
-  else if (word == "quit") return false;
+  } else if (word == "position")
+    HandlePosition(line);
+  else if (word == "go")
+    HandleGo(line);
+  else if (word == "quit")
+    return false;
   else if (word == "stop" || word == "ponderhit" || word == "debug" || word == "register" || word.empty()) {
   } else {
     Send("info string unknown command: " + Echo(word));

@@ -253,8 +253,8 @@ void HandleCommand(char* line, char* word, bool prompted) {
   } else if (strcmp(word, "told") == 0) {
     printf("tellics kibitz %s\n", strlen(line) > 5 ? line + 5 : "");
     printf("tellics draw\n");
-  } else if (strcmp(word, "whispered") == 0 || strcmp(word, "heardkibitz") == 0 ||
-             strcmp(word, "heardshout") == 0 || strcmp(word, "heardsshout") == 0 || strcmp(word, "rating") == 0) {
+  } else if (strcmp(word, "whispered") == 0 || strcmp(word, "heardkibitz") == 0 || strcmp(word, "heardshout") == 0 ||
+             strcmp(word, "heardsshout") == 0 || strcmp(word, "rating") == 0) {
   } else if (strcmp(word, "new") == 0) {
     NewGame();
   } else if (strcmp(word, "edit") == 0) {

@@ -39,7 +39,8 @@ bool ResignRule() {
   if (!settings.resignEnabled) return false;
   if (int64_t(lastScore) < -int64_t(settings.resignThreshold) && resignStreak < settings.resignCount) {
     printf("# [mirvane] score is %d | concede score is -%d\n", lastScore, settings.resignThreshold);
-    if (icsMode) printf("tellics whisper [mirvane] score is %d | concede score is -%d\n", lastScore, settings.resignThreshold);
+    if (icsMode)
+      printf("tellics whisper [mirvane] score is %d | concede score is -%d\n", lastScore, settings.resignThreshold);
     resignStreak++;
     if (resignStreak == settings.resignCount) {
       printf("resign\n");

@@ -28,8 +28,9 @@ bool StopsOwnSearch(const std::string& word) {
 void PrintStatus() {
   char move[8];
   MoveToCoordinates(searchState.currentRootMove, move);
-  printf("stat01: %d %lu %d %d %d %s\n", int(ElapsedCentiseconds()), (unsigned long)searchState.nodeCount, searchState.currentDepth,
-         searchState.rootMoveCount - searchState.currentRootIndex - 1, searchState.rootMoveCount, searchState.rootMoveCount ? move : "");
+  printf("stat01: %d %lu %d %d %d %s\n", int(ElapsedCentiseconds()), (unsigned long)searchState.nodeCount,
+         searchState.currentDepth, searchState.rootMoveCount - searchState.currentRootIndex - 1,
+         searchState.rootMoveCount, searchState.rootMoveCount ? move : "");
 }
 
 // Looks at each newly arrived line once; returns when the search must stop.

@@ -90,7 +90,6 @@ void PrintThinkingLine(int depth, int16_t score, int index) {
   fwrite(out.data(), 1, out.size(), stdout);
 }
 
-
 namespace {
 // The first move of the last line this search showed.
 uint32_t shownSearch = 0;

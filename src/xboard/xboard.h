@@ -26,7 +26,6 @@ bool InsufficientMaterialClaim();
 void DrawOfferRule();
 void AnswerDrawOffer();
 
-
 // --- move input ---
 void ParseMove(char* word);
 

@@ -22,8 +22,8 @@ class Geometry : public ::testing::Test {
 
 TEST_F(Geometry, KnightTargetsPackedInOffsetOrder) {
   EXPECT_EQ(Entries(knightTargets[a1]), (std::vector<int>{Sq("b3"), Sq("c2"), 0, 0, 0, 0, 0, 0}));
-  EXPECT_EQ(Entries(knightTargets[Sq("e4")]), (std::vector<int>{Sq("f6"), Sq("d6"), Sq("f2"), Sq("d2"), Sq("g5"),
-                                                                Sq("g3"), Sq("c5"), Sq("c3")}));
+  EXPECT_EQ(Entries(knightTargets[Sq("e4")]),
+            (std::vector<int>{Sq("f6"), Sq("d6"), Sq("f2"), Sq("d2"), Sq("g5"), Sq("g3"), Sq("c5"), Sq("c3")}));
   EXPECT_EQ(Entries(knightTargets[h8]), (std::vector<int>{Sq("g6"), Sq("f7"), 0, 0, 0, 0, 0, 0}));
 }
 

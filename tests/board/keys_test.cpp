@@ -14,8 +14,8 @@ constexpr int Sq(const char* name) { return SquareOf(name[0] - 'a' + 1, name[1] 
 // Every key in one list, for the checks that treat them alike.
 std::vector<uint64_t> AllKeys() {
   std::vector<uint64_t> keys;
-  uint64_t (*const tables[6])[153] = {zobrist.pawnHashTable, zobrist.knightHashTable, zobrist.bishopHashTable,
-                                      zobrist.rookHashTable, zobrist.queenHashTable, zobrist.kingHashTable};
+  uint64_t(*const tables[6])[153] = {zobrist.pawnHashTable, zobrist.knightHashTable, zobrist.bishopHashTable,
+                                     zobrist.rookHashTable, zobrist.queenHashTable,  zobrist.kingHashTable};
   for (auto table : tables)
     for (int c = 0; c < 2; c++)
       for (int file = 1; file <= 8; file++)
@@ -49,8 +49,8 @@ TEST(HashKeys, NoWordOfAnyKeyIsZeroAndOffBoardEntriesAre) {
     for (int s = 0; s < 153; s++) {
       if (FileOf(s) >= 1 && FileOf(s) <= 8 && s >= a1) continue;
       for (int c = 0; c < 2; c++)
-        EXPECT_EQ(zobrist.pawnHashTable[c][s] | zobrist.knightHashTable[c][s] | zobrist.bishopHashTable[c][s] | zobrist.rookHashTable[c][s] |
-                      zobrist.queenHashTable[c][s] | zobrist.kingHashTable[c][s],
+        EXPECT_EQ(zobrist.pawnHashTable[c][s] | zobrist.knightHashTable[c][s] | zobrist.bishopHashTable[c][s] |
+                      zobrist.rookHashTable[c][s] | zobrist.queenHashTable[c][s] | zobrist.kingHashTable[c][s],
                   0u)
             << "square " << s;
     }
@@ -90,10 +90,11 @@ TEST(HashKeys, CheckIsSilentOnFreshKeysAndNamesDuplicates) {
 
 TEST(HashKeys, InitialPositionKeyIsPiecesAndFourRights) {
   ResetEngine();
-  uint64_t expected = zobrist.castlingHashTable[White][0] ^ zobrist.castlingHashTable[White][1] ^ zobrist.castlingHashTable[Black][0] ^
-                      zobrist.castlingHashTable[Black][1];
+  uint64_t expected = zobrist.castlingHashTable[White][0] ^ zobrist.castlingHashTable[White][1] ^
+                      zobrist.castlingHashTable[Black][0] ^ zobrist.castlingHashTable[Black][1];
   for (int c = 0; c < 2; c++)
-    for (int i = 0; i < position.pieceCount[c]; i++) expected ^= GetHashTable(position.pieceList[c][i].piece)[position.pieceList[c][i].square];
+    for (int i = 0; i < position.pieceCount[c]; i++)
+      expected ^= GetHashTable(position.pieceList[c][i].piece)[position.pieceList[c][i].square];
   EXPECT_EQ(position.hashKey[0], expected);
 }
 
@@ -101,14 +102,16 @@ TEST(HashKeys, DoubleStepAddsItsFileKeyForOnePly) {
   ResetEngine();
   const uint64_t start = position.hashKey[0];
   MakeMove(FindMove("e2e4"));
-  EXPECT_EQ(position.hashKey[1],
-            start ^ zobrist.pawnHashTable[White][Sq("e2")] ^ zobrist.pawnHashTable[White][Sq("e4")] ^ zobrist.enPassantHashTable[5] ^ zobrist.movedHash);
+  EXPECT_EQ(position.hashKey[1], start ^ zobrist.pawnHashTable[White][Sq("e2")] ^
+                                     zobrist.pawnHashTable[White][Sq("e4")] ^ zobrist.enPassantHashTable[5] ^
+                                     zobrist.movedHash);
   EXPECT_EQ(position.enPassantSquare[1], Sq("e3"));
   EXPECT_EQ(position.lastIrreversible[1], 1);
   EXPECT_EQ(position.sideToMove, Black);
   MakeMove(FindMove("g8f6"));
-  EXPECT_EQ(position.hashKey[2], position.hashKey[1] ^ zobrist.knightHashTable[Black][g8] ^ zobrist.knightHashTable[Black][Sq("f6")] ^
-                            zobrist.enPassantHashTable[5] ^ zobrist.movedHash);
+  EXPECT_EQ(position.hashKey[2], position.hashKey[1] ^ zobrist.knightHashTable[Black][g8] ^
+                                     zobrist.knightHashTable[Black][Sq("f6")] ^ zobrist.enPassantHashTable[5] ^
+                                     zobrist.movedHash);
   EXPECT_EQ(position.lastIrreversible[2], 1);
 }
 
@@ -131,7 +134,8 @@ TEST(HashKeys, TranspositionsShareAKey) {
     const uint64_t first = position.hashKey[position.ply];
     ResetEngine();
     for (const char* m : row.second) MakeMove(FindMove(m));
-    EXPECT_EQ(first == position.hashKey[position.ply], row.equal) << row.first.front() << " ... vs " << row.second.front() << " ...";
+    EXPECT_EQ(first == position.hashKey[position.ply], row.equal)
+        << row.first.front() << " ... vs " << row.second.front() << " ...";
   }
 }
 

@@ -25,14 +25,22 @@ TEST(MakeMove, CastlingEnPassantAndPromotionsRearrangeTheBoard) {
     int rightsAfter;
   };
   const Row rows[] = {
-      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1g1",
-       {{"e1", Empty}, {"f1", Rook | White}, {"g1", King | White}, {"h1", Empty}, {"a1", Rook | White}}, 12},
-      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1c1",
-       {{"a1", Empty}, {"b1", Empty}, {"c1", King | White}, {"d1", Rook | White}, {"e1", Empty}}, 12},
-      {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e8g8",
-       {{"e8", Empty}, {"f8", Rook | Black}, {"g8", King | Black}, {"h8", Empty}}, 3},
-      {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e8c8",
-       {{"a8", Empty}, {"c8", King | Black}, {"d8", Rook | Black}, {"e8", Empty}}, 3},
+      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1",
+       "e1g1",
+       {{"e1", Empty}, {"f1", Rook | White}, {"g1", King | White}, {"h1", Empty}, {"a1", Rook | White}},
+       12},
+      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1",
+       "e1c1",
+       {{"a1", Empty}, {"b1", Empty}, {"c1", King | White}, {"d1", Rook | White}, {"e1", Empty}},
+       12},
+      {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1",
+       "e8g8",
+       {{"e8", Empty}, {"f8", Rook | Black}, {"g8", King | Black}, {"h8", Empty}},
+       3},
+      {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1",
+       "e8c8",
+       {{"a8", Empty}, {"c8", King | Black}, {"d8", Rook | Black}, {"e8", Empty}},
+       3},
       // a capture on a corner takes the right of the captured rook as well as the mover's
       {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "h1h8", {{"h1", Empty}, {"h8", Rook | White}}, 10},
       {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "a8a1", {{"a8", Empty}, {"a1", Rook | Black}}, 5},
@@ -79,8 +87,8 @@ TEST(MakeMove, CastlingAddsTheIncentiveToThePositionalSum) {
     const Move m = FindMove(row.move);
     const int16_t before = position.positionalSum[White];
     MakeMove(m);
-    const int tableDelta = terms.kingEvalTable[White][m.to] - terms.kingEvalTable[White][e1] + terms.rookEvalTable[White][row.rookTo] -
-                           terms.rookEvalTable[White][row.rook];
+    const int tableDelta = terms.kingEvalTable[White][m.to] - terms.kingEvalTable[White][e1] +
+                           terms.rookEvalTable[White][row.rookTo] - terms.rookEvalTable[White][row.rook];
     EXPECT_EQ(position.positionalSum[White] - before, row.incentive + tableDelta);
     UnmakeMove();
     EXPECT_EQ(position.positionalSum[White], before);

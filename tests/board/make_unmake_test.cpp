@@ -46,7 +46,8 @@ uint64_t KeyFromBoard() {
   if (rights & CastleWhiteLong) key ^= zobrist.castlingHashTable[White][1];
   if (rights & CastleBlackShort) key ^= zobrist.castlingHashTable[Black][0];
   if (rights & CastleBlackLong) key ^= zobrist.castlingHashTable[Black][1];
-  if (position.enPassantSquare[position.ply] != NoSquare) key ^= zobrist.enPassantHashTable[FileOf(position.enPassantSquare[position.ply])];
+  if (position.enPassantSquare[position.ply] != NoSquare)
+    key ^= zobrist.enPassantHashTable[FileOf(position.enPassantSquare[position.ply])];
   if (position.sideToMove == Black) key ^= zobrist.movedHash;
   return key;
 }
@@ -75,7 +76,8 @@ Snapshot Take() {
   s.side = position.sideToMove;
   for (int c = 0; c < 2; c++) {
     s.count[c] = position.pieceCount[c];
-    for (int i = 0; i < position.pieceCount[c]; i++) s.list[c].push_back({position.pieceList[c][i].square, position.pieceList[c][i].piece});
+    for (int i = 0; i < position.pieceCount[c]; i++)
+      s.list[c].push_back({position.pieceList[c][i].square, position.pieceList[c][i].piece});
     s.king[c] = position.kingSquare[c];
     s.material[c] = position.material[c];
     s.sum[c] = position.positionalSum[c];
@@ -176,7 +178,8 @@ void Walk(int depth, int sumOffset[2], std::vector<std::string>& path) {
   if (cn) ReleaseMoveList(clist);
   if (inCheck) {
     ASSERT_EQ(captures.size(), moves.size()) << "in check the evasions must be the full list " << where();
-    for (size_t i = 0; i < moves.size(); i++) ASSERT_TRUE(Same(captures[i], moves[i])) << "evasion " << i << " " << where();
+    for (size_t i = 0; i < moves.size(); i++)
+      ASSERT_TRUE(Same(captures[i], moves[i])) << "evasion " << i << " " << where();
   } else {
     std::vector<Move> expected;
     for (const Move& m : moves)
@@ -186,8 +189,8 @@ void Walk(int depth, int sumOffset[2], std::vector<std::string>& path) {
     std::sort(captures.begin(), captures.end(), byFields);
     ASSERT_EQ(captures.size(), expected.size()) << where();
     for (size_t i = 0; i < expected.size(); i++)
-      ASSERT_TRUE(Same(captures[i], expected[i])) << Describe(captures[i]) << " vs " << Describe(expected[i]) << " "
-                                                  << where();
+      ASSERT_TRUE(Same(captures[i], expected[i]))
+          << Describe(captures[i]) << " vs " << Describe(expected[i]) << " " << where();
   }
   if (depth == 0) return;
 
@@ -197,13 +200,18 @@ void Walk(int depth, int sumOffset[2], std::vector<std::string>& path) {
 
     // A round trip on its own: everything comes back, the lists in a known order.
     const Snapshot before = Take();
-    const int captureSlot = m.captured ? position.pieceIndex[(m.flags & MoveEnPassant) ? pawnPushes[o][m.to].single : m.to] : -1;
+    const int captureSlot = m.captured
+                                ? position.pieceIndex[(m.flags & MoveEnPassant) ? pawnPushes[o][m.to].single : m.to]
+                                : -1;
     MakeMove(m);
     ASSERT_EQ(position.ply, before.ply + 1) << where();
     ASSERT_EQ(position.sideToMove, o) << where();
     EXPECT_EQ(position.lastToSquare, m.to) << where();
-    EXPECT_EQ(position.enPassantSquare[position.ply], (m.flags & MoveDoublePush) ? pawnPushes[s][m.from].single : NoSquare) << where();
-    EXPECT_EQ(position.lastIrreversible[position.ply], ((before.board[m.from] & Pawn) || m.captured) ? position.ply : before.irreversible)
+    EXPECT_EQ(position.enPassantSquare[position.ply],
+              (m.flags & MoveDoublePush) ? pawnPushes[s][m.from].single : NoSquare)
+        << where();
+    EXPECT_EQ(position.lastIrreversible[position.ply],
+              ((before.board[m.from] & Pawn) || m.captured) ? position.ply : before.irreversible)
         << where();
     UnmakeMove();
     const Snapshot after = Take();

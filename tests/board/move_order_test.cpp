@@ -33,11 +33,9 @@ TEST(MoveOrder, PromotionsQueenKnightRookBishop) {
     std::vector<std::string> pawnMoves;  // the pawn's moves, in generator order
   };
   const Row rows[] = {
-      {"1r2r3/3P4/8/8/8/8/8/k5K1 w - - 0 1",
-       {"d7d8q", "d7d8n", "d7d8r", "d7d8b", "d7e8q", "d7e8n", "d7e8r", "d7e8b"}},
+      {"1r2r3/3P4/8/8/8/8/8/k5K1 w - - 0 1", {"d7d8q", "d7d8n", "d7d8r", "d7d8b", "d7e8q", "d7e8n", "d7e8r", "d7e8b"}},
       {"7k/8/8/8/8/8/1p6/R1N3K1 b - - 0 1",
-       {"b2b1q", "b2b1n", "b2b1r", "b2b1b", "b2c1q", "b2c1n", "b2c1r", "b2c1b", "b2a1q", "b2a1n", "b2a1r",
-        "b2a1b"}},
+       {"b2b1q", "b2b1n", "b2b1r", "b2b1b", "b2c1q", "b2c1n", "b2c1r", "b2c1b", "b2a1q", "b2a1n", "b2a1r", "b2a1b"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.fen);

@@ -78,9 +78,7 @@ void RunSuiteRows(const std::vector<SuiteRow>& rows) {
   }
 }
 
-TEST(Perft, StandardPositions) {
-  RunSuiteRows({{0, 5}, {1, 4}, {2, 5}, {3, 4}, {4, 4}, {5, 4}});
-}
+TEST(Perft, StandardPositions) { RunSuiteRows({{0, 5}, {1, 4}, {2, 5}, {3, 4}, {4, 4}, {5, 4}}); }
 
 // Positions chosen for rules that break easily. Counts computed with npm chess.js 1.4.0 (perft()).
 TEST(Perft, RuleEdgePositions) {

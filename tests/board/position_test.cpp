@@ -18,7 +18,8 @@ std::ostream& operator<<(std::ostream& os, const Entry& e) { return os << "{" <<
 
 std::vector<Entry> List(int colour) {
   std::vector<Entry> list;
-  for (int i = 0; i < position.pieceCount[colour]; i++) list.push_back({position.pieceList[colour][i].square, position.pieceList[colour][i].piece});
+  for (int i = 0; i < position.pieceCount[colour]; i++)
+    list.push_back({position.pieceList[colour][i].square, position.pieceList[colour][i].piece});
   return list;
 }
 
@@ -48,15 +49,14 @@ TEST(Position, InitBoardListsKnightsBishopsRooksQueenKingThenPawns) {
   for (int colour : {White, Black}) {
     SCOPED_TRACE(colour == White ? "White" : "Black");
     const int home = colour == White ? 1 : 8, pawns = colour == White ? 2 : 7;
-    const std::vector<Entry> expected = {
-        {SquareOf(2, home), Knight | colour}, {SquareOf(7, home), Knight | colour},
-        {SquareOf(3, home), Bishop | colour}, {SquareOf(6, home), Bishop | colour},
-        {SquareOf(1, home), Rook | colour},   {SquareOf(8, home), Rook | colour},
-        {SquareOf(4, home), Queen | colour},  {SquareOf(5, home), King | colour},
-        {SquareOf(1, pawns), Pawn | colour},  {SquareOf(2, pawns), Pawn | colour},
-        {SquareOf(3, pawns), Pawn | colour},  {SquareOf(4, pawns), Pawn | colour},
-        {SquareOf(5, pawns), Pawn | colour},  {SquareOf(6, pawns), Pawn | colour},
-        {SquareOf(7, pawns), Pawn | colour},  {SquareOf(8, pawns), Pawn | colour}};
+    const std::vector<Entry> expected = {{SquareOf(2, home), Knight | colour}, {SquareOf(7, home), Knight | colour},
+                                         {SquareOf(3, home), Bishop | colour}, {SquareOf(6, home), Bishop | colour},
+                                         {SquareOf(1, home), Rook | colour},   {SquareOf(8, home), Rook | colour},
+                                         {SquareOf(4, home), Queen | colour},  {SquareOf(5, home), King | colour},
+                                         {SquareOf(1, pawns), Pawn | colour},  {SquareOf(2, pawns), Pawn | colour},
+                                         {SquareOf(3, pawns), Pawn | colour},  {SquareOf(4, pawns), Pawn | colour},
+                                         {SquareOf(5, pawns), Pawn | colour},  {SquareOf(6, pawns), Pawn | colour},
+                                         {SquareOf(7, pawns), Pawn | colour},  {SquareOf(8, pawns), Pawn | colour}};
     EXPECT_EQ(List(colour), expected);
   }
   EXPECT_EQ(position.kingSquare[White], e1);
@@ -79,7 +79,8 @@ TEST(Position, PlacePieceAppendsAndTracksTheKing) {
   EXPECT_EQ(position.pieceIndex[SquareOf(1, 1)], 1);
   EXPECT_EQ(position.pieceIndex[SquareOf(8, 8)], 0);
   EXPECT_EQ(position.material[Black], 3200 + 600);
-  EXPECT_EQ(position.hashKey[0], zobrist.kingHashTable[Black][SquareOf(4, 5)] ^ zobrist.rookHashTable[Black][a1] ^ zobrist.queenHashTable[White][h8]);
+  EXPECT_EQ(position.hashKey[0], zobrist.kingHashTable[Black][SquareOf(4, 5)] ^ zobrist.rookHashTable[Black][a1] ^
+                                     zobrist.queenHashTable[White][h8]);
   EXPECT_EQ(position.pieceBits[Queen | White], uint64_t(1) << 63);
   EXPECT_EQ(position.pieceBits[Rook | Black], uint64_t(1));
   EXPECT_EQ(position.colourBits[Black], (uint64_t(1) << (8 * 4 + 3)) | 1);

@@ -18,9 +18,10 @@ struct SettingsState {
 
   static SettingsState Capture() {
     SettingsState s{};
-    int32_t* p[12] = {&settings.pawnValue,        &settings.knightValue,        &settings.bishopValue,        &settings.rookValue,
-                      &settings.queenValue,       &settings.kingValue,          &settings.pawnValueEndgame,   &settings.knightValueEndgame,
-                      &settings.bishopValueEndgame, &settings.rookValueEndgame, &settings.queenValueEndgame,  &settings.kingValueEndgame};
+    int32_t* p[12] = {&settings.pawnValue,        &settings.knightValue,        &settings.bishopValue,
+                      &settings.rookValue,        &settings.queenValue,         &settings.kingValue,
+                      &settings.pawnValueEndgame, &settings.knightValueEndgame, &settings.bishopValueEndgame,
+                      &settings.rookValueEndgame, &settings.queenValueEndgame,  &settings.kingValueEndgame};
     for (int i = 0; i < 12; i++) s.pieces[i] = *p[i];
     s.castling = settings.castlingIncentive;
     s.useResignV = settings.useResign;
@@ -31,16 +32,18 @@ struct SettingsState {
     int32_t* k[5] = {&settings.useNew, &settings.useBig1, &settings.useBigAll, &settings.useDeep, &settings.useOld};
     for (int i = 0; i < 5; i++) s.keep[i] = *k[i];
     s.stats = settings.showHashStats;
-    int32_t* f[4] = {&settings.bookthinkerMode, &settings.resignEnabled, &settings.drawOffersEnabled, &settings.insufDrawEnabled};
+    int32_t* f[4] = {&settings.bookthinkerMode, &settings.resignEnabled, &settings.drawOffersEnabled,
+                     &settings.insufDrawEnabled};
     for (int i = 0; i < 4; i++) s.flags[i] = *f[i];
     s.bits = settings.tableBits;
     return s;
   }
 
   void Restore() const {
-    int32_t* p[12] = {&settings.pawnValue,        &settings.knightValue,        &settings.bishopValue,        &settings.rookValue,
-                      &settings.queenValue,       &settings.kingValue,          &settings.pawnValueEndgame,   &settings.knightValueEndgame,
-                      &settings.bishopValueEndgame, &settings.rookValueEndgame, &settings.queenValueEndgame,  &settings.kingValueEndgame};
+    int32_t* p[12] = {&settings.pawnValue,        &settings.knightValue,        &settings.bishopValue,
+                      &settings.rookValue,        &settings.queenValue,         &settings.kingValue,
+                      &settings.pawnValueEndgame, &settings.knightValueEndgame, &settings.bishopValueEndgame,
+                      &settings.rookValueEndgame, &settings.queenValueEndgame,  &settings.kingValueEndgame};
     for (int i = 0; i < 12; i++) *p[i] = pieces[i];
     settings.castlingIncentive = castling;
     settings.useResign = useResignV;
@@ -51,15 +54,24 @@ struct SettingsState {
     int32_t* k[5] = {&settings.useNew, &settings.useBig1, &settings.useBigAll, &settings.useDeep, &settings.useOld};
     for (int i = 0; i < 5; i++) *k[i] = keep[i];
     settings.showHashStats = stats;
-    int32_t* f[4] = {&settings.bookthinkerMode, &settings.resignEnabled, &settings.drawOffersEnabled, &settings.insufDrawEnabled};
+    int32_t* f[4] = {&settings.bookthinkerMode, &settings.resignEnabled, &settings.drawOffersEnabled,
+                     &settings.insufDrawEnabled};
     for (int i = 0; i < 4; i++) *f[i] = flags[i];
     settings.tableBits = bits;
   }
 };
 
-const SettingsState kDefaults = {
-    {140, 400, 400, 600, 1200, 3200, 160, 440, 460, 640, 1200, 3200}, 80, 1, 900, 3, 60, 60, {1, 0, 0, 0, 0}, 0,
-    {0, 0, 0, 0}, 0};
+const SettingsState kDefaults = {{140, 400, 400, 600, 1200, 3200, 160, 440, 460, 640, 1200, 3200},
+                                 80,
+                                 1,
+                                 900,
+                                 3,
+                                 60,
+                                 60,
+                                 {1, 0, 0, 0, 0},
+                                 0,
+                                 {0, 0, 0, 0},
+                                 0};
 
 class SettingsTest : public ::testing::Test {
  protected:
@@ -224,9 +236,17 @@ TEST(SettingValueTest, DecimalPrefixOfTheWord) {
   struct Case {
     const char* text;
     int32_t value;
-  } cases[] = {{"150", 150},          {"  +42abc", 42},          {"-17", -17},      {"abc", 0},
-               {"-", 0},              {"", 0},                   {"12.9", 12},      {"0x10", 0},
-               {"99999999999", INT32_MAX}, {"-99999999999", INT32_MIN}, {"2147483647", INT32_MAX}};
+  } cases[] = {{"150", 150},
+               {"  +42abc", 42},
+               {"-17", -17},
+               {"abc", 0},
+               {"-", 0},
+               {"", 0},
+               {"12.9", 12},
+               {"0x10", 0},
+               {"99999999999", INT32_MAX},
+               {"-99999999999", INT32_MIN},
+               {"2147483647", INT32_MAX}};
   for (const Case& c : cases) EXPECT_EQ(SettingValue(c.text), c.value) << "[" << c.text << "]";
 }
 
@@ -278,7 +298,7 @@ TEST_F(SettingsTest, KeyWithoutValueAtTheEndIsIgnored) {
 
 TEST_F(SettingsTest, OverlongKeysAndValuesAreReadSafely) {
   const std::string longKey = "knight_value" + std::string(188, 'z');  // 200 characters
-  const std::string longValue = "150" + std::string(4997, 'x');       // 5000 characters
+  const std::string longValue = "150" + std::string(4997, 'x');        // 5000 characters
   // A star deep inside an overlong word belongs to that word, not to a new record.
   const std::string longValueWithStar = "9" + std::string(4100, 'x') + "*rook_value";
   const std::string digits(5000, '7');

@@ -21,10 +21,14 @@ const Design pawnEndDesign = {{0, 0, 0, 0, 0, 0, 0, 0},         {16, 16, 16, 6, 
                               {0, 0, 0, 16, 12, -10, -10, -10}, {0, 0, 0, 16, 12, -5, -5, -5},
                               {0, 1, 6, 16, 12, 6, 1, 0},       {0, 1, 5, 8, 8, 5, 1, 0},
                               {2, 3, 4, 6, 6, 4, 3, 2},         {8, 8, 8, 8, 8, 8, 8, 8}};
-const Design knightDesign = {{-16, -16, -16, -16, -16, -16, -16, -16}, {-16, -10, -8, -8, -8, -8, -10, -16},
-                             {-10, 0, 3, 4, 4, 3, 0, -10},             {-8, 4, 16, 16, 16, 7, 4, -8},
-                             {-8, 4, 16, 16, 16, 6, 4, -8},            {-8, 2, 16, 16, 16, 5, 2, -8},
-                             {-8, 1, 5, 5, 5, 5, 1, -8},               {-10, -3, 1, 3, 3, 1, -3, -10}};
+const Design knightDesign = {{-16, -16, -16, -16, -16, -16, -16, -16},
+                             {-16, -10, -8, -8, -8, -8, -10, -16},
+                             {-10, 0, 3, 4, 4, 3, 0, -10},
+                             {-8, 4, 16, 16, 16, 7, 4, -8},
+                             {-8, 4, 16, 16, 16, 6, 4, -8},
+                             {-8, 2, 16, 16, 16, 5, 2, -8},
+                             {-8, 1, 5, 5, 5, 5, 1, -8},
+                             {-10, -3, 1, 3, 3, 1, -3, -10}};
 const Design bishopDesign = {{0, -16, 0, 0, -16, 0, 0, 0},     {13, 10, 10, 10, 10, 10, 10, 13},
                              {11, 14, 12, 12, 12, 12, 14, 11}, {13, 14, 16, 16, 16, 16, 14, 13},
                              {12, 13, 15, 17, 17, 15, 14, 12}, {11, 12, 13, 14, 14, 13, 12, 11},
@@ -33,7 +37,7 @@ const Design rookDesign = {{0, 0, 0, 0, 0, 0, 0, 0},         {10, 11, 12, 13, 13
                            {10, 11, 12, 13, 13, 12, 11, 10}, {7, 8, 9, 10, 10, 9, 8, 7},
                            {0, 1, 2, 3, 3, 2, 1, 0},         {0, 1, 2, 3, 3, 2, 1, 0},
                            {0, 1, 2, 3, 3, 2, 1, 0},         {8, 8, 8, 8, 8, 8, 8, 8}};
-const Design queenDesign = {{-16, 0, 0, 0, 0, 0, 0, 0},  {7, 8, 8, 7, 6, 5, 0, 0}, {7, 8, 8, 7, 6, 5, 0, 0},
+const Design queenDesign = {{-16, 0, 0, 0, 0, 0, 0, 0},  {7, 8, 8, 7, 6, 5, 0, 0},    {7, 8, 8, 7, 6, 5, 0, 0},
                             {16, 16, 16, 7, 6, 5, 0, 0}, {16, 16, 16, 8, 7, 6, 0, 0}, {8, 9, 9, 8, 7, 6, 0, 0},
                             {7, 8, 8, 7, 6, 5, 0, 0},    {8, 8, 8, 8, 8, 8, 0, 0}};
 const Design kingDesign = {{0, 10, 20, 40, 40, 20, 10, 0},       {10, 30, 50, 70, 70, 50, 30, 10},
@@ -113,7 +117,7 @@ TEST_F(EvalTables, EvaluationTablesAddThePawnRankTermAndAreNotMirrored) {
   EXPECT_EQ(terms.bishopEvalTable[Black][b1], 12 / 7);
   EXPECT_EQ(terms.kingEvalTable[White][Sq("e2")], 0) << "no middle-game reward for a king off its home square";
   const int16_t(*const tables[6])[153] = {terms.pawnEvalTable, terms.knightEvalTable, terms.bishopEvalTable,
-                                          terms.rookEvalTable, terms.queenEvalTable, terms.kingEvalTable};
+                                          terms.rookEvalTable, terms.queenEvalTable,  terms.kingEvalTable};
   for (auto table : tables)
     for (int s = 0; s < 153; s++) {
       if (!Playable(s)) {
@@ -140,8 +144,7 @@ TEST_F(EvalTables, PieceValuesFollowPhaseAndBonusFlags) {
   };
   const Row rows[] = {
       {0, 1, 0, 0, 140, 400, 470, 600, 1200, 3200},  // the flags as at start-up
-      {1, 1, 0, 0, 160, 440, 530, 640, 1200, 3200},
-      {0, 1, 1, 1, 140, 400, 540, 670, 1200, 3200},
+      {1, 1, 0, 0, 160, 440, 530, 640, 1200, 3200}, {0, 1, 1, 1, 140, 400, 540, 670, 1200, 3200},
       {0, 0, 1, 0, 140, 400, 400, 600, 1200, 3200},  // the double bonus needs the bishop bonus
       {1, 0, 0, 1, 160, 440, 460, 710, 1200, 3200},  // half a middle-game pawn, also in the endgame
   };

@@ -150,7 +150,9 @@ void Agree(int depth, std::vector<std::string>& path) {
   else if (inCheck)
     ASSERT_EQ(score, -16000) << where;
   else
-    ASSERT_EQ(score, int16_t(position.positionalSum[s] + position.material[s] - position.positionalSum[1 - s] - position.material[1 - s])) << where;
+    ASSERT_EQ(score, int16_t(position.positionalSum[s] + position.material[s] - position.positionalSum[1 - s] -
+                             position.material[1 - s]))
+        << where;
   ASSERT_EQ(memcmp(before, position.board, sizeof(position.board)), 0) << where;
 
   // Evaluate left the check and pin analysis of this position in place.

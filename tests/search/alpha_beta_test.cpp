@@ -22,7 +22,8 @@ class AlphaBetaTest : public ::testing::Test {
     searchState.searchInterrupted = false;
     searchState.currentDepth = 0;
     gameClock.hardLimitMs = -1;
-    searchState.nodeCount = searchState.leafNodes = searchState.interiorNodes = searchState.quiesceNodes = searchState.creditedNodes = searchState.illegalTtMoves = 0;
+    searchState.nodeCount = searchState.leafNodes = searchState.interiorNodes = searchState.quiesceNodes =
+        searchState.creditedNodes = searchState.illegalTtMoves = 0;
     BuildEvalTables();
     ClearHistoryTable();
   }
@@ -86,10 +87,10 @@ TEST_F(AlphaBetaTest, FiftyMoveRuleCountsTheSetupClock) {
     int depth;
     bool drawn;
   } cases[] = {
-      {100, 0, true},  {100, 3, true},  // drawn at the node itself
-      {99, 0, false},                   // one short: the evaluation stands
-      {99, 1, true},                    // every reply makes it 100
-      {98, 1, false},                   // the replies reach only 99
+      {100, 0, true}, {100, 3, true},  // drawn at the node itself
+      {99, 0, false},                  // one short: the evaluation stands
+      {99, 1, true},                   // every reply makes it 100
+      {98, 1, false},                  // the replies reach only 99
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "clock " << c.clock << " depth " << c.depth);

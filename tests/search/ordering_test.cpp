@@ -71,7 +71,7 @@ TEST(OrderingRecaptureTest, RecaptureOnTheLastSquareComesFirst) {
   MakeMove(FindMove("d4e3"));
   ExpectBefore("f1e3", "b7b8q");  // before a queen promotion elsewhere
   ExpectBefore("h3e3", "b7b8q");
-  ExpectBefore("f1e3", "h3e3");   // two recaptures: the smaller mover first
+  ExpectBefore("f1e3", "h3e3");  // two recaptures: the smaller mover first
   UnmakeMove();
 }
 

@@ -166,9 +166,12 @@ TEST(ThinkTest, FirstIterationRunsEvenWithoutTimeBudget) {
 }
 
 TEST(ThinkTest, EverySearchReleasesItsListsAndLines) {
-  const char* fens[] = {kStartFen, kKiwipete, "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+  const char* fens[] = {kStartFen,
+                        kKiwipete,
+                        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
                         "r3k2r/1P6/8/3pP3/8/8/2P5/R3K2R w KQkq d6 0 1",
-                        "kbK5/pp6/1P6/8/8/8/8/R7 w - - 0 1", "k7/2Q5/1K6/8/8/8/8/8 b - - 0 1"};
+                        "kbK5/pp6/1P6/8/8/8/8/R7 w - - 0 1",
+                        "k7/2Q5/1K6/8/8/8/8/8 b - - 0 1"};
   for (const char* fen : fens) {
     for (int depth = 0; depth <= 4; depth++) {
       SCOPED_TRACE(std::string(fen) + " depth " + std::to_string(depth));
@@ -192,7 +195,7 @@ TEST(ThinkTest, ClockStopsReleaseEverythingAndPlayALegalMove) {
     SetUpFen(kKiwipete);
     QuietSearchState();
     if (insideIteration) {
-      AllotClock(450, 0, 0);  // 450 ms on the clock: the hard limit is a few tens of ms ...
+      AllotClock(450, 0, 0);            // 450 ms on the clock: the hard limit is a few tens of ms ...
       gameClock.timeBudget = 33554432;  // ... and no iteration is refused, so only the hard limit can stop it
     } else {
       SetFixedTime(3);
@@ -228,7 +231,9 @@ int16_t Negamax(int depth) {
   }
   const std::vector<Move> moves = LegalMoves();
   if (moves.empty())
-    return IsAttacked(position.kingSquare[position.sideToMove], 1 - position.sideToMove) ? int16_t(position.ply - searchState.startPly - MateScore) : int16_t(0);
+    return IsAttacked(position.kingSquare[position.sideToMove], 1 - position.sideToMove)
+               ? int16_t(position.ply - searchState.startPly - MateScore)
+               : int16_t(0);
   int16_t best = -ScoreInfinity;
   for (const Move& m : moves) {
     MakeMove(m);
@@ -285,7 +290,7 @@ TEST(ThinkTest, RootResultIsStoredForTheNextSearch) {
     const char* fen;
     int depthLimit, storedDepth;
   } cases[] = {
-      {kKiwipete, 3, 3},                                  // the loop ran out after iteration 3
+      {kKiwipete, 3, 3},                               // the loop ran out after iteration 3
       {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", 5, 0},  // left during iteration 1 by the mate
   };
   for (const Case& c : cases) {

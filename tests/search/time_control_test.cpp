@@ -135,8 +135,8 @@ TEST_F(TimeControlTest, RepeatingControlCountsTheMovesToGo) {
     int32_t plies;
     bool last;
     int32_t share;  // the clock is spread over this many moves
-  } cases[] = {{0, false, 16}, {1, false, 16}, {60, false, 10}, {61, false, 10}, {76, false, 2},
-               {78, true, 1}, {79, true, 1}, {80, false, 16}};
+  } cases[] = {{0, false, 16}, {1, false, 16}, {60, false, 10}, {61, false, 10},
+               {76, false, 2}, {78, true, 1},  {79, true, 1},   {80, false, 16}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.plies);
     gameClock.movesPlayed = c.plies > 0 ? c.plies - 1 : 0;
@@ -223,7 +223,7 @@ TEST_F(TimeControlTest, FixedTimeSurvivesClockReportsUntilLevelOrNewGame) {
   EXPECT_EQ(gameClock.timeBudget, 2000);
   StartClock();
   EXPECT_EQ(gameClock.hardLimitMs, 2000 - 20);  // inside the clock the GUI reported
-  AllotTime(5000);                    // a clock larger than the fixed time does not lengthen it
+  AllotTime(5000);                              // a clock larger than the fixed time does not lengthen it
   StartClock();
   EXPECT_EQ(gameClock.hardLimitMs, 2000);
   // A time control ends it.
@@ -272,8 +272,8 @@ TEST_F(TimeControlTest, ClockTestAgainstTheBudget) {
   EXPECT_TRUE(TimeIsUp());
   gameClock.timeBudget = 60000;
   EXPECT_FALSE(TimeIsUp());
-  searchState.limits.analysis = true;  // an analysis
-  searchState.searchStartMs -= 1000000000;   // however long ago the search started
+  searchState.limits.analysis = true;       // an analysis
+  searchState.searchStartMs -= 1000000000;  // however long ago the search started
   EXPECT_FALSE(TimeIsUp());
   EXPECT_TRUE(IterationMayStart());
   searchState.limits.analysis = false;

@@ -65,8 +65,8 @@ class EngineProcess {
 
 struct EngineRun {
   std::string output, errors;
-  int status = -1;    // as EngineProcess::Wait
-  bool ended = false; // the output ended before the deadline
+  int status = -1;     // as EngineProcess::Wait
+  bool ended = false;  // the output ended before the deadline
 };
 
 // The "ping" token a session ends with before its input closes; its answer is taken out of the output.

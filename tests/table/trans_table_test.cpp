@@ -56,8 +56,14 @@ TEST_F(TransTableTest, StoreThenProbeReturnsEveryField) {
   // Promotions with and without capture, en passant, both castlings, double push, quiet moves.
   bool seen[64] = {};
   for (const Move& m : moves) seen[m.flags] = true;
-  const int kinds[] = {0, MoveDoublePush, MoveCastleShort, MoveCastleLong, MoveCapture, MoveCapture | MoveEnPassant,
-                       MovePromotion, MovePromotion | MoveCapture};
+  const int kinds[] = {0,
+                       MoveDoublePush,
+                       MoveCastleShort,
+                       MoveCastleLong,
+                       MoveCapture,
+                       MoveCapture | MoveEnPassant,
+                       MovePromotion,
+                       MovePromotion | MoveCapture};
   for (int flags : kinds) ASSERT_TRUE(seen[flags]) << flags;
 
   bool first = true;
@@ -109,8 +115,8 @@ TEST_F(TransTableTest, MateScoresCountFromTheStoringNode) {
     int storeDistance, probeDistance;
     int16_t found;
   } cases[] = {
-      {MateScore - 5, 3, 1, MateScore - 3},           // our mate, seen from nearer the node
-      {MateScore - 5, 3, 3, MateScore - 5},           // unchanged at the same distance
+      {MateScore - 5, 3, 1, MateScore - 3},                 // our mate, seen from nearer the node
+      {MateScore - 5, 3, 3, MateScore - 5},                 // unchanged at the same distance
       {int16_t(-(MateScore - 4)), 2, 5, -(MateScore - 7)},  // being mated, seen from further away
       {9900, 3, 1, 9902},
       {9899, 3, 1, 9899},  // not a mate score
@@ -160,9 +166,8 @@ TEST_F(TransTableTest, DeepAndBigMethodsMoveTheFirstOccupantDown) {
     uint32_t sizeB;
     bool bTakesFirstLevel;
   } cases[] = {
-      {KeepDeep, 6, 1, true},         {KeepDeep, 5, 1, true},         {KeepDeep, 4, 99999, false},
-      {KeepBig1, 1, 2000, true},      {KeepBig1, 1, 1000, true},      {KeepBig1, 30, 999, false},
-      {KeepBigAll, 1, 2000, true},    {KeepBigAll, 30, 999, false},
+      {KeepDeep, 6, 1, true},    {KeepDeep, 5, 1, true},     {KeepDeep, 4, 99999, false}, {KeepBig1, 1, 2000, true},
+      {KeepBig1, 1, 1000, true}, {KeepBig1, 30, 999, false}, {KeepBigAll, 1, 2000, true}, {KeepBigAll, 30, 999, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "method " << c.method << " depth " << c.depthB << " size " << c.sizeB);
@@ -186,20 +191,16 @@ TEST_F(TransTableTest, OneLevelTableKeepMethods) {
     uint32_t sizeB;
     bool bReplacesA;
   } cases[] = {
-      {KeepNew, true, 2, 2, 1, 1, true},
-      {KeepOld, true, 2, 2, 30, 9999, false},  // the first occupant stays
-      {KeepOld, true, 2, 1, 1, 1, true},       // an exact result beats a bound
-      {KeepOld, true, 1, 1, 1, 1, false},
-      {KeepOld, false, 2, 1, 1, 1, false},
-      {KeepDeep, true, 1, 1, 4, 1, false},
-      {KeepDeep, true, 1, 1, 5, 1, true},
-      {KeepBig1, true, 1, 1, 30, 999, false},
-      {KeepBig1, true, 1, 1, 1, 1000, true},
+      {KeepNew, true, 2, 2, 1, 1, true},       {KeepOld, true, 2, 2, 30, 9999, false},  // the first occupant stays
+      {KeepOld, true, 2, 1, 1, 1, true},                                                // an exact result beats a bound
+      {KeepOld, true, 1, 1, 1, 1, false},      {KeepOld, false, 2, 1, 1, 1, false},
+      {KeepDeep, true, 1, 1, 4, 1, false},     {KeepDeep, true, 1, 1, 5, 1, true},
+      {KeepBig1, true, 1, 1, 30, 999, false},  {KeepBig1, true, 1, 1, 1, 1000, true},
       {KeepBigAll, true, 3, 3, 1, 1001, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "method " << c.method << " flags " << c.flagA << "/" << c.flagB
-                                    << " depth " << c.depthB << " size " << c.sizeB);
+    SCOPED_TRACE(testing::Message() << "method " << c.method << " flags " << c.flagA << "/" << c.flagB << " depth "
+                                    << c.depthB << " size " << c.sizeB);
     Fresh();
     tableOptions.twoLevel = false;
     tableOptions.useFlag = c.useFlagOn;

@@ -66,8 +66,8 @@ TEST(UciMultiPv, TheBestLinesComeInOrderEachWithItsOwnMoveAndNumber) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.position) + " " + c.go);
-    const std::string out =
-        Search({"uci", "setoption name MultiPV value 3", std::string("position fen ") + c.position, c.go});
+    const std::string out = Search(
+        {"uci", "setoption name MultiPV value 3", std::string("position fen ") + c.position, c.go});
     int depth = 0;
     const std::map<int, Line> lines = DeepestLines(out, depth);
     EXPECT_EQ(depth, std::stoi(std::string(c.go).substr(9))) << out;
@@ -92,8 +92,8 @@ TEST(UciMultiPv, TheBestLinesComeInOrderEachWithItsOwnMoveAndNumber) {
   ASSERT_EQ(mate.size(), 3u);
   EXPECT_EQ(mate[1].score, "mate 1");
   EXPECT_GT(mate[2].Centipawns() - mate[3].Centipawns(), 500);
-  auto two = DeepestLines(Search({"uci", "setoption name MultiPV value 3",
-                                  std::string("position fen ") + TwoLegalMoves, "go depth 5"}),
+  auto two = DeepestLines(Search({"uci", "setoption name MultiPV value 3", std::string("position fen ") + TwoLegalMoves,
+                                  "go depth 5"}),
                           depth);
   ASSERT_EQ(two.size(), 2u);
   EXPECT_GT(two[1].Centipawns() - two[2].Centipawns(), 200);

@@ -107,22 +107,35 @@ TEST(UciProtocol, OptionsAreCheckedAndOverrideTheSettingsFile) {
   EXPECT_EQ(score({"setoption name knight_value value 400"}, "* knight_value 800\n"), plain);
 
   // Names in any case and blanks in any number; every refusal says which option keeps which value.
-  const std::string out = Session(
-      {"uci", "setoption name Hash value 0", "setoption name Hash value lots", "setoption name Hash value 1025",
-       "setoption name Hash value", "setoption name hash value 64", "setoption  name  HASH  value  99999999999",
-       "setoption name pawn_value value 0", "setoption name castling_incentive value 1x",
-       "setoption name Nonsense value 3", "setoption name Clear Hash", "setoption name clear hash",
-       "setoption name Ponder value true", "setoption name ponder value FALSE", "setoption name Ponder value maybe",
-       "setoption name Ponder", "setoption name Threads value 1", "setoption name threads value 2",
-       "setoption name Threads value", "setoption value 3", "isready"},
-      "readyok");
-  for (const char* line : {"Hash must be a number from 1 to 1024; it stays 10\n",
-                           "Hash must be a number from 1 to 1024; it stays 64\n", "Hash needs a value; it stays 10\n",
-                           "pawn_value must be a number from 1 to 1000; it stays 140\n",
-                           "castling_incentive must be a number from 0 to 1000; it stays 80\n",
-                           "no such option: Nonsense\n", "Ponder must be true or false; it stays false\n",
-                           "Ponder needs a value; it stays false\n", "Threads must be a number from 1 to 1; it stays 1\n",
-                           "Threads needs a value; it stays 1\n", "setoption needs a name\n"})
+  const std::string out = Session({"uci",
+                                   "setoption name Hash value 0",
+                                   "setoption name Hash value lots",
+                                   "setoption name Hash value 1025",
+                                   "setoption name Hash value",
+                                   "setoption name hash value 64",
+                                   "setoption  name  HASH  value  99999999999",
+                                   "setoption name pawn_value value 0",
+                                   "setoption name castling_incentive value 1x",
+                                   "setoption name Nonsense value 3",
+                                   "setoption name Clear Hash",
+                                   "setoption name clear hash",
+                                   "setoption name Ponder value true",
+                                   "setoption name ponder value FALSE",
+                                   "setoption name Ponder value maybe",
+                                   "setoption name Ponder",
+                                   "setoption name Threads value 1",
+                                   "setoption name threads value 2",
+                                   "setoption name Threads value",
+                                   "setoption value 3",
+                                   "isready"},
+                                  "readyok");
+  for (const char* line :
+       {"Hash must be a number from 1 to 1024; it stays 10\n", "Hash must be a number from 1 to 1024; it stays 64\n",
+        "Hash needs a value; it stays 10\n", "pawn_value must be a number from 1 to 1000; it stays 140\n",
+        "castling_incentive must be a number from 0 to 1000; it stays 80\n", "no such option: Nonsense\n",
+        "Ponder must be true or false; it stays false\n", "Ponder needs a value; it stays false\n",
+        "Threads must be a number from 1 to 1; it stays 1\n", "Threads needs a value; it stays 1\n",
+        "setoption needs a name\n"})
     EXPECT_NE(out.find(std::string("\ninfo string ") + line), std::string::npos) << line << out;
   EXPECT_EQ(CountOf(out, "info string"), 13) << out;
   EXPECT_EQ(CountOf(out, "info string Hash must be"), 4) << out;
@@ -132,15 +145,14 @@ TEST(UciProtocol, OptionsAreCheckedAndOverrideTheSettingsFile) {
 TEST(UciProtocol, SetoptionBetweenPositionAndGoKeepsThePosition) {
   for (const std::string option : {"setoption name pawn_value value 150", "setoption name Hash value 16",
                                    "setoption name knight_value value 500", "setoption name Clear Hash"}) {
-    const std::string out =
-        Session({"uci", "position fen 4k3/8/8/8/8/8/8/4K2R w K - 0 1", option, "go depth 2"});
+    const std::string out = Session({"uci", "position fen 4k3/8/8/8/8/8/8/4K2R w K - 0 1", option, "go depth 2"});
     const std::string best = BestMove(out);
     // Only the king on e1 and the rook on h1 can move.
     EXPECT_TRUE(best.substr(0, 2) == "e1" || best.substr(0, 2) == "h1") << option << "\n" << out;
   }
   // And the moves of the position, with them the side to move.
-  const std::string out =
-      Session({"uci", "position startpos moves e2e4", "setoption name pawn_value value 150", "go depth 1 searchmoves e7e5"});
+  const std::string out = Session(
+      {"uci", "position startpos moves e2e4", "setoption name pawn_value value 150", "go depth 1 searchmoves e7e5"});
   EXPECT_EQ(BestMove(out), "e7e5") << out;
 }
 TEST(UciProtocol, PositionsFromFenWithSideCastlingAndEnPassant) {
@@ -229,7 +241,8 @@ TEST(UciProtocol, EveryFormOfGo) {
   ASSERT_FALSE(depth.empty());
   EXPECT_EQ(depth.back().depth, 4);
   // nodes: the search stops on the count, and its last info line says so
-  for (const std::string position : {std::string("position startpos moves e2e4 e7e5"), std::string("position fen ") + Kiwipete})
+  for (const std::string position :
+       {std::string("position startpos moves e2e4 e7e5"), std::string("position fen ") + Kiwipete})
     for (unsigned long n : {1000ul, 20000ul, 100000ul, 400000ul}) {
       const auto nodes = Infos(Session({"uci", position, "go nodes " + std::to_string(n)}));
       ASSERT_FALSE(nodes.empty());
@@ -258,7 +271,8 @@ TEST(UciProtocol, EveryFormOfGo) {
   // movetime is a limit, not a target: the answer comes inside it (clients forfeit a late one)
   for (int ms : {50, 200, 500}) {
     const auto start = std::chrono::steady_clock::now();
-    const std::string out = Session({"uci", std::string("position fen ") + Kiwipete, "go movetime " + std::to_string(ms)});
+    const std::string out = Session(
+        {"uci", std::string("position fen ") + Kiwipete, "go movetime " + std::to_string(ms)});
     EXPECT_LT(Since(start), ms / 1000.0 + 0.3);
     static const std::regex time(R"( time (\d+) )");
     std::smatch m;
@@ -266,8 +280,8 @@ TEST(UciProtocol, EveryFormOfGo) {
   }
   // short clocks: no move over 8% of the clock, its hard limit, with a little for the pipes; the last
   // move before the control (movestogo 1) uses most of what is left, and stays inside it
-  for (const std::string go : {"go wtime 2000 btime 2000", "go wtime 500 btime 500 winc 0 binc 0",
-                               "go wtime 1000 btime 1000 movestogo 1"}) {
+  for (const std::string go :
+       {"go wtime 2000 btime 2000", "go wtime 500 btime 500 winc 0 binc 0", "go wtime 1000 btime 1000 movestogo 1"}) {
     EngineProcess engine;
     ASSERT_TRUE(engine.Converse({"uci", std::string("position fen ") + Kiwipete, "isready"}, "readyok"));
     const auto start = std::chrono::steady_clock::now();
@@ -283,8 +297,8 @@ TEST(UciProtocol, EveryFormOfGo) {
   }
   // a clock overdrawn below zero still gets a move at once
   const auto overdrawn = std::chrono::steady_clock::now();
-  EXPECT_FALSE(BestMove(Session({"uci", "position startpos moves e2e4", "go wtime 5000 btime -10 winc 100 binc 100"}))
-                   .empty());
+  EXPECT_FALSE(
+      BestMove(Session({"uci", "position startpos moves e2e4", "go wtime 5000 btime -10 winc 100 binc 100"})).empty());
   EXPECT_LT(Since(overdrawn), 1.5);
   // searchmoves skips a word that is no legal move and reads on
   EXPECT_EQ(BestMove(Session({"uci", "position startpos", "go depth 3 searchmoves e2e5 a2a3"})), "a2a3");
@@ -320,8 +334,8 @@ TEST(UciProtocol, InfiniteAndPonderWaitForStopOrPonderhit) {
   ASSERT_TRUE(engine.Converse({"stop"}, "bestmove d1d8"));
   // ponder: searched without end until ponderhit makes it the timed search
   from = engine.Output().size();
-  ASSERT_TRUE(engine.Converse({std::string("position fen ") + Kiwipete, "go ponder wtime 2000 btime 2000"},
-                              "info depth 2 "));
+  ASSERT_TRUE(
+      engine.Converse({std::string("position fen ") + Kiwipete, "go ponder wtime 2000 btime 2000"}, "info depth 2 "));
   ASSERT_TRUE(engine.Converse({"isready"}, "readyok"));
   EXPECT_EQ(engine.Output().find("bestmove", from), std::string::npos);
   ASSERT_TRUE(engine.Converse({"ponderhit"}, "bestmove", 2.0));
@@ -411,8 +425,8 @@ TEST(UciProtocol, NumbersFromAGuiNeverOverflow) {
 // Bytes that are no text and lines of megabytes: one echo line of at most 100 characters each.
 TEST(UciProtocol, EchoesAreOneShortLine) {
   const std::string junk(10 << 20, 'j');
-  const std::string out = Session({"uci", std::string("foo") + '\0' + "bar", "x\x01\x1by", junk,
-                                   "position startpos", "go depth 1"});
+  const std::string out = Session(
+      {"uci", std::string("foo") + '\0' + "bar", "x\x01\x1by", junk, "position startpos", "go depth 1"});
   EXPECT_NE(out.find("\ninfo string unknown command: foo\n"), std::string::npos) << out.substr(0, 2000);
   EXPECT_NE(out.find("\ninfo string unknown command: x??y\n"), std::string::npos);
   EXPECT_NE(out.find("\ninfo string unknown command: " + std::string(100, 'j') + "\n"), std::string::npos);

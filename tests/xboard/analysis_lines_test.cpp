@@ -92,10 +92,10 @@ TEST(XboardAnalysisLines, BadOptionsAndMovesAreReportedAsErrors) {
   EngineRun run = RunEngine({"xboard", "new", "option MultiPV=0", "option MultiPV=65", "option MultiPV=x",
                              "option MultiPV", "option Hash=3", "exclude e2e5", "include k1k2", "exclude e2e4"});
   EXPECT_EQ(run.status, 0);
-  for (const char* error : {"Error (MultiPV must be 1 to 64): MultiPV=0\n", "Error (MultiPV must be 1 to 64): MultiPV=65\n",
-                            "Error (MultiPV must be 1 to 64): MultiPV=x\n", "Error (MultiPV must be 1 to 64): MultiPV\n",
-                            "Error (unknown option): Hash\n", "Error (no such move): e2e5\n",
-                            "Error (no such move): k1k2\n"})
+  for (const char* error :
+       {"Error (MultiPV must be 1 to 64): MultiPV=0\n", "Error (MultiPV must be 1 to 64): MultiPV=65\n",
+        "Error (MultiPV must be 1 to 64): MultiPV=x\n", "Error (MultiPV must be 1 to 64): MultiPV\n",
+        "Error (unknown option): Hash\n", "Error (no such move): e2e5\n", "Error (no such move): k1k2\n"})
     EXPECT_EQ(CountOf(run.output, error), 1) << error << "\n" << run.output;
   EXPECT_EQ(CountOf(run.output, "Error"), 7) << run.output;
 }

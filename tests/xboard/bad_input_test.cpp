@@ -40,13 +40,13 @@ class ProtocolEndOfInput : public ::testing::TestWithParam<std::string> {};
 // Every case here takes milliseconds; the short deadline keeps a hanging engine from holding the run up.
 TEST_P(ProtocolEndOfInput, EndsTheRunWithTheCounters) { RunRaw(GetParam(), 10.0); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Anywhere, ProtocolEndOfInput,
-    ::testing::Values(std::string(), "xboard", "xboard\n", "xboard\nnew\n", "xboard\nnew\nedit\n",
-                      "xboard\nnew\nedit\nKe1\nc\n", "xboard\nnew\nedit\nKe", "new\nsd\n", "new\nsd 3", "sd 3\n",
-                      "xboard\nprotover 2\n", "new\nsetboard", "new\nsetboard 4k3/8/8", "new\nforce\ne2e4\n",
-                      "new\nundo 2\n", "new\nsd 3\ne2e4\n", "new\nsd 3\ne2e4", "xboard\nnew\nanalyze\n",
-                      "new\ngo\n", "ping", "level 40 5", "new\nforce\ne2e4\nundo\nundo\nundo\n"));
+INSTANTIATE_TEST_SUITE_P(Anywhere, ProtocolEndOfInput,
+                         ::testing::Values(std::string(), "xboard", "xboard\n", "xboard\nnew\n", "xboard\nnew\nedit\n",
+                                           "xboard\nnew\nedit\nKe1\nc\n", "xboard\nnew\nedit\nKe", "new\nsd\n",
+                                           "new\nsd 3", "sd 3\n", "xboard\nprotover 2\n", "new\nsetboard",
+                                           "new\nsetboard 4k3/8/8", "new\nforce\ne2e4\n", "new\nundo 2\n",
+                                           "new\nsd 3\ne2e4\n", "new\nsd 3\ne2e4", "xboard\nnew\nanalyze\n",
+                                           "new\ngo\n", "ping", "level 40 5", "new\nforce\ne2e4\nundo\nundo\nundo\n"));
 
 TEST(ProtocolBadInput, ALastLineWithoutNewlineIsStillRead) {
   EXPECT_EQ(RunRaw("xboard\nping 5").output, XboardStart + "pong 5\n" + Counters);
@@ -92,13 +92,15 @@ TEST(ProtocolBadInput, NulBytesEndTheLineAsTheEngineSeesIt) {
 
 TEST(ProtocolBadInput, MissingOrMalformedNumbersChangeNothing) {
   // The input stays open until the move is out: a closed input would cut the search short.
-  const std::string out = RunEngine({"xboard", "new", "sd 2", "sd", "sd q", "sd -", "st", "st abc", "st -", "st .",
-                                     "time", "time x", "otim", "otim q", "level", "level x y", "level 40",
-                                     "level 40 x", "memory", "memory abc", "undo abc", "undo", "ping 1", "e2e4",
-                                     "ping 2"})
+  const std::string out = RunEngine({"xboard",    "new",      "sd 2",       "sd",     "sd q",
+                                     "sd -",      "st",       "st abc",     "st -",   "st .",
+                                     "time",      "time x",   "otim",       "otim q", "level",
+                                     "level x y", "level 40", "level 40 x", "memory", "memory abc",
+                                     "undo abc",  "undo",     "ping 1",     "e2e4",   "ping 2"})
                               .output;
-  const std::string head = XboardStart + NewGameText() + "\ndepth set to 2\nERROR: no moves to take back\n"
-                                                  "ERROR: no moves to take back\npong 1\n";
+  const std::string head = XboardStart + NewGameText() +
+                           "\ndepth set to 2\nERROR: no moves to take back\n"
+                           "ERROR: no moves to take back\npong 1\n";
   EXPECT_EQ(out.substr(0, head.size()), head);
   // The depth and the budget of "sd 2" still hold.
   EXPECT_EQ(Iterations(out), 2) << out;
@@ -118,7 +120,8 @@ TEST(ProtocolBadInput, OutOfRangeNumbersEndCleanly) {
   ASSERT_TRUE(engine.Converse({"xboard", "new", "level 0 0 0", "level -5 -5", "otim -100", "otim 99999999999999",
                                "memory 99999999999999", "memory -99999999999", "sd 2", "time -5", "e2e4", "ping 1"},
                               "pong 1\n"));
-  for (const char* clock : {"st 99999999999999999999", "time 99999999999999", "st -3", "level 99999999999 99999999999"}) {
+  for (const char* clock :
+       {"st 99999999999999999999", "time 99999999999999", "st -3", "level 99999999999 99999999999"}) {
     const size_t from = engine.Output().size();
     ASSERT_TRUE(engine.Converse({"undo 2", "sd 2", clock, "e2e4", "ping 2"}, "pong 2\n")) << clock;
     EXPECT_EQ(engine.Output().substr(from, 18), "Undoing move 1... ") << clock;

@@ -44,7 +44,8 @@ TEST(BenchCommand, PrintsTheToolsTotalsWithoutReadingInput) {
   EXPECT_GT(LastNumberAfter(engine.output, "nps"), 0) << engine.output;
   // The totals close the output, in the tool's words: no banner, no prompt around them.
   EXPECT_EQ(engine.output.substr(engine.output.rfind("\nNodes: ") + 1),
-            "Nodes: " + std::to_string(nodes) + "\nNPS: " + std::to_string(LastNumberAfter(engine.output, "nps")) + "\n");
+            "Nodes: " + std::to_string(nodes) + "\nNPS: " + std::to_string(LastNumberAfter(engine.output, "nps")) +
+                "\n");
   EXPECT_EQ(engine.output.find("MirVane"), std::string::npos);
 }
 

@@ -109,8 +109,8 @@ TEST(ProtocolLimits, ASearchEndsWhenTheInputCloses) {
 
 // GUIs send "." for a status line all through an analysis, also when no search runs.
 TEST(ProtocolLimits, StatusRequestsWithoutASearchAreIgnored) {
-  EngineRun run = RunEngine({"xboard", "new", "force", "setboard 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "analyze", ".",
-                             "exit", "."});
+  EngineRun run = RunEngine(
+      {"xboard", "new", "force", "setboard 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "analyze", ".", "exit", "."});
   EXPECT_NE(run.output.find("[Mirvane] Stalemate\n"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("Illegal move"), std::string::npos) << run.output;
 }
@@ -161,8 +161,8 @@ TEST(ProtocolLimits, OnlyCompleteWordsAreMoves) {
   EXPECT_NE(run.output.find("Illegal move: e2\nIllegal move: e2e4e5\nIllegal move: e2e\n"), std::string::npos)
       << run.output;
   EXPECT_NE(run.output.find("Undoing move 1... e7-e5 \nUndoing move 1. e2-e4 \n"), std::string::npos);
-  EngineRun promotion = RunEngine({"xboard", "new", "force", "setboard 8/P6k/8/8/8/8/8/K7 w - - 0 1", "a7a8=N",
-                                   "undo", "a7a8=Q", "undo", "a7a8=K"});
+  EngineRun promotion = RunEngine({"xboard", "new", "force", "setboard 8/P6k/8/8/8/8/8/K7 w - - 0 1", "a7a8=N", "undo",
+                                   "a7a8=Q", "undo", "a7a8=K"});
   EXPECT_NE(promotion.output.find("Undoing move 1. a7-a8n\nUndoing move 1. a7-a8q\nIllegal move: a7a8=K\n"),
             std::string::npos)
       << promotion.output;
@@ -211,8 +211,8 @@ TEST(ProtocolLimits, NoMoveOverItsHardLimit) {
   ASSERT_TRUE(engine.Converse({"xboard", "protover 2", "new", "post", "level 0 0:04 0"}, "feature done=1\n"));
   for (int clock : {400, 250, 150, 80, 40}) {  // centiseconds
     const auto start = std::chrono::steady_clock::now();
-    const std::string out =
-        Turn(engine, {"force", std::string("setboard ") + Kiwipete, "time " + std::to_string(clock), "go"});
+    const std::string out = Turn(engine,
+                                 {"force", std::string("setboard ") + Kiwipete, "time " + std::to_string(clock), "go"});
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const auto lines = ThinkingLines(out);
     ASSERT_FALSE(lines.empty()) << out;

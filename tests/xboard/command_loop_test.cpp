@@ -66,8 +66,8 @@ TEST(ProtocolCommandLoop, ProtoverListsTheFeaturesInOrder) {
 
 TEST(ProtocolCommandLoop, PromptFollowsEveryReadLineUntilXboardAndNotAnEmptyLine) {
   EngineRun run = RunEngine({"ping 1", "", "ping 2", "xboard", "ping 3", "", "ping 4"});
-  EXPECT_EQ(run.output, Banner + NewGameText() + Prompt + "pong 1\n" + Prompt + "pong 2\n" + Prompt + "\nfeature done=0\n" +
-                            "pong 3\npong 4\n" + Counters);
+  EXPECT_EQ(run.output, Banner + NewGameText() + Prompt + "pong 1\n" + Prompt + "pong 2\n" + Prompt +
+                            "\nfeature done=0\n" + "pong 3\npong 4\n" + Counters);
   EXPECT_EQ(run.status, 0);
 }
 
@@ -85,31 +85,50 @@ TEST_P(ProtocolFixedReply, IsPrintedExactly) { EXPECT_EQ(XboardSession(GetParam(
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, ProtocolFixedReply,
-    ::testing::Values(
-        ReplyCase{{"ping 7"}, "pong 7\n"}, ReplyCase{{"ping -3"}, "pong -3\n"},
-        ReplyCase{{"ping 1", "ping 2", "ping 1"}, "pong 1\npong 2\npong 1\n"}, ReplyCase{{""}, ""},
-        ReplyCase{{"", "", "ping 5", ""}, "pong 5\n"}, ReplyCase{{"variant normal"}, ""},
-        ReplyCase{{"variant suicide"}, "Error (unsupported variant):suicide\n"},
-        ReplyCase{{"variant fischerandom"}, "Error (unsupported variant):fischerandom\n"},
-        ReplyCase{{"sd 4"}, "\ndepth set to 4\n"}, ReplyCase{{"sd 1"}, "\ndepth set to 1\n"},
-        // Depths outside 1..80 are clamped, and the stored value is printed.
-        ReplyCase{{"sd 0"}, "\ndepth set to 1\n"}, ReplyCase{{"sd -5"}, "\ndepth set to 1\n"},
-        ReplyCase{{"sd 80"}, "\ndepth set to 80\n"}, ReplyCase{{"sd 81"}, "\ndepth set to 80\n"},
-        ReplyCase{{"sd 200"}, "\ndepth set to 80\n"}, ReplyCase{{"sd 99999999999999"}, "\ndepth set to 80\n"},
-        ReplyCase{{"sd"}, ""}, ReplyCase{{"sd x"}, ""},
-        ReplyCase{{"name Bob Smith"}, "opponent's name is Bob\n"},
-        // The rest of the line keeps its own newline, so an empty line follows.
-        ReplyCase{{"told hello there"}, "tellics kibitz hello there\n\ntellics draw\n"},
-        ReplyCase{{"ics chess.server", "name Bob"}, "opponent's name is Bob\ntellics say Mirvane is playing Bob\n"},
-        ReplyCase{{"ics chess.server", "ics -", "name Bob"}, "opponent's name is Bob\n"},
-        ReplyCase{{"ics -", "name Bob"}, "opponent's name is Bob\n"},
-        // Notifications and settings without a reply.
-        ReplyCase{{"whispered x", "heardkibitz y", "heardshout z", "heardsshout w", "rating 1800 1700", "easy",
-                   "hard", "accepted setboard", "computer", "otim 100", "post", "nopost", "rejected x", "random",
-                   "level 40 5 0", "time 3000", "st 5", "?", "result 1-0 {x}", "white", "black", "force"},
-                  ""},
-        // Unknown words are silent before the first move.
-        ReplyCase{{"foo", "hint", "bk", "usermove e2e4", "e2e4 next"}, ""}));
+    ::testing::Values(ReplyCase{{"ping 7"}, "pong 7\n"}, ReplyCase{{"ping -3"}, "pong -3\n"},
+                      ReplyCase{{"ping 1", "ping 2", "ping 1"}, "pong 1\npong 2\npong 1\n"}, ReplyCase{{""}, ""},
+                      ReplyCase{{"", "", "ping 5", ""}, "pong 5\n"}, ReplyCase{{"variant normal"}, ""},
+                      ReplyCase{{"variant suicide"}, "Error (unsupported variant):suicide\n"},
+                      ReplyCase{{"variant fischerandom"}, "Error (unsupported variant):fischerandom\n"},
+                      ReplyCase{{"sd 4"}, "\ndepth set to 4\n"}, ReplyCase{{"sd 1"}, "\ndepth set to 1\n"},
+                      // Depths outside 1..80 are clamped, and the stored value is printed.
+                      ReplyCase{{"sd 0"}, "\ndepth set to 1\n"}, ReplyCase{{"sd -5"}, "\ndepth set to 1\n"},
+                      ReplyCase{{"sd 80"}, "\ndepth set to 80\n"}, ReplyCase{{"sd 81"}, "\ndepth set to 80\n"},
+                      ReplyCase{{"sd 200"}, "\ndepth set to 80\n"},
+                      ReplyCase{{"sd 99999999999999"}, "\ndepth set to 80\n"}, ReplyCase{{"sd"}, ""},
+                      ReplyCase{{"sd x"}, ""}, ReplyCase{{"name Bob Smith"}, "opponent's name is Bob\n"},
+                      // The rest of the line keeps its own newline, so an empty line follows.
+                      ReplyCase{{"told hello there"}, "tellics kibitz hello there\n\ntellics draw\n"},
+                      ReplyCase{{"ics chess.server", "name Bob"},
+                                "opponent's name is Bob\ntellics say Mirvane is playing Bob\n"},
+                      ReplyCase{{"ics chess.server", "ics -", "name Bob"}, "opponent's name is Bob\n"},
+                      ReplyCase{{"ics -", "name Bob"}, "opponent's name is Bob\n"},
+                      // Notifications and settings without a reply.
+                      ReplyCase{{"whispered x",
+                                 "heardkibitz y",
+                                 "heardshout z",
+                                 "heardsshout w",
+                                 "rating 1800 1700",
+                                 "easy",
+                                 "hard",
+                                 "accepted setboard",
+                                 "computer",
+                                 "otim 100",
+                                 "post",
+                                 "nopost",
+                                 "rejected x",
+                                 "random",
+                                 "level 40 5 0",
+                                 "time 3000",
+                                 "st 5",
+                                 "?",
+                                 "result 1-0 {x}",
+                                 "white",
+                                 "black",
+                                 "force"},
+                                ""},
+                      // Unknown words are silent before the first move.
+                      ReplyCase{{"foo", "hint", "bk", "usermove e2e4", "e2e4 next"}, ""}));
 
 // "quit" ends the process at once: no counters follow.
 TEST(ProtocolCommandLoop, QuitInIcsModeAlsoTellsTheServer) {
@@ -120,8 +139,8 @@ TEST(ProtocolCommandLoop, QuitInIcsModeAlsoTellsTheServer) {
 
 TEST(ProtocolCommandLoop, UnknownWordsAreErrorsOnceAMoveWasPlayed) {
   // A line holding a character of "ijklmopstuvwxyz90" is no move, even when its first word is one.
-  EXPECT_EQ(XboardSession({"new", "force", "foo", "e2e4 next", "hint", "e2e4", "foo", "hint", "e2e4 next", "bk",
-                           "e7e4", "hhh"}),
+  EXPECT_EQ(XboardSession(
+                {"new", "force", "foo", "e2e4 next", "hint", "e2e4", "foo", "hint", "e2e4 next", "bk", "e7e4", "hhh"}),
             NewGameText() +
                 "Error (unknown command): foo\n"
                 "Error (unknown command): hint\n"
@@ -256,9 +275,8 @@ TEST_P(ProtocolDuringSearch, IsHandledAndTheEngineGoesOn) {
   lines.insert(lines.end(), c.lines.begin(), c.lines.end());
   // A short deadline: an engine that never gets to the waiting line must not hold the run up for long.
   EngineRun run = RunEngine(lines, {}, "", 3.0);
-  ASSERT_TRUE(run.ended) << "the engine never got to the waiting lines; it printed "
-                         << ThinkingLines(run.output).size() << " thinking lines and "
-                         << MoveLines(run.output).size() << " move lines";
+  ASSERT_TRUE(run.ended) << "the engine never got to the waiting lines; it printed " << ThinkingLines(run.output).size()
+                         << " thinking lines and " << MoveLines(run.output).size() << " move lines";
   EXPECT_EQ(run.status, 0);
   const std::string head = XboardStart + NewGameText() + "\ndepth set to 5\n";
   EXPECT_EQ(run.output.substr(0, head.size()), head);
@@ -277,8 +295,7 @@ INSTANTIATE_TEST_SUITE_P(
         DuringSearchCase{{"remove", "ping 1"}, "Undoing move 1. e2-e4 \npong 1\n" + Counters, 0},
         DuringSearchCase{{"new", "ping 1"}, NewGameText() + "pong 1\n" + Counters, 0},
         DuringSearchCase{{"setboard 4k3/8/8/8/8/8/8/4K3 w - - 0 1", "ping 1"}, "\npong 1\n" + Counters, 0},
-        DuringSearchCase{{"exit", "ping 1"}, Farewell, 0},
-        DuringSearchCase{{"quit", "ping 1"}, Farewell, 0},
+        DuringSearchCase{{"exit", "ping 1"}, Farewell, 0}, DuringSearchCase{{"quit", "ping 1"}, Farewell, 0},
         // These wait until the move is out.
         DuringSearchCase{{"ping 2"}, "pong 2\n" + Counters, 1},
         DuringSearchCase{{"?", "ping 3"}, "pong 3\n" + Counters, 1}));

@@ -55,10 +55,11 @@ TEST(ProtocolEdit, ASecondPieceOnASquareIsAnErrorAndMalformedLinesAreIgnored) {
 
 TEST(ProtocolEdit, ASeventeenthPieceOfOneColourIsRefused) {
   EXPECT_EQ(AfterNewGame({"edit", "Ke1", "Pa2", "Pb2", "Pc2", "Pd2", "Pe2", "Pf2", "Pg2", "Ph2", "Ra1", "Rh1", "Nb1",
-                          "Ng1", "Bc1", "Bf1", "Qd1", "Qd4", "c", "Ke8", "Pa7", "Pb7", "Pc7", "Pd7", "Pe7", "Pf7",
-                          "Pg7", "Ph7", "Ra8", "Rh8", "Nb8", "Ng8", "Bc8", "Bf8", "Qd8", "Qd5", "Qd6", "."}),
-            BoardCleared + "ERROR: no room for piece 'WQd4'\nERROR: no room for piece 'BQd5'\n"
-                           "ERROR: no room for piece 'BQd6'\n");
+                          "Ng1",  "Bc1", "Bf1", "Qd1", "Qd4", "c",   "Ke8", "Pa7", "Pb7", "Pc7", "Pd7", "Pe7", "Pf7",
+                          "Pg7",  "Ph7", "Ra8", "Rh8", "Nb8", "Ng8", "Bc8", "Bf8", "Qd8", "Qd5", "Qd6", "."}),
+            BoardCleared +
+                "ERROR: no room for piece 'WQd4'\nERROR: no room for piece 'BQd5'\n"
+                "ERROR: no room for piece 'BQd6'\n");
 }
 
 TEST(ProtocolEdit, KingsAndRooksAtHomeMayCastle) {
@@ -182,21 +183,20 @@ TEST(ProtocolSetboard, KeepsCastlingAndEnPassantOnlyWhereTheyArePossible) {
 class ProtocolRefusedFen : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ProtocolRefusedFen, LeavesThePositionBeforeIt) {
-  const std::string out = AfterNewGame({"force", "setboard 4k3/8/8/8/8/8/8/R3K3 w Q - 0 1",
-                                        std::string("setboard ") + GetParam(), "a1a8", "undo"});
+  const std::string out = AfterNewGame(
+      {"force", "setboard 4k3/8/8/8/8/8/8/R3K3 w Q - 0 1", std::string("setboard ") + GetParam(), "a1a8", "undo"});
   // A refused FEN may have emptied a scratch board first, which prints the empty board's line.
   const std::string refused = "tellusererror Illegal position\nUndoing move 1. a1-a8 \n";
   EXPECT_TRUE(out == BoardCleared + refused || out == BoardCleared + BoardCleared + refused) << out;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fens, ProtocolRefusedFen,
-    ::testing::Values("garbage", "", "8/8/8/8/8/8/8/8 w - - 0 1", "4k3/8/8/8/8/P7/PPPPPPPP/4K3 w - - 0 1",
-                      "4k3/8/8/8/8/8/8/3KK3 w - - 0 1", "3kk3/8/8/8/8/8/8/4K3 w - - 0 1",
-                      "4k3/8/8/8/8/8/8/4K2r b - - 0 1", "P3k3/8/8/8/8/8/8/4K3 w - - 0 1",
-                      "4k3/8/8/8/8/8/8/p3K3 w - - 0 1", "4k3/8/8/8/8/8/8/4K3 x - - 0 1",
-                      "4k3/8/8/8/8/8/8/4K3/8 w - - 0 1", "4k3/8/8/8/8/8/8/4K4 w - - 0 1",
-                      "4k3/8/8/8/8/8/8/4KZ2 w - - 0 1", "4r1k1/8/8/8/1b6/3n4/8/4K3 w - - 0 1",
-                      "4k3/8/8/8/8/8/8/4K3",
-                      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRR w KQkq - 0 1",
-                      "rnbqkbnr/pppppppp/8/8/8/N7/PPPPPPPP/RNBQKBNR w KQkq - 0 1"));
+INSTANTIATE_TEST_SUITE_P(Fens, ProtocolRefusedFen,
+                         ::testing::Values("garbage", "", "8/8/8/8/8/8/8/8 w - - 0 1",
+                                           "4k3/8/8/8/8/P7/PPPPPPPP/4K3 w - - 0 1", "4k3/8/8/8/8/8/8/3KK3 w - - 0 1",
+                                           "3kk3/8/8/8/8/8/8/4K3 w - - 0 1", "4k3/8/8/8/8/8/8/4K2r b - - 0 1",
+                                           "P3k3/8/8/8/8/8/8/4K3 w - - 0 1", "4k3/8/8/8/8/8/8/p3K3 w - - 0 1",
+                                           "4k3/8/8/8/8/8/8/4K3 x - - 0 1", "4k3/8/8/8/8/8/8/4K3/8 w - - 0 1",
+                                           "4k3/8/8/8/8/8/8/4K4 w - - 0 1", "4k3/8/8/8/8/8/8/4KZ2 w - - 0 1",
+                                           "4r1k1/8/8/8/1b6/3n4/8/4K3 w - - 0 1", "4k3/8/8/8/8/8/8/4K3",
+                                           "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRR w KQkq - 0 1",
+                                           "rnbqkbnr/pppppppp/8/8/8/N7/PPPPPPPP/RNBQKBNR w KQkq - 0 1"));

@@ -68,7 +68,8 @@ TEST(ProtocolGameEnd, ThreeLosingScoresInARowEndInResignation) {
 }
 
 TEST(ProtocolGameEnd, ResignationNeedsTheSettingAndAPositiveCount) {
-  for (const char* ini : {"", "*use_resign 1\n*resign_count 0\n", "*use_resign 0\n", "*use_resign 1\n*resign_score 300\n"}) {
+  for (const char* ini :
+       {"", "*use_resign 1\n*resign_count 0\n", "*use_resign 0\n", "*use_resign 1\n*resign_score 300\n"}) {
     TempDir dir;
     if (*ini) dir.WriteFile("mirvane.ini", ini);
     EngineRun run = RunEngine({"xboard", "new", TwoQueens, "sd 2", "b1c1", "c1d1", "d1e1", "ping 9"}, {}, dir.Path());
@@ -139,9 +140,10 @@ TEST_P(ProtocolInsufficientMaterial, IsClaimedAfterTheSearchInsteadOfAMove) {
   EXPECT_EQ(Iterations(out), 2) << out;
   if (c.claim) {
     EXPECT_EQ(After(out, "\ndepth set to 2\n" + EndgameLines).substr(0, 1), "\n");
-    const std::string tail = "# [Mirvane] claiming draw (insufficiant material)\ngame is a draw\n"
-                             "1/2-1/2 {Insufficient material}\n" +
-                             Counters;
+    const std::string tail =
+        "# [Mirvane] claiming draw (insufficiant material)\ngame is a draw\n"
+        "1/2-1/2 {Insufficient material}\n" +
+        Counters;
     EXPECT_EQ(Suffix(out, tail.size()), tail) << out;
     EXPECT_EQ(MoveLines(out).size(), 0u);
   } else {
@@ -151,15 +153,14 @@ TEST_P(ProtocolInsufficientMaterial, IsClaimedAfterTheSearchInsteadOfAMove) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Material, ProtocolInsufficientMaterial,
-    ::testing::Values(ClaimCase{"4k3/8/8/8/8/8/8/2B1K3 w - - 0 1", true},
-                      ClaimCase{"4k3/8/8/8/8/8/8/4K1N1 w - - 0 1", true},
-                      ClaimCase{"2b1k3/8/8/8/8/8/8/4K3 w - - 0 1", true},
-                      ClaimCase{"4k3/8/8/8/8/8/8/4K3 w - - 0 1", true},
-                      ClaimCase{"4k3/8/8/8/8/8/8/2B1KB2 w - - 0 1", false},
-                      ClaimCase{"4k3/8/8/8/8/8/7P/4K3 w - - 0 1", false},
-                      ClaimCase{"4k3/8/8/8/8/8/8/4K2R w - - 0 1", false}));
+INSTANTIATE_TEST_SUITE_P(Material, ProtocolInsufficientMaterial,
+                         ::testing::Values(ClaimCase{"4k3/8/8/8/8/8/8/2B1K3 w - - 0 1", true},
+                                           ClaimCase{"4k3/8/8/8/8/8/8/4K1N1 w - - 0 1", true},
+                                           ClaimCase{"2b1k3/8/8/8/8/8/8/4K3 w - - 0 1", true},
+                                           ClaimCase{"4k3/8/8/8/8/8/8/4K3 w - - 0 1", true},
+                                           ClaimCase{"4k3/8/8/8/8/8/8/2B1KB2 w - - 0 1", false},
+                                           ClaimCase{"4k3/8/8/8/8/8/7P/4K3 w - - 0 1", false},
+                                           ClaimCase{"4k3/8/8/8/8/8/8/4K2R w - - 0 1", false}));
 
 TEST(ProtocolGameEnd, NoClaimWithoutTheSetting) {
   EngineRun run = RunEngine({"xboard", "new", "setboard 4k3/8/8/8/8/8/8/2B1K3 w - - 0 1", "sd 2", "e1e2"});
@@ -214,8 +215,8 @@ INSTANTIATE_TEST_SUITE_P(Material, ProtocolDrawOffers,
 
 TEST(ProtocolGameEnd, NoOfferWithoutTheSettingButTheDrawIsAccepted) {
   EngineProcess engine;
-  ASSERT_TRUE(engine.Converse({"xboard", "new", "setboard r3k3/8/8/8/8/8/8/4K2R w - - 0 1", "sd 2", "e1e2"},
-                              "\nmove "));
+  ASSERT_TRUE(
+      engine.Converse({"xboard", "new", "setboard r3k3/8/8/8/8/8/8/4K2R w - - 0 1", "sd 2", "e1e2"}, "\nmove "));
   ASSERT_TRUE(engine.WaitFor("\n", engine.Output().find("\nmove ") + 1));
   ASSERT_TRUE(engine.Converse({"draw", "ping 1"}, "pong 1\n"));
   engine.CloseInput();
@@ -254,6 +255,7 @@ TEST(ProtocolGameEnd, DrawIsDeclinedUnlessLostOrAlreadyOffered) {
     ASSERT_EQ(MoveLines(lost.Output()).size(), 1u);
     const size_t from = lost.Output().size();
     ASSERT_TRUE(lost.Converse({"draw", "ping 1"}, "pong 1\n"));
-    EXPECT_EQ(lost.Output().substr(from), icsMode ? DrawOffer + "tellics say offer draw\npong 1\n" : DrawOffer + "pong 1\n");
+    EXPECT_EQ(lost.Output().substr(from),
+              icsMode ? DrawOffer + "tellics say offer draw\npong 1\n" : DrawOffer + "pong 1\n");
   }
 }

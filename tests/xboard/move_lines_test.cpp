@@ -19,8 +19,8 @@ struct EngineAnswer {
 EngineAnswer AnswerTo(const std::string& fen, int depth, bool ics = false, const std::string& dir = "") {
   std::vector<std::string> lines{"xboard"};
   if (ics) lines.push_back("ics fics");
-  for (const std::string& l : {std::string("new"), std::string("force"), "setboard " + fen,
-                               "sd " + std::to_string(depth), std::string("go")})
+  for (const std::string& l :
+       {std::string("new"), std::string("force"), "setboard " + fen, "sd " + std::to_string(depth), std::string("go")})
     lines.push_back(l);
   EngineRun run = RunEngine(lines, {}, dir);
   EXPECT_TRUE(run.ended);
@@ -52,26 +52,26 @@ TEST_P(ProtocolMoveLine, UsesCoordinatesAndTheServerGetsTheMoveText) {
       << ics.output;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Positions, ProtocolMoveLine,
-    ::testing::Values(
-        // Castling is worth its bonus here; the move line gives the king's step.
-        MoveCase{"4k3/8/8/8/8/8/5PPP/4K2R w K - 0 1", 3, "e1g1", "  0-0  "},
-        MoveCase{"4k2r/5ppp/8/8/8/8/8/4K3 b k - 0 1", 3, "e8g8", "  0-0  "},
-        // Promotions to a queen with check, for White and for Black, and one taking a rook.
-        MoveCase{"7k/P6r/8/8/8/8/8/K7 w - - 0 1", 3, "a7a8q", " a7-a8q"},
-        MoveCase{"k7/7R/8/8/8/8/p7/7K b - - 0 1", 3, "a2a1q", " a2-a1q"},
-        MoveCase{"1r5k/P7/8/8/8/8/8/K7 w - - 0 1", 3, "a7b8q", " a7xb8q"},
-        // Only the knight promotion forks king and queen.
-        MoveCase{"8/2q1P1k1/8/8/8/8/8/7K w - - 0 1", 3, "e7e8n", " e7-e8n"},
-        MoveCase{"7k/8/8/8/8/8/2Q1p1K1/8 b - - 0 1", 3, "e2e1n", " e2-e1n"},
-        // The only legal move, a capture.
-        MoveCase{"k7/8/8/8/8/8/1r6/K1r5 w - - 0 1", 1, "a1b2", " a1xb2 "}));
+INSTANTIATE_TEST_SUITE_P(Positions, ProtocolMoveLine,
+                         ::testing::Values(
+                             // Castling is worth its bonus here; the move line gives the king's step.
+                             MoveCase{"4k3/8/8/8/8/8/5PPP/4K2R w K - 0 1", 3, "e1g1", "  0-0  "},
+                             MoveCase{"4k2r/5ppp/8/8/8/8/8/4K3 b k - 0 1", 3, "e8g8", "  0-0  "},
+                             // Promotions to a queen with check, for White and for Black, and one taking a rook.
+                             MoveCase{"7k/P6r/8/8/8/8/8/K7 w - - 0 1", 3, "a7a8q", " a7-a8q"},
+                             MoveCase{"k7/7R/8/8/8/8/p7/7K b - - 0 1", 3, "a2a1q", " a2-a1q"},
+                             MoveCase{"1r5k/P7/8/8/8/8/8/K7 w - - 0 1", 3, "a7b8q", " a7xb8q"},
+                             // Only the knight promotion forks king and queen.
+                             MoveCase{"8/2q1P1k1/8/8/8/8/8/7K w - - 0 1", 3, "e7e8n", " e7-e8n"},
+                             MoveCase{"7k/8/8/8/8/8/2Q1p1K1/8 b - - 0 1", 3, "e2e1n", " e2-e1n"},
+                             // The only legal move, a capture.
+                             MoveCase{"k7/8/8/8/8/8/1r6/K1r5 w - - 0 1", 1, "a1b2", " a1xb2 "}));
 
 TEST(ProtocolMoveLines, TheEngineMatedOrStalematedAnnouncesItAndMakesNoMove) {
   const std::string head = XboardStart + NewGameText();
   // The fool's mate, White to move: the engine takes White at "go".
-  EngineRun white = RunEngine({"xboard", "new", "force", "f2f3", "e7e5", "g2g4", "d8h4", "go", "ping 1", "go", "ping 2"});
+  EngineRun white = RunEngine(
+      {"xboard", "new", "force", "f2f3", "e7e5", "g2g4", "d8h4", "go", "ping 1", "go", "ping 2"});
   EXPECT_EQ(white.output,
             head + "\n# [Mirvane] Mate\n0-1 {Black mates}\npong 1\n\n# [Mirvane] Mate\n0-1 {Black mates}\npong 2\n" +
                 Counters);
@@ -180,7 +180,8 @@ TEST(ProtocolMoveLines, EveryNewGameStartsAfresh) {
                               "pong 1\n"));
   ASSERT_EQ(MoveLines(engine.Output()).size(), 1u) << engine.Output();
   const size_t game2 = engine.Output().size();
-  ASSERT_TRUE(engine.Converse({"new", "setboard 4k3/8/8/8/8/8/8/4K2R w - - 0 1", "sd 2", "e1e2", "ping 2"}, "pong 2\n"));
+  ASSERT_TRUE(
+      engine.Converse({"new", "setboard 4k3/8/8/8/8/8/8/4K2R w - - 0 1", "sd 2", "e1e2", "ping 2"}, "pong 2\n"));
   const size_t game3 = engine.Output().size();
   ASSERT_TRUE(engine.Converse({"new", "sd 2", "d2d4", "ping 3"}, "pong 3\n"));
   engine.CloseInput();

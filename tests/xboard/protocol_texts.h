@@ -39,11 +39,13 @@ inline const std::string DrawDeclined =
 // The transposition-table set-up listing printed at every new game.
 inline std::string TableListing(int bits, const std::string& keepMethod = "New") {
   char size[128];
-  snprintf(size, sizeof(size), "Initializing transposition table (%lu entries * 20) --> %lu bytes\n",
-           1ul << bits, (1ul << bits) * 20);
+  snprintf(size, sizeof(size), "Initializing transposition table (%lu entries * 20) --> %lu bytes\n", 1ul << bits,
+           (1ul << bits) * 20);
   return "Choosing default transpo 1\n"
          "Choosing default ref 1\n"
-         "Choosing default nrTtBits " + std::to_string(bits) + "\n"
+         "Choosing default nrTtBits " +
+         std::to_string(bits) +
+         "\n"
          "Choosing default twoLevelTable 1\n"
          "Choosing default ttValue 1\n"
          "Choosing default ttMove 1\n"
@@ -54,7 +56,9 @@ inline std::string TableListing(int bits, const std::string& keepMethod = "New")
          "Refutation table   : true\n"
          "Transposition table: true\n"
          "\nClearing entries with age 721 ply\n"
-         "Keepmethod   : " + keepMethod + "\n"
+         "Keepmethod   : " +
+         keepMethod +
+         "\n"
          "TwoLevelTable: true\n"
          "UseTtValue   : true\n"
          "UseTtMove    : true\n"
@@ -73,9 +77,7 @@ inline std::string NewGameText(const std::string& messages, int bits, const std:
 
 // The start of a session whose first command is "xboard": the engine sets itself up as for a new game
 // (`setUp` is what that prints) before it answers.
-inline std::string XboardStartWith(const std::string& setUp) {
-  return Banner + setUp + Prompt + "\nfeature done=0\n";
-}
+inline std::string XboardStartWith(const std::string& setUp) { return Banner + setUp + Prompt + "\nfeature done=0\n"; }
 inline const std::string XboardStart = XboardStartWith(NewGameText());
 
 struct ThinkingLine {

@@ -51,9 +51,12 @@ inline bool PlaySan(const std::string& word, std::string& why) {
     if (to[0] < 'a' || to[0] > 'h' || to[1] < '1' || to[1] > '8') return fail("bad destination");
     char file = 0, rank = 0;
     for (char c : middle) {
-      if (c >= 'a' && c <= 'h' && !file && !rank) file = c;
-      else if (c >= '1' && c <= '8' && !rank) rank = c;
-      else return fail("bad origin");
+      if (c >= 'a' && c <= 'h' && !file && !rank)
+        file = c;
+      else if (c >= '1' && c <= '8' && !rank)
+        rank = c;
+      else
+        return fail("bad origin");
     }
     // A pawn names its file exactly when it captures.
     if (type == Pawn && (capture != bool(file) || rank)) return fail("pawn origin");

@@ -47,7 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"", "", 19, "New"},
         SettingsCase{"*pawn_value 150\n", "\n[mirvane] pawn value   = 150\n", 19, "New"},
         // A pawn value must stay positive, since the piece-square tables are scaled by it.
-        SettingsCase{"*pawn_value 0\n", "\n[mirvane] pawn values must be positive: 0 ignored, keeping 140\n", 19, "New"},
+        SettingsCase{"*pawn_value 0\n", "\n[mirvane] pawn values must be positive: 0 ignored, keeping 140\n", 19,
+                     "New"},
         SettingsCase{"*pawn_value -20\n", "\n[mirvane] pawn values must be positive: -20 ignored, keeping 140\n", 19,
                      "New"},
         SettingsCase{"*pawn_value abc\n", "\n[mirvane] pawn values must be positive: 0 ignored, keeping 140\n", 19,
@@ -57,8 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "\n[mirvane] pawn values must be positive: 0 ignored, keeping 150\n",
                      19, "New"},
         SettingsCase{"*pawn_value_endgame 170\n", "\n[mirvane] end pawn val   = 170\n", 19, "New"},
-        SettingsCase{"*pawn_value_endgame 0\n", "\n[mirvane] pawn values must be positive: 0 ignored, keeping 160\n", 19,
-                     "New"},
+        SettingsCase{"*pawn_value_endgame 0\n", "\n[mirvane] pawn values must be positive: 0 ignored, keeping 160\n",
+                     19, "New"},
         SettingsCase{"*knight_value 410\n*bishop_value 420\n*rook_value 610\n*queen_value 1250\n*king_value 3300\n",
                      "\n[mirvane] knight value = 410\n\n[mirvane] bishop value = 420\n\n[mirvane] rook value   = 610\n"
                      "\n[mirvane] queen value  = 1250\n\n[mirvane] king value   = 3300\n",
@@ -109,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"*Use_New 0\n*Use_BigAll 1\n", "\n[mirvane] hashtable keep method = bigall\n", 19, "BigAll"},
         // Big1 goes before Deep whatever the order in the file.
         SettingsCase{"*Use_New 0\n*Use_Deep 1\n*Use_Big1 1\n",
-                     "\n[mirvane] hashtable keep method = deep\n\n[mirvane] hashtable keep method = big1\n", 19, "Big1"},
+                     "\n[mirvane] hashtable keep method = deep\n\n[mirvane] hashtable keep method = big1\n", 19,
+                     "Big1"},
         SettingsCase{"*Use_New 0\n", "", 19, "New"},
         // Records: key and value may stand on different lines; text outside records is a comment,
         // but a '*' anywhere starts a record.
@@ -118,8 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"a comment * knight_value 405 more comment\n", "\n[mirvane] knight value = 405\n", 19, "New"},
         SettingsCase{"*knight_value 405\n*", "\n[mirvane] knight value = 405\n", 19, "New"},
         SettingsCase{"*knight_value 405\n*bishop_value", "\n[mirvane] knight value = 405\n", 19, "New"},
-        SettingsCase{"*knight_value 405 *bishop_value 420", "\n[mirvane] knight value = 405\n\n[mirvane] bishop value = 420\n",
-                     19, "New"},
+        SettingsCase{"*knight_value 405 *bishop_value 420",
+                     "\n[mirvane] knight value = 405\n\n[mirvane] bishop value = 420\n", 19, "New"},
         // Keys must match with exact case; an unknown key still consumes its value.
         SettingsCase{"*Pawn_value 150\n*use_new 0\n*USE_RESIGN 1\n*Use_deep 1\n*use_Hashsize 22\n", "", 19, "New"},
         SettingsCase{"*nonsense pawn_value\n*knight_value 405\n", "\n[mirvane] knight value = 405\n", 19, "New"},
@@ -164,10 +166,10 @@ TEST(ProtocolSettingsFile, IsReadAfreshAtEveryNewGame) {
   ASSERT_TRUE(engine.ReadToEnd());
   EXPECT_EQ(engine.Wait(), 0);
   const std::string first = NewGameText("\n[mirvane] knight value = 410\n", 19);
-  EXPECT_EQ(engine.Output(), XboardStartWith(first) + first + "pong 1\n" +
-                                 NewGameText("\n[mirvane] bishop value = 420\n\n[mirvane] hashtable keep method = old\n",
-                                             19, "Old") +
-                                 Counters);
+  EXPECT_EQ(engine.Output(),
+            XboardStartWith(first) + first + "pong 1\n" +
+                NewGameText("\n[mirvane] bishop value = 420\n\n[mirvane] hashtable keep method = old\n", 19, "Old") +
+                Counters);
 }
 
 // The clock's target is scaled by timeAdjust / 60: a negative time_adjust from the file gives every game

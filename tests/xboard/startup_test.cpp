@@ -100,28 +100,26 @@ TEST_P(ProtocolHashOption, SizesTheTableAtNew) {
 
 INSTANTIATE_TEST_SUITE_P(
     Options, ProtocolHashOption,
-    ::testing::Values(
-        HashCase{{}, {}, 19}, HashCase{{"-hash-3"}, {}, 16}, HashCase{{"-hash-6"}, {}, 17},
-        HashCase{{"-hash-12"}, {}, 18}, HashCase{{"-hash-22"}, {}, 20}, HashCase{{"-hash-32"}, {}, 19},
-        HashCase{{"-hash-82"}, {}, 22}, HashCase{{"-hash-164"}, {}, 23},
-        // The argument after an option is skipped unseen, so the second option here is never read.
-        HashCase{{"-hash-32", "-hash-3"}, {}, 19},
-        HashCase{{"-hash-3", "X", "-hash-82"}, {}, 22},
-        HashCase{{"-hash-6", "-hash-12", "-hash-22"}, {}, 20},
-        // Unknown or misspelt options are ignored, and then "memory" still works.
-        HashCase{{"-hash-64"}, {}, 19}, HashCase{{"-HASH-3"}, {}, 19}, HashCase{{"-hash-3x"}, {}, 19},
-        HashCase{{"hash-3", "-hash"}, {"memory 3"}, 17},
-        // After a recognised option "memory" changes nothing, whatever its number.
-        HashCase{{"-hash-6"}, {"memory 3"}, 17}, HashCase{{"-hash-6"}, {"memory 164"}, 17},
-        HashCase{{"-hash-164"}, {"memory 17"}, 23},
-        // "memory" builds the largest table of 20-byte entries that fits in its megabytes (2^20 bytes):
-        // 10 MB hold 2^19 entries exactly; below 1 MB counts as 1.
-        HashCase{{}, {"memory 10"}, 19}, HashCase{{}, {"memory 9"}, 18}, HashCase{{}, {"memory 1"}, 15},
-        HashCase{{}, {"memory 0"}, 15}, HashCase{{}, {"memory -4"}, 15}, HashCase{{}, {"memory 17"}, 19},
-        HashCase{{}, {"memory 26"}, 20}, HashCase{{}, {"memory 49"}, 21}, HashCase{{}, {"memory 64"}, 21},
-        HashCase{{}, {"memory 80"}, 22}, HashCase{{}, {"memory 256"}, 23},
-        HashCase{{}, {"memory 3", "memory 256"}, 23},
-        HashCase{{}, {"memory 12", "memory"}, 19}, HashCase{{}, {"memory 12", "memory lots"}, 19}));
+    ::testing::Values(HashCase{{}, {}, 19}, HashCase{{"-hash-3"}, {}, 16}, HashCase{{"-hash-6"}, {}, 17},
+                      HashCase{{"-hash-12"}, {}, 18}, HashCase{{"-hash-22"}, {}, 20}, HashCase{{"-hash-32"}, {}, 19},
+                      HashCase{{"-hash-82"}, {}, 22}, HashCase{{"-hash-164"}, {}, 23},
+                      // The argument after an option is skipped unseen, so the second option here is never read.
+                      HashCase{{"-hash-32", "-hash-3"}, {}, 19}, HashCase{{"-hash-3", "X", "-hash-82"}, {}, 22},
+                      HashCase{{"-hash-6", "-hash-12", "-hash-22"}, {}, 20},
+                      // Unknown or misspelt options are ignored, and then "memory" still works.
+                      HashCase{{"-hash-64"}, {}, 19}, HashCase{{"-HASH-3"}, {}, 19}, HashCase{{"-hash-3x"}, {}, 19},
+                      HashCase{{"hash-3", "-hash"}, {"memory 3"}, 17},
+                      // After a recognised option "memory" changes nothing, whatever its number.
+                      HashCase{{"-hash-6"}, {"memory 3"}, 17}, HashCase{{"-hash-6"}, {"memory 164"}, 17},
+                      HashCase{{"-hash-164"}, {"memory 17"}, 23},
+                      // "memory" builds the largest table of 20-byte entries that fits in its megabytes (2^20 bytes):
+                      // 10 MB hold 2^19 entries exactly; below 1 MB counts as 1.
+                      HashCase{{}, {"memory 10"}, 19}, HashCase{{}, {"memory 9"}, 18}, HashCase{{}, {"memory 1"}, 15},
+                      HashCase{{}, {"memory 0"}, 15}, HashCase{{}, {"memory -4"}, 15}, HashCase{{}, {"memory 17"}, 19},
+                      HashCase{{}, {"memory 26"}, 20}, HashCase{{}, {"memory 49"}, 21}, HashCase{{}, {"memory 64"}, 21},
+                      HashCase{{}, {"memory 80"}, 22}, HashCase{{}, {"memory 256"}, 23},
+                      HashCase{{}, {"memory 3", "memory 256"}, 23}, HashCase{{}, {"memory 12", "memory"}, 19},
+                      HashCase{{}, {"memory 12", "memory lots"}, 19}));
 
 // "memory 64" builds a table of 2^21 entries (40 MB): the whole engine stays within 64 MB.
 TEST(ProtocolStartup, Memory64StaysWithin64Megabytes) {
@@ -137,6 +135,5 @@ TEST(ProtocolStartup, Memory64StaysWithin64Megabytes) {
 
 TEST(ProtocolStartup, MemoryTakesEffectAtTheNextNewGame) {
   EngineRun run = RunEngine({"xboard", "new", "memory 3", "ping 1", "new"});
-  EXPECT_EQ(run.output, XboardStart + NewGameText(19) + "pong 1\n" + NewGameText(17) +
-                            Counters);
+  EXPECT_EQ(run.output, XboardStart + NewGameText(19) + "pong 1\n" + NewGameText(17) + Counters);
 }

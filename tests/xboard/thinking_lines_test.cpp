@@ -99,8 +99,8 @@ TEST_F(OutputTest, PlyColumnAndScoreColumn) {
     int16_t score;
     const char* head;  // up to the time column
   } cases[] = {
-      {12, -75, "12 -53 "},        {31, 0, "31 0 "},          {32, 140, " 0 100 "},
-      {80, 9999, " 0 100001 "},    {1, -9998, " 1 -100001 "}, {3, 9995, " 3 100003 "},
+      {12, -75, "12 -53 "},     {31, 0, "31 0 "},          {32, 140, " 0 100 "},
+      {80, 9999, " 0 100001 "}, {1, -9998, " 1 -100001 "}, {3, 9995, " 3 100003 "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.head);
@@ -114,7 +114,8 @@ TEST_F(OutputTest, OneLineWhateverItsLengthAndNoMarkers) {
   PrintLine(13, 0, 1,
             Line({"g1f3", "g8f6", "f3g1", "f6g8", "b1c3", "b8c6", "c3b1", "c6b8", "e2e4", "d7d5", ".e4d5", "d8d5",
                   "b1c3"}));
-  ExpectLine([](const std::string& t) { return "13 0 " + t + " 1 Nf3 Nf6 Ng1 Ng8 Nc3 Nc6 Nb1 Nb8 e4 d5 exd5 Qxd5 Nc3\n"; });
+  ExpectLine(
+      [](const std::string& t) { return "13 0 " + t + " 1 Nf3 Nf6 Ng1 Ng8 Nc3 Nc6 Nb1 Nb8 e4 d5 exd5 Qxd5 Nc3\n"; });
   EXPECT_EQ(printed.find('.'), std::string::npos);
   PrintLine(1, 0, 1, nullptr);
   ExpectLine([](const std::string& t) { return " 1 0 " + t + " 1 \n"; });
@@ -234,10 +235,10 @@ TEST(ScoreForGuiTest, CentipawnsTruncateAndMatesCountMoves) {
     int16_t score;
     int gui;
   } cases[] = {
-      {140, 0, 0},           {140, 139, 99},        {140, 140, 100},         {140, -139, -99},
-      {140, -141, -100},     {140, 9899, 7070},     {140, -9899, -7070},     {160, -75, -46},
-      {100, -75, -75},       {140, 9999, 100001},   {140, 9997, 100002},     {140, 9995, 100003},
-      {140, 9900, 100050},   {140, -10000, -100000}, {140, -9998, -100001},  {140, -9996, -100002},
+      {140, 0, 0},         {140, 139, 99},         {140, 140, 100},       {140, -139, -99},
+      {140, -141, -100},   {140, 9899, 7070},      {140, -9899, -7070},   {160, -75, -46},
+      {100, -75, -75},     {140, 9999, 100001},    {140, 9997, 100002},   {140, 9995, 100003},
+      {140, 9900, 100050}, {140, -10000, -100000}, {140, -9998, -100001}, {140, -9996, -100002},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "pawn " << c.pawn << " score " << c.score);
