@@ -17,8 +17,11 @@ constexpr int ReserveDivisor = 20;
 // were left; a game under one clock without a move count is planned so throughout. The share per
 // move then shrinks with the clock, so the clock never runs out however long the game lasts.
 constexpr int PlannedMovesLeft = 16;
-// A running iteration stops a little after the target, and never past a fifth of the clock.
+// A running iteration stops a little after the target, and never past a fifth of the clock. Under
+// one clock for the whole game no move may cost more than 8% of it, the GUI's and the pipes' share
+// included: the hard limit stays at 7%.
 constexpr int HardLimitNum = 13, HardLimitDen = 10, HardLimitClockDivisor = 5;
+constexpr int SuddenDeathHardLimitPercent = 7;
 constexpr int64_t HardLimitMarginMs = 20, HardLimitFloorMs = 5;
 constexpr int64_t DefaultTimeAdjust = 60;
 // "sd" alone: about 9.3 hours, so that the depth decides.
@@ -74,6 +77,8 @@ void PlanClock(int64_t clockMs, int64_t incrementMs, int32_t movesToGo) {
   if (target > usable) target = usable;
   int64_t hard = target * HardLimitNum / HardLimitDen;
   if (hard > clock / HardLimitClockDivisor) hard = clock / HardLimitClockDivisor;
+  const bool suddenDeath = increment == 0 && movesToGo <= 0;
+  if (suddenDeath && hard > clock * SuddenDeathHardLimitPercent / 100) hard = clock * SuddenDeathHardLimitPercent / 100;
   if (hard < target) hard = target;
   if (hard > usable) hard = usable;
   gameClock.timeBudget = Clamp32(target);

@@ -24,8 +24,8 @@ class TimeControlTest : public ::testing::Test {
   int32_t savedMoves = 0, savedAdjust = 60;
 };
 
-// Under one clock for the whole game no move may take more than 8% of the clock it had; the target
-// is a few percent of it, and the hard limit lies above the target and well inside the clock.
+// Under one clock for the whole game no move may take more than 8% of the clock it had, the GUI's
+// share included; the target is a few percent of it, and the hard limit lies above the target at 7%.
 TEST_F(TimeControlTest, SuddenDeathTargetAndHardLimitAreSharesOfTheClock) {
   for (int64_t clock : {300000, 60000, 10000, 2000, 500}) {
     SCOPED_TRACE(clock);
@@ -34,7 +34,7 @@ TEST_F(TimeControlTest, SuddenDeathTargetAndHardLimitAreSharesOfTheClock) {
     EXPECT_GE(gameClock.timeBudget, clock / 20);
     EXPECT_LE(gameClock.timeBudget, clock / 12);
     EXPECT_GT(gameClock.clockHardLimitMs, gameClock.timeBudget);
-    EXPECT_LE(gameClock.clockHardLimitMs, clock * 8 / 100);
+    EXPECT_LE(gameClock.clockHardLimitMs, clock * 7 / 100);
     StartClock();
     EXPECT_EQ(gameClock.hardLimitMs, gameClock.clockHardLimitMs);
   }
