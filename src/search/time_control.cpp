@@ -14,9 +14,12 @@ constexpr int64_t MoveOverheadMs = 30;
 constexpr int ReserveDivisor = 20;
 // The iteration-start rule leaves, on average, well over half of a target unused: the next iteration
 // of this search takes several times the last. So the target is planned as if at most this many moves
-// were left; a game under one clock without a move count is planned so throughout. The share per
+// were left; a game with an increment and no move count is planned so throughout. The share per
 // move then shrinks with the clock, so the clock never runs out however long the game lasts.
 constexpr int PlannedMovesLeft = 16;
+// With no increment the clock only shrinks: planned for 16 moves, 28-44% of it was left at move 40
+// in 20 games at 300+0; planned for 20, the share used per move is a fifth smaller.
+constexpr int SuddenDeathMovesLeft = 20;
 // A running iteration stops a little after the target, and never past a fifth of the clock. Under
 // one clock for the whole game no move may cost more than 8% of it, the GUI's and the pipes' share
 // included: the hard limit stays at 7%.
@@ -67,7 +70,10 @@ void PlanClock(int64_t clockMs, int64_t incrementMs, int32_t movesToGo) {
   gameClock.budgetKind = BudgetClock;
   const int64_t clock = clockMs < 0 ? 0 : clockMs > INT32_MAX ? INT32_MAX : clockMs;
   const int64_t increment = incrementMs < 0 ? 0 : incrementMs > INT32_MAX ? INT32_MAX : incrementMs;
-  const int64_t movesLeft = movesToGo <= 0 || movesToGo > PlannedMovesLeft ? PlannedMovesLeft : movesToGo;
+  const bool suddenDeath = increment == 0 && movesToGo <= 0;
+  const int64_t movesLeft = suddenDeath                                      ? SuddenDeathMovesLeft
+                            : movesToGo <= 0 || movesToGo > PlannedMovesLeft ? PlannedMovesLeft
+                                                                             : movesToGo;
   int64_t usable = clock - MoveOverheadMs - clock / ReserveDivisor;
   if (usable < 0) usable = 0;
   // The increments of the moves after this one come before they are needed.
@@ -77,7 +83,6 @@ void PlanClock(int64_t clockMs, int64_t incrementMs, int32_t movesToGo) {
   if (target > usable) target = usable;
   int64_t hard = target * HardLimitNum / HardLimitDen;
   if (hard > clock / HardLimitClockDivisor) hard = clock / HardLimitClockDivisor;
-  const bool suddenDeath = increment == 0 && movesToGo <= 0;
   if (suddenDeath && hard > clock * SuddenDeathHardLimitPercent / 100) hard = clock * SuddenDeathHardLimitPercent / 100;
   if (hard < target) hard = target;
   if (hard > usable) hard = usable;

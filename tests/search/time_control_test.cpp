@@ -31,8 +31,8 @@ TEST_F(TimeControlTest, SuddenDeathTargetAndHardLimitAreSharesOfTheClock) {
     SCOPED_TRACE(clock);
     AllotClock(clock, 0, 0);
     EXPECT_EQ(gameClock.budgetKind, BudgetClock);
-    EXPECT_GE(gameClock.timeBudget, clock / 20);
-    EXPECT_LE(gameClock.timeBudget, clock / 12);
+    EXPECT_GE(gameClock.timeBudget, clock / 25);
+    EXPECT_LE(gameClock.timeBudget, clock / 18);
     EXPECT_GT(gameClock.clockHardLimitMs, gameClock.timeBudget);
     EXPECT_LE(gameClock.clockHardLimitMs, clock * 7 / 100);
     StartClock();
@@ -44,9 +44,13 @@ TEST_F(TimeControlTest, IncrementsRaiseTheTargetButNeverPastTheClock) {
   AllotClock(10000, 0, 0);
   const int32_t without = gameClock.timeBudget;
   AllotClock(10000, 100, 0);
-  // The increments still to come are counted on, this move's own is not.
-  EXPECT_GT(gameClock.timeBudget, without + 80);
-  EXPECT_LT(gameClock.timeBudget, without + 100);
+  const int32_t with = gameClock.timeBudget;
+  EXPECT_GT(with, without + 100);
+  // The increments still to come are counted on, this move's own is not: 100 ms more per move
+  // raises the target by a little less than 100 ms.
+  AllotClock(10000, 200, 0);
+  EXPECT_GT(gameClock.timeBudget, with + 80);
+  EXPECT_LT(gameClock.timeBudget, with + 100);
   // A large increment on a short clock: the move still keeps inside the clock.
   for (int64_t clock : {1000, 200, 60}) {
     SCOPED_TRACE(clock);
