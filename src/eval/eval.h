@@ -10,30 +10,48 @@ constexpr int16_t MateScore = 10000;
 constexpr int16_t MateThreshold = 9900;
 constexpr int16_t LosingScore = -MateThreshold;
 
-extern int32_t bishopBonus, bishopDoubleBonus, rookBonus, pawnValuesDoubled;
+struct Settings;
 
-// Static piece-square tables of the two phases, brought to the unit of the piece values.
-extern int16_t pawnTableMiddle[SquareCount], knightTable[SquareCount], bishopTableMiddle[SquareCount],
-    rookTableMiddle[SquareCount], queenTableMiddle[SquareCount], kingTableMiddle[SquareCount];
-extern int16_t pawnTableEnd[SquareCount], bishopTableEnd[SquareCount], rookTableEnd[SquareCount],
-    queenTableEnd[SquareCount], kingTableEnd[SquareCount];
+// Piece values of one phase, as the settings give them (the census may double the pawn's).
+struct PhaseValues {
+  int32_t pawn, knight, bishop, rook, queen, king;
+};
+
+// What the evaluation works with during one game: the piece values taken from the settings when the
+// game starts, the census's adjustments to them, the phase and the static tables of both phases.
+struct EvalValues {
+  PhaseValues middle{}, endgame{};
+  // Value adjustments of the census, seen from the engine's side; used as booleans.
+  int32_t bishopBonus = 1, bishopDoubleBonus = 0, rookBonus = 0;
+  // The last pawn on the board doubled both pawn values; at most once a game.
+  int32_t pawnValuesDoubled = 0;
+  // Endgame evaluation is on; switched on by the front end's endgame rule, never off during a game.
+  int32_t endgameActive = 0;
+  // Non-king pieces by colour and kind (pawn, knight, bishop, rook, queen) from the last census.
+  int censusCount[2][5] = {};
+  // Static piece-square tables of the two phases, brought to the unit of the piece values.
+  int16_t pawnTableMiddle[SquareCount], knightTable[SquareCount], bishopTableMiddle[SquareCount],
+      rookTableMiddle[SquareCount], queenTableMiddle[SquareCount], kingTableMiddle[SquareCount];
+  int16_t pawnTableEnd[SquareCount], bishopTableEnd[SquareCount], rookTableEnd[SquareCount], queenTableEnd[SquareCount],
+      kingTableEnd[SquareCount];
+};
+extern EvalValues evalValues;
 
 // The per-colour evaluation tables built at the start of every search are board's IncrementalTerms.
 
-// Endgame evaluation is on; switched on by the front end's endgame rule, never off during a run.
-extern int32_t endgameActive;
 // Either side has at most 5000 of material left, its king included: time for the endgame evaluation.
 inline bool EndgameMaterialReached() { return position.material[White] <= 5000 || position.material[Black] <= 5000; }
-// Non-king pieces by colour and kind (pawn, knight, bishop, rook, queen) from the last census.
-extern int censusCount[2][5];
 
+// The piece values of both phases from `from`, no pawn value doubled yet: once a game, after every
+// source of settings (the file, the front end's options) has spoken.
+void TakeEvalValues(const Settings& from);
 void SetPieceValues();
 void MaterialCensus();
 void BuildEvalTables();
 void ComputePositionalSums();
 // Brings the static tables of the current phase to the unit of the current pawn value.
 void ScaleEvalTables();
-// Back to the values a fresh process starts with (new game).
+// The census flags, the phase and the exchange bonus as a game starts.
 void ResetEvalState();
 // The empty line that recomputing the sums writes; tools switch it off.
 extern bool printPositionalSumsLine;

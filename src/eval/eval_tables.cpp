@@ -5,16 +5,7 @@
 #include "config/config.h"
 #include "eval/eval.h"
 
-int32_t endgameActive = 0;
-int censusCount[2][5];
-int32_t bishopBonus = 1, bishopDoubleBonus = 0, rookBonus = 0, pawnValuesDoubled = 0;
-// The pawn settings as they were before the census doubled them.
-static int32_t undoubledPawnValue, undoubledPawnValueEndgame;
-
-int16_t pawnTableMiddle[SquareCount], knightTable[SquareCount], bishopTableMiddle[SquareCount],
-    rookTableMiddle[SquareCount], queenTableMiddle[SquareCount], kingTableMiddle[SquareCount];
-int16_t pawnTableEnd[SquareCount], bishopTableEnd[SquareCount], rookTableEnd[SquareCount], queenTableEnd[SquareCount],
-    kingTableEnd[SquareCount];
+EvalValues evalValues;
 
 namespace {
 // The tables as they stand in the engine's design, rank 8 first, files a..h.
@@ -87,16 +78,13 @@ struct EvalTableIndex {
 }  // namespace
 
 void SetPieceValues() {
-  const int64_t half = settings.pawnValue / 2;
-  const int64_t bonus = !bishopBonus ? 0 : bishopDoubleBonus ? 2 * half : half;
-  const bool end = endgameActive;
+  const EvalValues& e = evalValues;
+  const int64_t half = e.middle.pawn / 2;
+  const int64_t bishopBonus = !e.bishopBonus ? 0 : e.bishopDoubleBonus ? 2 * half : half;
+  const int64_t rookBonus = e.rookBonus ? half : 0;
+  const PhaseValues& v = e.endgameActive ? e.endgame : e.middle;
   // Settings can hold any 32-bit value: add in 64 bits, keep the table's 16.
-  const int64_t values[6] = {end ? settings.pawnValueEndgame : settings.pawnValue,
-                             end ? settings.knightValueEndgame : settings.knightValue,
-                             int64_t(end ? settings.bishopValueEndgame : settings.bishopValue) + bonus,
-                             int64_t(end ? settings.rookValueEndgame : settings.rookValue) + (rookBonus ? half : 0),
-                             end ? settings.queenValueEndgame : settings.queenValue,
-                             end ? settings.kingValueEndgame : settings.kingValue};
+  const int64_t values[6] = {v.pawn, v.knight, v.bishop + bishopBonus, v.rook + rookBonus, v.queen, v.king};
   static const uint8_t types[6] = {Pawn, Knight, Bishop, Rook, Queen, King};
   memset(terms.pieceValue, 0, sizeof(terms.pieceValue));
   for (int i = 0; i < 6; i++) {
@@ -113,25 +101,26 @@ void SetPieceValues() {
 // zeroing the whole middle-game set -12 +- 50 in 150 games (58 wins, 29 draws, 63 losses), and +5 +- 46
 // in 200 games at 5+0.05, as with no table left the pieces lose the small values that steer them.
 void ScaleEvalTables() {
-  const int middle = Divisor(settings.pawnValue), end = Divisor(settings.pawnValueEndgame);
-  ScaleInto(pawnTableMiddle, pawnPrinted, middle);
-  ScaleInto(bishopTableMiddle, bishopPrinted, middle);
-  ScaleInto(rookTableMiddle, rookPrinted, middle);
-  ScaleInto(queenTableMiddle, queenPrinted, middle);
-  memset(kingTableMiddle, 0, sizeof(kingTableMiddle));
-  ScaleInto(pawnTableEnd, pawnEndPrinted, end);
-  ScaleInto(bishopTableEnd, bishopPrinted, end);
-  ScaleInto(rookTableEnd, rookPrinted, end);
-  ScaleInto(queenTableEnd, queenPrinted, end);
-  ScaleInto(kingTableEnd, kingPrinted, end);
+  EvalValues& e = evalValues;
+  const int middle = Divisor(e.middle.pawn), end = Divisor(e.endgame.pawn);
+  ScaleInto(e.pawnTableMiddle, pawnPrinted, middle);
+  ScaleInto(e.bishopTableMiddle, bishopPrinted, middle);
+  ScaleInto(e.rookTableMiddle, rookPrinted, middle);
+  ScaleInto(e.queenTableMiddle, queenPrinted, middle);
+  memset(e.kingTableMiddle, 0, sizeof(e.kingTableMiddle));
+  ScaleInto(e.pawnTableEnd, pawnEndPrinted, end);
+  ScaleInto(e.bishopTableEnd, bishopPrinted, end);
+  ScaleInto(e.rookTableEnd, rookPrinted, end);
+  ScaleInto(e.queenTableEnd, queenPrinted, end);
+  ScaleInto(e.kingTableEnd, kingPrinted, end);
   // The knight array serves both phases: it follows the phase being played.
-  ScaleInto(knightTable, knightPrinted, endgameActive ? end : middle);
+  ScaleInto(e.knightTable, knightPrinted, e.endgameActive ? end : middle);
 }
 
-void MaterialCensus() {
-  // 1. count the pieces of each kind and colour (kings are not counted)
-  int(&count)[2][5] = censusCount;
-  memset(censusCount, 0, sizeof(censusCount));
+namespace {
+// Non-king pieces of each kind and colour on the board.
+void CountPieces(int (&count)[2][5]) {
+  memset(count, 0, sizeof(count));
   static const uint8_t types[5] = {Pawn, Knight, Bishop, Rook, Queen};
   for (int rank = 1; rank <= 8; rank++)
     for (int file = 1; file <= 8; file++) {
@@ -139,28 +128,33 @@ void MaterialCensus() {
       for (int t = 0; t < 5; t++)
         if (code & types[t]) count[code & 1][t]++;
     }
+}
+}  // namespace
+
+void MaterialCensus() {
+  EvalValues& e = evalValues;
+  int(&count)[2][5] = e.censusCount;
+  CountPieces(count);
   enum { P, N, B, R, Q };
-  // 2. the last pawn on the board is worth twice as much
-  if (!pawnValuesDoubled && count[White][P] + count[Black][P] == 1) {
-    pawnValuesDoubled = 1;
-    undoubledPawnValue = settings.pawnValue;
-    undoubledPawnValueEndgame = settings.pawnValueEndgame;
-    settings.pawnValue = int32_t(uint32_t(settings.pawnValue) * 2u);
-    settings.pawnValueEndgame = int32_t(uint32_t(settings.pawnValueEndgame) * 2u);
+  // The last pawn on the board is worth twice as much.
+  if (!e.pawnValuesDoubled && count[White][P] + count[Black][P] == 1) {
+    e.pawnValuesDoubled = 1;
+    e.middle.pawn = int32_t(uint32_t(e.middle.pawn) * 2u);
+    e.endgame.pawn = int32_t(uint32_t(e.endgame.pawn) * 2u);
   }
-  // 3. value adjustments seen from the engine's side
+  // Value adjustments seen from the engine's side.
   const int own = engineSide, other = 1 - engineSide;
   if (count[own][Q] < count[other][Q]) {
-    if (count[own][R] == 2) rookBonus = 1;
-    if (count[own][B] == 2) bishopDoubleBonus = 1;
+    if (count[own][R] == 2) e.rookBonus = 1;
+    if (count[own][B] == 2) e.bishopDoubleBonus = 1;
   }
-  if (count[own][B] < count[other][B] && count[own][R] == 2) rookBonus = 1;
-  if (count[own][R] < count[other][R] && count[own][B] == 2) bishopBonus = 1;
-  if (count[own][N] < count[other][N] && count[own][B] == 2) bishopBonus = 1;
-  // 4. bonuses the engine no longer has the pieces for
-  if (bishopBonus && count[own][B] < 2) bishopBonus = bishopDoubleBonus = 0;
-  if (rookBonus && count[own][R] < 2) rookBonus = 0;
-  // 5.-8.
+  if (count[own][B] < count[other][B] && count[own][R] == 2) e.rookBonus = 1;
+  if (count[own][R] < count[other][R] && count[own][B] == 2) e.bishopBonus = 1;
+  if (count[own][N] < count[other][N] && count[own][B] == 2) e.bishopBonus = 1;
+  // Bonuses the engine no longer has the pieces for go.
+  if (e.bishopBonus && count[own][B] < 2) e.bishopBonus = e.bishopDoubleBonus = 0;
+  if (e.rookBonus && count[own][R] < 2) e.rookBonus = 0;
+  // Captures cost more from now on, and the values and tables follow the adjusted pawn and flags.
   terms.exchangeBonus = 80;
   SetPieceValues();
   ScaleEvalTables();
@@ -173,17 +167,18 @@ void BuildEvalTables() {
   memset(terms.rookEvalTable, 0, sizeof(terms.rookEvalTable));
   memset(terms.queenEvalTable, 0, sizeof(terms.queenEvalTable));
   memset(terms.kingEvalTable, 0, sizeof(terms.kingEvalTable));
-  const bool end = endgameActive;
-  const int16_t* pawnT = end ? pawnTableEnd : pawnTableMiddle;
-  const int16_t* bishopT = end ? bishopTableEnd : bishopTableMiddle;
-  const int16_t* rookT = end ? rookTableEnd : rookTableMiddle;
-  const int16_t* queenT = end ? queenTableEnd : queenTableMiddle;
-  const int16_t* kingT = end ? kingTableEnd : kingTableMiddle;
+  const EvalValues& e = evalValues;
+  const bool end = e.endgameActive;
+  const int16_t* pawnT = end ? e.pawnTableEnd : e.pawnTableMiddle;
+  const int16_t* bishopT = end ? e.bishopTableEnd : e.bishopTableMiddle;
+  const int16_t* rookT = end ? e.rookTableEnd : e.rookTableMiddle;
+  const int16_t* queenT = end ? e.queenTableEnd : e.queenTableMiddle;
+  const int16_t* kingT = end ? e.kingTableEnd : e.kingTableMiddle;
   for (int rank = 1; rank <= 8; rank++)
     for (int file = 1; file <= 8; file++) {
       int s = SquareOf(file, rank);
       for (int c = 0; c < 2; c++) {
-        terms.knightEvalTable[c][s] = knightTable[s];
+        terms.knightEvalTable[c][s] = e.knightTable[s];
         terms.bishopEvalTable[c][s] = bishopT[s];
         terms.rookEvalTable[c][s] = rookT[s];
         terms.queenEvalTable[c][s] = queenT[s];
@@ -208,14 +203,18 @@ void ComputePositionalSums() {
   }
 }
 
+void TakeEvalValues(const Settings& from) {
+  evalValues.middle = {from.pawnValue, from.knightValue, from.bishopValue,
+                       from.rookValue, from.queenValue,  from.kingValue};
+  evalValues.endgame = {from.pawnValueEndgame, from.knightValueEndgame, from.bishopValueEndgame,
+                        from.rookValueEndgame, from.queenValueEndgame,  from.kingValueEndgame};
+  evalValues.pawnValuesDoubled = 0;
+}
+
 void ResetEvalState() {
-  bishopBonus = 1;
-  bishopDoubleBonus = 0;
-  rookBonus = 0;
+  evalValues.bishopBonus = 1;
+  evalValues.bishopDoubleBonus = 0;
+  evalValues.rookBonus = 0;
+  evalValues.endgameActive = 0;
   terms.exchangeBonus = 30;
-  if (pawnValuesDoubled) {
-    settings.pawnValue = undoubledPawnValue;
-    settings.pawnValueEndgame = undoubledPawnValueEndgame;
-    pawnValuesDoubled = 0;
-  }
 }

@@ -7,8 +7,8 @@ EngineMovePrep PrepareEngineMove() {
   // The census and the draw flags judge the material from the side about to move.
   engineSide = position.sideToMove;
   // The endgame tables, once switched on, stay on for the rest of the game.
-  if (!endgameActive && EndgameMaterialReached()) {
-    endgameActive = 1;
+  if (!evalValues.endgameActive && EndgameMaterialReached()) {
+    evalValues.endgameActive = 1;
     prep.endgameSwitched = true;
   }
   // Before the first move the values are the game's own: the census adjusts them to the material.

@@ -25,7 +25,6 @@ void SetUpBoardAndTables() {
 
 // What a new game starts from, whatever the last one left.
 void ResetEngineState() {
-  endgameActive = 0;
   ResetEvalState();
   ResetClockForNewGame();
 }
@@ -39,6 +38,7 @@ void InitEngine(void (*afterSettings)()) {
   LoadSettings("mirvane.ini");
   if (settings.tableBits) LockTableSize(settings.tableBits);
   if (afterSettings) afterSettings();
+  TakeEvalValues(settings);
   InitHashKeys();
   CheckHashKeys();
   // 3.-6.
@@ -56,6 +56,7 @@ void InitEngineTables(uint32_t seed, int tableBits) {
   boardClearedHook = AfterBoardCleared;
   printPositionalSumsLine = false;
   ResetEngineState();
+  TakeEvalValues(settings);
   InitHashKeysWithSeed(seed);
   SetUpBoardAndTables();
   SetTableOptions();

@@ -87,7 +87,7 @@ void InitEngineTables(uint32_t seed, int tableBits);
 // What PrepareEngineMove did, for the front end to tell or to act on.
 struct EngineMovePrep {
   bool endgameSwitched = false;  // the endgame tables were switched on just now
-  bool censusTaken = false;      // the material census ran (its counts are in censusCount)
+  bool censusTaken = false;      // the material census ran (its counts are in evalValues.censusCount)
 };
 // Before an engine move: the engine's side is the side to move, the endgame tables go on once the
 // material is low, and the census runs once moves were played. In this order.

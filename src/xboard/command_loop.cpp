@@ -118,7 +118,7 @@ bool RefuseUnplayablePosition() {
 // The census of the evaluation, and the draw flags that its counts set.
 void CensusOfMaterial() {
   MaterialCensus();
-  CensusDrawFlags(censusCount);
+  CensusDrawFlags(evalValues.censusCount);
 }
 
 void MakeEngineMove() {
@@ -128,7 +128,7 @@ void MakeEngineMove() {
   }
   const EngineMovePrep prep = PrepareEngineMove();
   if (prep.endgameSwitched) EndgameBanner();
-  if (prep.censusTaken) CensusDrawFlags(censusCount);
+  if (prep.censusTaken) CensusDrawFlags(evalValues.censusCount);
   SearchLimits limits;
   limits.depth = gameClock.maxDepth;
   const SearchResult result = Think(limits, &xboardReporter);

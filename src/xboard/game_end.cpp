@@ -23,7 +23,7 @@ void CensusDrawFlags(const int count[2][5]) {
     for (int t = 0; t < 5; t++) total += count[c][t];
   const int bishops = count[White][B] + count[Black][B], knights = count[White][N] + count[Black][N],
             rooks = count[White][R] + count[Black][R];
-  if (settings.insufDrawEnabled && endgameActive) {
+  if (settings.insufDrawEnabled && evalValues.endgameActive) {
     if (total == 0) insufficientMaterial = 1;
     if (total == 1 && (bishops == 1 || knights == 1)) insufficientMaterial = 1;
   }

@@ -49,29 +49,29 @@ bool Playable(int s) { return FileOf(s) >= 1 && FileOf(s) <= 8 && RankOf(s) >= 1
 
 // Every board entry is the designed value divided by 1000 / pawn value, truncated toward zero.
 void ExpectScaled(const int16_t* table, const Design& design, int divisor, const char* name) {
-  for (int s = 0; s < 153; s++) {
+  for (int s = 0; s < SquareCount; s++) {
     const int expected = Playable(s) ? design[8 - RankOf(s)][FileOf(s) - 1] / divisor : 0;
     ASSERT_EQ(table[s], expected) << name << " square " << s << " divisor " << divisor;
   }
 }
 
 void ExpectZero(const int16_t* table, const char* name) {
-  for (int s = 0; s < 153; s++) ASSERT_EQ(table[s], 0) << name << " square " << s;
+  for (int s = 0; s < SquareCount; s++) ASSERT_EQ(table[s], 0) << name << " square " << s;
 }
 
 // Every table is divided once, except the middle-game king table, which is divided to zero.
 void ExpectAllScaled(int middle, int end, bool endgame) {
-  ExpectScaled(pawnTableMiddle, pawnDesign, middle, "pawnTableMiddle");
-  ExpectScaled(bishopTableMiddle, bishopDesign, middle, "bishopTableMiddle");
-  ExpectScaled(rookTableMiddle, rookDesign, middle, "rookTableMiddle");
-  ExpectScaled(queenTableMiddle, queenDesign, middle, "queenTableMiddle");
-  ExpectZero(kingTableMiddle, "kingTableMiddle");
-  ExpectScaled(pawnTableEnd, pawnEndDesign, end, "pawnTableEnd");
-  ExpectScaled(bishopTableEnd, bishopDesign, end, "bishopTableEnd");
-  ExpectScaled(rookTableEnd, rookDesign, end, "rookTableEnd");
-  ExpectScaled(queenTableEnd, queenDesign, end, "queenTableEnd");
-  ExpectScaled(kingTableEnd, kingDesign, end, "kingTableEnd");
-  ExpectScaled(knightTable, knightDesign, endgame ? end : middle, "knightTable");
+  ExpectScaled(evalValues.pawnTableMiddle, pawnDesign, middle, "pawnTableMiddle");
+  ExpectScaled(evalValues.bishopTableMiddle, bishopDesign, middle, "bishopTableMiddle");
+  ExpectScaled(evalValues.rookTableMiddle, rookDesign, middle, "rookTableMiddle");
+  ExpectScaled(evalValues.queenTableMiddle, queenDesign, middle, "queenTableMiddle");
+  ExpectZero(evalValues.kingTableMiddle, "kingTableMiddle");
+  ExpectScaled(evalValues.pawnTableEnd, pawnEndDesign, end, "pawnTableEnd");
+  ExpectScaled(evalValues.bishopTableEnd, bishopDesign, end, "bishopTableEnd");
+  ExpectScaled(evalValues.rookTableEnd, rookDesign, end, "rookTableEnd");
+  ExpectScaled(evalValues.queenTableEnd, queenDesign, end, "queenTableEnd");
+  ExpectScaled(evalValues.kingTableEnd, kingDesign, end, "kingTableEnd");
+  ExpectScaled(evalValues.knightTable, knightDesign, endgame ? end : middle, "knightTable");
 }
 
 class EvalTables : public ::testing::Test {
@@ -90,8 +90,8 @@ class EvalTables : public ::testing::Test {
 // 1000 / 140 = 7 in the middle game, 1000 / 160 = 6 in the endgame; -10 / 7 is -1, not -2.
 TEST_F(EvalTables, StaticTablesHoldDesignValuesOverTheDivisor) {
   ExpectAllScaled(7, 6, false);
-  EXPECT_EQ(pawnTableMiddle[Sq("f6")], -1);
-  EXPECT_EQ(kingTableEnd[Sq("d4")], 26);
+  EXPECT_EQ(evalValues.pawnTableMiddle[Sq("f6")], -1);
+  EXPECT_EQ(evalValues.kingTableEnd[Sq("d4")], 26);
 }
 
 // Scaling starts from the design values each time, so running it again changes nothing.
@@ -101,10 +101,10 @@ TEST_F(EvalTables, RepeatedScalingGivesTheSameTables) {
   ClearBoard();
   PlacePiece(Queen | White, Sq("d4"));
   ExpectAllScaled(7, 6, false);
-  endgameActive = 1;
+  evalValues.endgameActive = 1;
   ScaleEvalTables();
   ExpectAllScaled(7, 6, true);
-  EXPECT_EQ(knightTable[Sq("f4")], 1) << "the knight array follows the endgame divisor";
+  EXPECT_EQ(evalValues.knightTable[Sq("f4")], 1) << "the knight array follows the endgame divisor";
 }
 
 TEST_F(EvalTables, EvaluationTablesAddThePawnRankTermAndAreNotMirrored) {
@@ -116,10 +116,10 @@ TEST_F(EvalTables, EvaluationTablesAddThePawnRankTermAndAreNotMirrored) {
   EXPECT_EQ(terms.bishopEvalTable[Black][b8], -16 / 7) << "both colours read the square itself";
   EXPECT_EQ(terms.bishopEvalTable[Black][b1], 12 / 7);
   EXPECT_EQ(terms.kingEvalTable[White][Sq("e2")], 0) << "no middle-game reward for a king off its home square";
-  const int16_t(*const tables[6])[153] = {terms.pawnEvalTable, terms.knightEvalTable, terms.bishopEvalTable,
-                                          terms.rookEvalTable, terms.queenEvalTable,  terms.kingEvalTable};
+  const int16_t(*const tables[6])[SquareCount] = {terms.pawnEvalTable, terms.knightEvalTable, terms.bishopEvalTable,
+                                                  terms.rookEvalTable, terms.queenEvalTable,  terms.kingEvalTable};
   for (auto table : tables)
-    for (int s = 0; s < 153; s++) {
+    for (int s = 0; s < SquareCount; s++) {
       if (!Playable(s)) {
         ASSERT_EQ(table[White][s], 0) << s;
         ASSERT_EQ(table[Black][s], 0) << s;
@@ -128,7 +128,7 @@ TEST_F(EvalTables, EvaluationTablesAddThePawnRankTermAndAreNotMirrored) {
       }
     }
 
-  endgameActive = 1;
+  evalValues.endgameActive = 1;
   ScaleEvalTables();
   BuildEvalTables();
   EXPECT_EQ(terms.pawnEvalTable[White][Sq("e7")], 6 / 6 + 42);
@@ -151,10 +151,10 @@ TEST_F(EvalTables, PieceValuesFollowPhaseAndBonusFlags) {
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << "endgame " << row.endgame << " flags " << row.bishop << row.bishopDouble
                                     << row.rook);
-    endgameActive = row.endgame;
-    bishopBonus = row.bishop;
-    bishopDoubleBonus = row.bishopDouble;
-    rookBonus = row.rook;
+    evalValues.endgameActive = row.endgame;
+    evalValues.bishopBonus = row.bishop;
+    evalValues.bishopDoubleBonus = row.bishopDouble;
+    evalValues.rookBonus = row.rook;
     SetPieceValues();
     const int expected[6] = {row.pawn, row.knight, row.bishopValue, row.rookValue, row.queen, row.king};
     const int types[6] = {Pawn, Knight, Bishop, Rook, Queen, King};
@@ -197,35 +197,58 @@ TEST_F(EvalTables, CensusRaisesAndClearsBonusesFromTheEngineSide) {
     SCOPED_TRACE(row.fen);
     SetUpFen(row.fen);
     engineSide = uint8_t(row.engine);
-    bishopBonus = row.bishopBefore;
+    evalValues.bishopBonus = row.bishopBefore;
     EXPECT_EQ(terms.exchangeBonus, 30);
     MaterialCensus();
-    EXPECT_EQ(bishopBonus, row.bishop);
-    EXPECT_EQ(bishopDoubleBonus, row.bishopDouble);
-    EXPECT_EQ(rookBonus, row.rook);
+    EXPECT_EQ(evalValues.bishopBonus, row.bishop);
+    EXPECT_EQ(evalValues.bishopDoubleBonus, row.bishopDouble);
+    EXPECT_EQ(evalValues.rookBonus, row.rook);
     EXPECT_EQ(terms.pieceValue[Bishop | White], row.bishopValue);
     EXPECT_EQ(terms.pieceValue[Rook | Black], row.rookValue);
     EXPECT_EQ(terms.exchangeBonus, 80);
   }
 }
 
-// The last pawn on the board doubles both pawn settings once; a new game brings them back.
+// The last pawn on the board doubles the evaluation's pawn values once, never the settings; a new
+// game takes the settings' values again.
 TEST_F(EvalTables, LonePawnDoublesThePawnValuesOnce) {
   SetUpFen("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
   MaterialCensus();
-  EXPECT_EQ(settings.pawnValue, 280);
-  EXPECT_EQ(settings.pawnValueEndgame, 320);
+  EXPECT_EQ(evalValues.middle.pawn, 280);
+  EXPECT_EQ(evalValues.endgame.pawn, 320);
   EXPECT_EQ(terms.pieceValue[Pawn | White], 280);
+  EXPECT_EQ(terms.pieceValue[Rook | White], 600) << "the other pieces keep their values";
   ExpectAllScaled(1000 / 280, 1000 / 320, false);
   MaterialCensus();
-  EXPECT_EQ(settings.pawnValue, 280);
-  EXPECT_EQ(settings.pawnValueEndgame, 320);
-
-  SetUpFen("4k3/8/8/8/8/8/3PP3/4K3 w - - 0 1");
+  EXPECT_EQ(evalValues.middle.pawn, 280);
+  EXPECT_EQ(evalValues.endgame.pawn, 320);
   EXPECT_EQ(settings.pawnValue, 140);
   EXPECT_EQ(settings.pawnValueEndgame, 160);
+
+  SetUpFen("4k3/8/8/8/8/8/3PP3/4K3 w - - 0 1");
+  EXPECT_EQ(evalValues.middle.pawn, 140);
+  EXPECT_EQ(evalValues.endgame.pawn, 160);
+  EXPECT_EQ(evalValues.pawnValuesDoubled, 0);
   MaterialCensus();
-  EXPECT_EQ(settings.pawnValue, 140) << "two pawns on the board";
+  EXPECT_EQ(evalValues.middle.pawn, 140) << "two pawns on the board";
+}
+
+// The values come from the settings when a game starts; settings changed later wait for the next game.
+TEST_F(EvalTables, ValuesAreTakenFromTheSettingsAtTheStartOfAGame) {
+  const Settings saved = settings;
+  settings.pawnValue = 100;
+  settings.rookValueEndgame = 700;
+  EXPECT_EQ(evalValues.middle.pawn, 140);
+  SetPieceValues();
+  EXPECT_EQ(terms.pieceValue[Pawn | White], 140);
+  TakeEvalValues(settings);
+  settings = saved;
+  EXPECT_EQ(evalValues.middle.pawn, 100);
+  EXPECT_EQ(evalValues.endgame.rook, 700);
+  evalValues.endgameActive = 1;
+  SetPieceValues();
+  EXPECT_EQ(terms.pieceValue[Rook | Black], 700);
+  EXPECT_EQ(terms.pieceValue[Bishop | Black], 460 + 50) << "half a middle-game pawn of bishop bonus";
 }
 
 TEST_F(EvalTables, PositionalSumsComeFromTheListsWithOneEmptyLine) {
@@ -238,12 +261,12 @@ TEST_F(EvalTables, PositionalSumsComeFromTheListsWithOneEmptyLine) {
   EXPECT_EQ(position.positionalSum[White], 12 / 7 + 42) << "the kings count nothing in the middle game";
   EXPECT_EQ(position.positionalSum[Black], 0);
   printPositionalSumsLine = false;
-  endgameActive = 1;
+  evalValues.endgameActive = 1;
   ScaleEvalTables();
   BuildEvalTables();
   EXPECT_EQ(position.positionalSum[White], (6 / 6 + 12) + 40 / 6);
   EXPECT_EQ(position.positionalSum[Black], 40 / 6);
-  endgameActive = 0;
+  evalValues.endgameActive = 0;
   printPositionalSumsLine = true;
 
   testing::internal::CaptureStdout();

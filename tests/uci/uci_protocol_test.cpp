@@ -141,6 +141,27 @@ TEST(UciProtocol, OptionsAreCheckedAndOverrideTheSettingsFile) {
   EXPECT_EQ(CountOf(out, "info string Hash must be"), 4) << out;
 }
 
+// The search doubles its own pawn values for the last pawn on the board; the options keep what was set.
+TEST(UciProtocol, LastPawnLeavesThePawnOptionsAsTheyWere) {
+  EngineProcess engine;
+  ASSERT_TRUE(engine.Converse({"uci", "position fen 4k3/8/8/8/8/8/4P3/4K3 w - - 0 10", "go depth 2"}, "bestmove"))
+      << engine.Output();
+  const size_t from = engine.Output().size();
+  ASSERT_TRUE(
+      engine.Converse({"setoption name pawn_value value 0", "setoption name pawn_value_endgame value 0", "isready"},
+                      "readyok"))
+      << engine.Output();
+  const std::string out = engine.Output().substr(from);
+  EXPECT_NE(out.find("info string pawn_value must be a number from 1 to 1000; it stays 140\n"), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("info string pawn_value_endgame must be a number from 1 to 1000; it stays 160\n"),
+            std::string::npos)
+      << out;
+  engine.Send("quit");
+  EXPECT_TRUE(engine.ReadToEnd());
+  EXPECT_EQ(engine.Wait(), 0);
+}
+
 // A setting that only a new game can apply keeps the position the GUI set.
 TEST(UciProtocol, SetoptionBetweenPositionAndGoKeepsThePosition) {
   for (const std::string option : {"setoption name pawn_value value 150", "setoption name Hash value 16",
