@@ -70,7 +70,7 @@ struct alignas(64) SearchState {
   uint32_t searchNumber = 0;
   double searchStart = 0;
   int64_t searchStartMs = 0;
-  uint16_t historyTable[2][153][153] = {};
+  uint16_t historyTable[2][SquareCount][SquareCount] = {};
   PathMove* rootLines[MaxMoves] = {};
   // The running search's limits and its reporter (nullptr: it tells nothing).
   SearchLimits limits;
@@ -101,6 +101,8 @@ void PromoteMove(Move* list, int n, const Move& m);
 int16_t AlphaBeta(int depth, int16_t alpha, int16_t beta, PathMove** slot);
 void FreePath(PathMove* element);
 void NewPathElement(PathMove** slot, const Move& move);
+// A new line element holding a move, its text and a continuation.
+PathMove* NewPathMove(const char* text, const Move& move, PathMove* next);
 bool TtMovePlausible(const Move& move);
 // Looks at the clock and through the front end's input watch at what arrived; may stop the search.
 void PollDuringSearch();
@@ -120,6 +122,7 @@ int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int storedDepth, i
                 uint32_t storedSize);
 int CompareMoves(const Move& a, const Move& b);
 void SiftDownBest(Move* list, int k, int last);
+void BuildSelectionHeap(Move* list, int n);
 void ClearHistoryTable();
 
 // --- time management ---

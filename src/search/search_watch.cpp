@@ -1,7 +1,6 @@
 // search/search_watch.cpp — how a running search is stopped: by its clock and by the front end's input watch.
 #include <cstdint>
 #include "search/search.h"
-#include "search/search_internal.h"
 
 void (*searchInputWatch)() = nullptr;
 

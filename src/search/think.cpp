@@ -5,7 +5,6 @@
 #include "eval/eval.h"
 #include "table/table.h"
 #include "search/search.h"
-#include "search/search_internal.h"
 
 SearchState searchState;
 
