@@ -27,9 +27,10 @@ void QuietSearchState() {
   positionEdited = 0;
 }
 
-// A search to `depth` with thinking lines and announcements as the xboard front end writes them.
+// A search to `depth` within the game clock's limits, with thinking lines and announcements as the
+// xboard front end writes them.
 SearchResult ThinkTo(int depth, bool analysis = false) {
-  SearchLimits limits;
+  SearchLimits limits = LimitsForMove(gameClock);
   limits.depth = depth;
   limits.analysis = analysis;
   return Think(limits, &xboardReporter);
@@ -193,16 +194,21 @@ TEST(ThinkTest, ClockStopsReleaseEverythingAndPlayALegalMove) {
     SCOPED_TRACE(insideIteration ? "hard limit inside an iteration" : "budget spent between iterations");
     SetUpFen(kKiwipete);
     QuietSearchState();
+    SearchLimits limits;
     if (insideIteration) {
-      AllotClock(450, 0, 0);            // 450 ms on the clock: the hard limit is a few tens of ms ...
-      gameClock.timeBudget = 33554432;  // ... and no iteration is refused, so only the hard limit can stop it
+      AllotClock(450, 0, 0);  // 450 ms on the clock: the hard limit is a few tens of ms ...
+      limits = LimitsForMove(gameClock);
+      limits.targetMs = NoTimeLimit;  // ... and no iteration is refused, so only the hard limit can stop it
     } else {
       SetFixedTime(3);
+      limits = LimitsForMove(gameClock);
     }
+    limits.depth = MaxSearchDepth;
     const uint16_t lists = liveMoveLists, elements = livePathMoves;
     const int64_t started = NowMs();
     testing::internal::CaptureStdout();
-    const Move best = ThinkTo(80).move;
+    const SearchResult result = Think(limits, &xboardReporter);
+    const Move best = result.move;
     testing::internal::GetCapturedStdout();
     EXPECT_TRUE(searchState.stopSearch);
     if (insideIteration) EXPECT_TRUE(searchState.searchInterrupted);
