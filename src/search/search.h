@@ -17,6 +17,8 @@ struct PathMove {
 
 // No time limit: the search stops for its depth, its nodes, a found mate or a command only.
 constexpr int64_t NoTimeLimit = INT64_MAX;
+// The longest principal line a search can hand back: no line outgrows the position arrays.
+constexpr int MaxLineLength = MaxPlies;
 
 // Everything one search may do. LimitsForMove gives the game clock's part; the front end adds its own
 // (analysis, nodes, root moves ...) and hands the whole to Think.
@@ -60,6 +62,10 @@ struct SearchResult {
   int depth = 0;         // the last iteration started; it may be cut short
   uint32_t nodes = 0;    // the nodes the search visited itself
   bool aborted = false;  // a command stopped the search: no move may be played
+  // The principal line of the last line the reporter showed, from the root; empty when it showed none.
+  // A search cut short plays its first move.
+  int lineLength = 0;
+  Move line[MaxLineLength];
 };
 
 // --- search-wide state ---

@@ -285,7 +285,6 @@ void ApplyOptionsKeepingPosition() {
 }
 
 // --- the search ------------------------------------------------------------------
-std::vector<std::string> shownLine;  // the last principal line shown, in coordinates
 // What the last line shown said, for the line that ends a search cut short.
 int shownDepth = 0;
 int16_t shownScore = 0;
@@ -336,7 +335,6 @@ bool ShowLineInfo(int depth, int16_t score, int index) {
     line.push_back(text);
   }
   if (index == 0) {
-    shownLine = line;
     shownDepth = depth;
     shownScore = score;
   }
@@ -491,7 +489,19 @@ GoRequest ParseGo(const std::vector<std::string>& words) {
   return request;
 }
 
-void AnswerBestMove(const Move& best) {
+// The principal line the search handed back, in coordinates.
+std::vector<std::string> CoordinateLine(const SearchResult& result) {
+  std::vector<std::string> line;
+  for (int i = 0; i < result.lineLength; i++) {
+    char text[8];
+    MoveToCoordinates(result.line[i], text);
+    line.push_back(text);
+  }
+  return line;
+}
+
+// The move, and the reply the line expects when the line starts with the move.
+void AnswerBestMove(const Move& best, const std::vector<std::string>& line) {
   if (best.from == 0) {
     Send("bestmove 0000");
     return;
@@ -499,7 +509,7 @@ void AnswerBestMove(const Move& best) {
   char text[8];
   MoveToCoordinates(best, text);
   std::string answer = std::string("bestmove ") + text;
-  if (shownLine.size() >= 2 && shownLine[0] == text) answer += " ponder " + shownLine[1];
+  if (line.size() >= 2 && line[0] == text) answer += " ponder " + line[1];
   Send(answer);
 }
 
@@ -524,7 +534,6 @@ void HandleGo(const std::string& line) {
   const bool endless = request.infinite || pondering ||
                        (!timed && request.depth <= 0 && !request.nodes && !request.mateMoves);
   if (!timed && !endless) SetFixedDepth(depth > 0 ? depth : MaxSearchDepth);
-  shownLine.clear();
   shownNodes = 0;
   lastCurrMoveMs = 0;
   PrepareEngineMove();
@@ -542,6 +551,7 @@ void HandleGo(const std::string& line) {
   // An endless search that ended by itself answers only after "stop" (or "ponderhit").
   while ((searchState.limits.analysis || pondering) && WaitForUciLines(keptLines)) ExamineNewLines();
   pondering = false;
+  std::vector<std::string> shownLine = CoordinateLine(result);
   // A search cut short ends with its own count: node limits are read from the last info line.
   if (best.from != 0 && searchState.nodeCount != shownNodes) {
     if (shownLine.empty()) {
@@ -553,7 +563,7 @@ void HandleGo(const std::string& line) {
     }
     SendInfo(shownDepth, shownScore, shownLine, 0);
   }
-  AnswerBestMove(best);
+  AnswerBestMove(best, shownLine);
 }
 
 void Handshake() {
