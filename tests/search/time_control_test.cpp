@@ -268,6 +268,31 @@ TEST_F(TimeControlTest, NodesPerSecondMakesNodesTheClock) {
   EXPECT_EQ(gameClock.nodesPerSecond, 0);
 }
 
+// A ponder search carries the hard limit of its move but runs on past it; once it becomes the timed
+// search (the analysis ends) the limit binds. Under "nps" the hard limit is a node count.
+TEST_F(TimeControlTest, TheHardLimitBindsOnceTheAnalysisEnds) {
+  void (*watch)() = searchInputWatch;
+  searchInputWatch = nullptr;
+  SetNodesPerSecond(1000);
+  SetFixedTime(100);  // 100 nodes
+  Start();
+  searchState.limits.analysis = true;
+  searchState.stopSearch = searchState.searchInterrupted = searchState.moveNowRequested = false;
+  searchState.currentDepth = 2;  // the first root move is searched: a move may be played at once
+  searchState.nodeCount = 5000;
+  PollDuringSearch();
+  EXPECT_FALSE(searchState.stopSearch);
+  EXPECT_FALSE(searchState.moveNowRequested);
+  EndAnalysis();
+  PollDuringSearch();
+  EXPECT_TRUE(searchState.stopSearch);
+  EXPECT_TRUE(searchState.searchInterrupted);
+  EXPECT_FALSE(searchState.searchAborted);  // the move is played
+  searchState.stopSearch = searchState.searchInterrupted = searchState.moveNowRequested = false;
+  searchState.currentDepth = 0;
+  searchInputWatch = watch;
+}
+
 TEST_F(TimeControlTest, ClockTestAgainstTheBudget) {
   Start();
   searchState.limits.targetMs = 0;
