@@ -10,7 +10,7 @@ struct Settings {
           queenValueEndgame = 1200, kingValueEndgame = 3200;
   int32_t castlingIncentive = 80;
   int32_t useResign = 1, resignThreshold = 900, resignCount = 3;
-  // What "time_adjust" in the settings file made the starting value of each game (60 without it).
+  // "time_adjust": the clock's adjustment each game starts from (60 without it).
   int32_t timeAdjust = 60;
   int32_t useNew = 1, useBig1 = 0, useBigAll = 0, useDeep = 0, useOld = 0;
   int32_t showHashStats = 0;
@@ -20,9 +20,6 @@ struct Settings {
   int32_t bookthinkerMode = 0, resignEnabled = 0, drawOffersEnabled = 0, insufDrawEnabled = 0;
 };
 extern Settings settings;
-
-// The clock's adjustment of the current game, started from settings.timeAdjust.
-extern int32_t timeAdjust;
 
 constexpr int SettingsKeyCount = 27;
 extern const char SettingsKeyTable[200][150];

@@ -13,7 +13,6 @@
 #include "config/say.h"
 
 Settings settings;
-int32_t timeAdjust = 60;
 
 const char SettingsKeyTable[200][150] = {"use_bookthinker",
                                          "use_resign",
@@ -202,7 +201,6 @@ void ApplySetting(const char* key, const char* valueText) {
     PrintDefaultMark(v, 3);
   } else if (strcmp(key, "time_adjust") == 0) {
     if (v == 0) return;
-    timeAdjust = v;
     settings.timeAdjust = v;
     Say("\n[mirvane] time adjust  = %d", v);
     PrintDefaultMark(v, 70);

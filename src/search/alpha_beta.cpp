@@ -4,7 +4,6 @@
 #include "eval/eval.h"
 #include "table/table.h"
 #include "search/search.h"
-#include "search/search_internal.h"
 
 namespace {
 inline int Distance() { return int(position.ply) - int(searchState.startPly); }

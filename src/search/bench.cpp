@@ -47,7 +47,6 @@ bool RunBench(int depth, uint32_t seed) {
   for (const char* fen : benchPositions) {
     // Every position starts from a fresh engine: same keys, empty table, same history.
     InitEngineTables(seed, 20);
-    SetFixedDepth(depth);
     if (!SetupFen(fen)) {
       fprintf(stderr, "bench: bad FEN %s\n", fen);
       return false;

@@ -34,22 +34,21 @@ void InitEngine(void (*afterSettings)()) {
   boardClearedHook = AfterBoardCleared;
   ResetEngineState();
   settings.timeAdjust = 60;
-  // 1.-2.
+  // The settings file, then the front end's own settings over it; the keys are drawn before the board.
   LoadSettings("mirvane.ini");
   if (settings.tableBits) LockTableSize(settings.tableBits);
   if (afterSettings) afterSettings();
   TakeEvalValues(settings);
   InitHashKeys();
   CheckHashKeys();
-  // 3.-6.
+  // The board and its move tables, and the evaluation tables at the piece values the settings chose.
   SetUpBoardAndTables();
-  // 7.-8.
+  // The transposition table at the size the settings chose, and the game's clock from its first move.
   InitTransTable();
   forceMode = 0;
   gameClock.maxDepth = 80;
   gameClock.movesPlayed = 0;
-  timeAdjust = settings.timeAdjust;
-  gameClock.timeBudget = 0;
+  gameClock.timeAdjust = settings.timeAdjust;
 }
 
 void InitEngineTables(uint32_t seed, int tableBits) {

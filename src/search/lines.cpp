@@ -2,7 +2,6 @@
 #include <cstdlib>
 #include <cstring>
 #include "search/search.h"
-#include "search/search_internal.h"
 
 // Elements are recycled through a free list; livePathMoves counts those handed out.
 namespace {

@@ -3,7 +3,6 @@
 #include <cstring>
 #include "eval/eval.h"
 #include "search/search.h"
-#include "search/search_internal.h"
 
 void ClearHistoryTable() { memset(searchState.historyTable, 0, sizeof(searchState.historyTable)); }
 

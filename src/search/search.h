@@ -15,9 +15,25 @@ struct PathMove {
   PathMove* next;
 };
 
-// What one search may do beyond the game's clock; the front end fills it in and hands it to Think.
+// No time limit: the search stops for its depth, its nodes, a found mate or a command only.
+constexpr int64_t NoTimeLimit = INT64_MAX;
+// The longest principal line a search can hand back: no line outgrows the position arrays.
+constexpr int MaxLineLength = MaxPlies;
+
+// Everything one search may do. LimitsForMove gives the game clock's part; the front end adds its own
+// (analysis, nodes, root moves ...) and hands the whole to Think.
 struct SearchLimits {
   int depth = MaxSearchDepth;  // the deepest iteration; 0 searches the captures of the position only
+  // No iteration starts once the search has used targetMs; a running one stops at hardLimitMs. In
+  // milliseconds of the search's clock (node time under "nps").
+  int64_t targetMs = NoTimeLimit;
+  int64_t hardLimitMs = NoTimeLimit;
+  // The target is a share of a running clock: an iteration starts only when it is expected to end within it.
+  bool clockShare = false;
+  // The move is the last before the clock is refilled: what it leaves unused is lost, so its last
+  // iteration may run into the hard limit.
+  bool lastMoveOfControl = false;
+  int32_t nodesPerSecond = 0;  // "nps": the clock runs on nodes, this many to the second; 0 on the wall clock
   bool analysis = false;       // no clock, and neither a found mate nor a lost score ends it
   uint32_t nodes = 0;          // the search stops once it has visited this many nodes; 0 none
   int mateMoves = 0;           // the search stops at a mate in at most this many moves; 0 none
@@ -46,6 +62,10 @@ struct SearchResult {
   int depth = 0;         // the last iteration started; it may be cut short
   uint32_t nodes = 0;    // the nodes the search visited itself
   bool aborted = false;  // a command stopped the search: no move may be played
+  // The principal line of the last line the reporter showed, from the root; empty when it showed none.
+  // A search cut short plays its first move.
+  int lineLength = 0;
+  Move line[MaxLineLength];
 };
 
 // --- search-wide state ---
@@ -70,7 +90,7 @@ struct alignas(64) SearchState {
   uint32_t searchNumber = 0;
   double searchStart = 0;
   int64_t searchStartMs = 0;
-  uint16_t historyTable[2][153][153] = {};
+  uint16_t historyTable[2][SquareCount][SquareCount] = {};
   PathMove* rootLines[MaxMoves] = {};
   // The running search's limits and its reporter (nullptr: it tells nothing).
   SearchLimits limits;
@@ -101,6 +121,8 @@ void PromoteMove(Move* list, int n, const Move& m);
 int16_t AlphaBeta(int depth, int16_t alpha, int16_t beta, PathMove** slot);
 void FreePath(PathMove* element);
 void NewPathElement(PathMove** slot, const Move& move);
+// A new line element holding a move, its text and a continuation.
+PathMove* NewPathMove(const char* text, const Move& move, PathMove* next);
 bool TtMovePlausible(const Move& move);
 // Looks at the clock and through the front end's input watch at what arrived; may stop the search.
 void PollDuringSearch();
@@ -120,30 +142,37 @@ int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int storedDepth, i
                 uint32_t storedSize);
 int CompareMoves(const Move& a, const Move& b);
 void SiftDownBest(Move* list, int k, int last);
+void BuildSelectionHeap(Move* list, int n);
 void ClearHistoryTable();
 
 // --- time management ---
 enum BudgetKind { BudgetNone, BudgetClock, BudgetFixedTime, BudgetFixedDepth };
-// The game's clock as the clock commands set it, and the plan it gives the next search.
+// The game's clock as the clock commands set it; LimitsForMove turns it into the next search's limits.
 struct GameClock {
-  // timeBudget: the target of a move on a clock, the time of "st", or no limit; in milliseconds.
-  int32_t timeBudget = 0, movesPerControl = 40, levelBase = 0, opponentTime = 0;
+  int budgetKind = BudgetNone;
+  int32_t fixedTimeMs = 0;  // the time of each move under "st" (or "go movetime")
+  // The engine's own clock: the remaining time, increment and moves to the control of the last report.
+  int32_t lastClockMs = 0, clockIncrementMs = 0, clockMovesToGo = 0;
+  bool clockReported = false;  // a clock report came since the game began
+  // Under "level" the increment is the level's and the moves to the control follow from the moves played.
+  bool levelClock = false;
+  int32_t movesPerControl = 40, levelBase = 0, opponentTime = 0;
   int32_t levelMoves = 0;        // moves per control as "level" gave them; 0 for one clock for the game
   int32_t levelIncrementMs = 0;  // the increment per move of "level"
-  int budgetKind = BudgetNone;
   // Moves of either side played since the game began: a repeating control counts its moves from them.
   int32_t movesPlayed = 0;
   // The depth limit of the game's searches ("sd").
   int8_t maxDepth = 80;
-  int32_t lastClockMs = 0;         // the engine's remaining time from the last clock report, in ms
-  int64_t hardLimitMs = -1;        // a running search stops once it has used this much; <0 none
-  int64_t clockHardLimitMs = -1;   // the hard limit the clock's plan gives the next search
-  bool lastMoveOfControl = false;  // the move to make is the last before the clock is refilled
-  bool clockReported = false;      // a clock report came since the game began
-  int32_t nodesPerSecond = 0;      // "nps": nodes that count as one second of the clock; 0 none
+  int32_t nodesPerSecond = 0;  // "nps": nodes that count as one second of the clock; 0 none
+  // Scales the target of a move on a clock, 60 leaving it as planned: the settings file's "time_adjust"
+  // as the game began.
+  int32_t timeAdjust = 60;
 };
 extern GameClock gameClock;
 
+// The limits of the next engine move: depth, the target and hard limit of its time, node time.
+SearchLimits LimitsForMove(const GameClock& clock);
+// The running search's clock starts now.
 void StartClock();
 bool TimeIsUp();
 // Called as each iteration ends: whether the next one may start. On a clock it must be expected to
@@ -159,8 +188,8 @@ int64_t NowMs();
 // "level": moves per control (0: the whole game), base and increment.
 void SetLevel(int32_t moves, int64_t baseMs, int32_t incrementMs);
 void SetOpponentTime(int32_t centiseconds);
-// The engine's own clock, its increment and the moves to the next control (0: none): the budget
-// of the next search.
+// The engine's own clock, its increment and the moves to the next control (0: none): what the
+// next move is planned from.
 void AllotClock(int64_t clockMs, int32_t incrementMs, int32_t movesToGo);
 // "time" in centiseconds, under the control "level" set.
 void AllotTime(int32_t centiseconds);

@@ -1,7 +1,6 @@
 // search/search_watch.cpp — how a running search is stopped: by its clock and by the front end's input watch.
 #include <cstdint>
 #include "search/search.h"
-#include "search/search_internal.h"
 
 void (*searchInputWatch)() = nullptr;
 
@@ -26,11 +25,15 @@ bool FirstMoveSearched() { return searchState.currentDepth > 1 || searchState.cu
 
 constexpr uint64_t NoNodeLimit = UINT64_MAX;
 
+// An analysis has no hard limit: the limits' one holds once it ends (a ponder hit starts the clock anew).
+int64_t HardLimitMs() { return searchState.limits.analysis ? NoTimeLimit : searchState.limits.hardLimitMs; }
+
 // The nodes this search may visit: "go nodes", or the hard limit of a clock that runs on nodes ("nps").
 uint64_t NodeLimit() {
   uint64_t limit = searchState.limits.nodes ? searchState.limits.nodes : NoNodeLimit;
-  if (gameClock.nodesPerSecond > 0 && gameClock.hardLimitMs >= 0) {
-    const uint64_t clockNodes = (uint64_t(gameClock.hardLimitMs) * uint64_t(gameClock.nodesPerSecond) + 999) / 1000;
+  const int64_t hardLimit = HardLimitMs();
+  if (searchState.limits.nodesPerSecond > 0 && hardLimit != NoTimeLimit) {
+    const uint64_t clockNodes = (uint64_t(hardLimit) * uint64_t(searchState.limits.nodesPerSecond) + 999) / 1000;
     if (clockNodes < limit) limit = clockNodes;
   }
   return limit;
@@ -75,6 +78,7 @@ void PollDuringSearch() {
   if (searchState.stopSearch) return;
 #endif
   // A hard limit guards the clock; the first root move of the first iteration is always searched.
-  if (gameClock.hardLimitMs >= 0 && SearchUsedMs() >= gameClock.hardLimitMs) RequestMoveNow();
+  const int64_t hardLimit = HardLimitMs();
+  if (hardLimit != NoTimeLimit && SearchUsedMs() >= hardLimit) RequestMoveNow();
   if (searchState.nodeCount >= limit) RequestMoveNow();
 }

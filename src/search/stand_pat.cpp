@@ -2,7 +2,6 @@
 #include "eval/eval.h"
 #include "table/table.h"
 #include "search/search.h"
-#include "search/search_internal.h"
 
 int16_t StandPat(int ttDepth, int16_t ttValueArg, uint8_t ttFlag, uint32_t ttSize) {
   // Does the side to move have a legal move at all?

@@ -5,7 +5,6 @@
 #include "eval/eval.h"
 #include "table/table.h"
 #include "search/search.h"
-#include "search/search_internal.h"
 
 SearchState searchState;
 
@@ -62,10 +61,18 @@ void QuiescenceOnly() {
   FreePath(line);
 }
 
-// The last thinking line of this search: when the search is cut short, its move is the one played.
-Move shownMove;
+// The last line this search showed, and its score: when the search is cut short, its move is the one
+// played. No line shown leaves it empty.
+Move shownLine[MaxLineLength];
+int shownLength;
 int16_t shownScore;
-bool lineShown;
+
+void KeepShownLine(int16_t score) {
+  shownLength = 0;
+  for (const PathMove* e = searchState.rootLines[0]; e && shownLength < MaxLineLength; e = e->next)
+    shownLine[shownLength++] = e->move;
+  shownScore = score;
+}
 
 enum LineEvent { FirstRootMove, NewBestMove, IterationDone };
 
@@ -79,10 +86,7 @@ void ShowLine(LineEvent event, int d, int16_t score) {
   bool (*report)(int, int16_t) = event == FirstRootMove ? searchState.reporter->firstRootMove
                                  : event == NewBestMove ? searchState.reporter->newBestMove
                                                         : searchState.reporter->iterationDone;
-  if (!report(d, score)) return;
-  shownMove = searchState.rootLines[0]->move;
-  shownScore = score;
-  lineShown = true;
+  if (report(d, score)) KeepShownLine(score);
 }
 
 // A mate in at most the requested number of moves ends the search.
@@ -93,10 +97,7 @@ bool RequestedMateFound(int16_t best) {
 // Line `index` of several is done for this iteration; the first of them is the one a cut-short search plays.
 void ShowFinishedLine(int d, int index, int16_t score) {
   if (!searchState.reporter || !searchState.reporter->lineDone) return;
-  if (!searchState.reporter->lineDone(d, score, index) || index > 0) return;
-  shownMove = searchState.rootLines[0]->move;
-  shownScore = score;
-  lineShown = true;
+  if (searchState.reporter->lineDone(d, score, index) && index == 0) KeepShownLine(score);
 }
 
 // A stop rule: at once with one line, after the iteration's last line with several.
@@ -205,7 +206,7 @@ SearchResult Think(const SearchLimits& limits, const SearchReporter* reporter) {
   searchState.shortestMateFound = false;
   searchState.searchAborted = searchState.searchInterrupted = searchState.moveNowRequested = false;
   searchState.stopSearch = false;
-  lineShown = false;
+  shownLength = 0;
   engineSide = position.sideToMove;
   memset(searchState.rootLines, 0, sizeof(searchState.rootLines));
   searchState.nodeCount = searchState.interiorNodes = searchState.leafNodes = searchState.quiesceNodes =
@@ -303,8 +304,8 @@ SearchResult Think(const SearchLimits& limits, const SearchReporter* reporter) {
 
   // End of the search. Cut short, it plays what it last showed.
   Move bestMove = list[0];
-  if (searchState.searchInterrupted && lineShown) {
-    bestMove = shownMove;
+  if (searchState.searchInterrupted && shownLength > 0) {
+    bestMove = shownLine[0];
     best = shownScore;
   }
   ReleaseMoveList(list);
@@ -324,5 +325,7 @@ SearchResult Think(const SearchLimits& limits, const SearchReporter* reporter) {
   result.score = best;
   result.nodes = searchState.nodeCount;
   result.aborted = searchState.searchAborted;
+  result.lineLength = shownLength;
+  for (int i = 0; i < shownLength; i++) result.line[i] = shownLine[i];
   return result;
 }

@@ -1,8 +1,7 @@
-// search/time_control.cpp — the time budget from the clock commands, and the clock tests.
+// search/time_control.cpp — the clock commands, the limits of a move they plan, and the clock tests.
 #include <sys/time.h>
 #include <climits>
 #include <cstdint>
-#include "config/config.h"
 #include "search/search.h"
 
 GameClock gameClock;
@@ -65,9 +64,8 @@ int64_t ExpectedNextIterationUs() {
   return iterationUs[0] * growth;
 }
 
-// The budget of a move on a running clock: the target, and the hard limit of a running iteration.
-void PlanClock(int64_t clockMs, int64_t incrementMs, int32_t movesToGo) {
-  gameClock.budgetKind = BudgetClock;
+// The plan of a move on a running clock: the target, and the hard limit of a running iteration.
+void PlanClock(int64_t clockMs, int64_t incrementMs, int32_t movesToGo, int64_t timeAdjust, SearchLimits& limits) {
   const int64_t clock = clockMs < 0 ? 0 : clockMs > INT32_MAX ? INT32_MAX : clockMs;
   const int64_t increment = incrementMs < 0 ? 0 : incrementMs > INT32_MAX ? INT32_MAX : incrementMs;
   const bool suddenDeath = increment == 0 && movesToGo <= 0;
@@ -86,18 +84,27 @@ void PlanClock(int64_t clockMs, int64_t incrementMs, int32_t movesToGo) {
   if (suddenDeath && hard > clock * SuddenDeathHardLimitPercent / 100) hard = clock * SuddenDeathHardLimitPercent / 100;
   if (hard < target) hard = target;
   if (hard > usable) hard = usable;
-  gameClock.timeBudget = Clamp32(target);
-  gameClock.clockHardLimitMs = hard < HardLimitFloorMs ? HardLimitFloorMs : hard;
-  gameClock.lastMoveOfControl = movesToGo == 1;
+  limits.targetMs = Clamp32(target);
+  limits.hardLimitMs = hard < HardLimitFloorMs ? HardLimitFloorMs : hard;
+  limits.clockShare = true;
+  limits.lastMoveOfControl = movesToGo == 1;
 }
 
-// Under "level" and "time" the moves to the control come from the game's plies. xboard sends "time"
-// before the opponent's move that the engine answers, so they are counted again as the search starts.
-bool levelClock = false;
-
-int32_t MovesToGoInControl() {
+// Under "level" and "time" the moves to the control come from the game's plies, counted as the
+// search starts: xboard sends "time" before the opponent's move that the engine answers.
+int32_t MovesToGoInControl(const GameClock& clock) {
   // Each side's move numbers are the game's plies halved.
-  return gameClock.levelMoves > 0 ? gameClock.levelMoves - (gameClock.movesPlayed / 2) % gameClock.levelMoves : 0;
+  return clock.levelMoves > 0 ? clock.levelMoves - (clock.movesPlayed / 2) % clock.levelMoves : 0;
+}
+
+// A fixed time per move; when a clock was reported it is that move's own time: keep inside it.
+void PlanFixedTime(const GameClock& clock, SearchLimits& limits) {
+  limits.targetMs = clock.fixedTimeMs;
+  limits.hardLimitMs = clock.fixedTimeMs < 0 ? 0 : clock.fixedTimeMs;
+  if (!clock.clockReported) return;
+  const int64_t remaining = int64_t(clock.lastClockMs) - HardLimitMarginMs;
+  const int64_t bound = remaining < HardLimitFloorMs ? HardLimitFloorMs : remaining;
+  if (bound < limits.hardLimitMs) limits.hardLimitMs = bound;
 }
 }  // namespace
 
@@ -107,6 +114,26 @@ int64_t NowMs() {
   return s * 1000 + us / 1000;
 }
 
+SearchLimits LimitsForMove(const GameClock& clock) {
+  SearchLimits limits;
+  limits.depth = clock.maxDepth;
+  limits.nodesPerSecond = clock.nodesPerSecond;
+  if (clock.budgetKind == BudgetClock) {
+    if (clock.levelClock)
+      PlanClock(clock.lastClockMs, clock.levelIncrementMs, MovesToGoInControl(clock), clock.timeAdjust, limits);
+    else
+      PlanClock(clock.lastClockMs, clock.clockIncrementMs, clock.clockMovesToGo, clock.timeAdjust, limits);
+  } else if (clock.budgetKind == BudgetFixedTime) {
+    PlanFixedTime(clock, limits);
+  } else if (clock.budgetKind == BudgetFixedDepth) {
+    limits.targetMs = FixedDepthBudget;
+  } else {
+    // No time control was given: the first iteration's move is played.
+    limits.targetMs = 0;
+  }
+  return limits;
+}
+
 void StartClock() {
   int64_t s, us;
   ReadClock(s, us);
@@ -114,25 +141,12 @@ void StartClock() {
   searchState.searchStart = double(s) + double(us / 1000) / 1000.0;
   iterationUs[0] = iterationUs[1] = iterationUs[2] = 0;
   iterationStartUs = 0;
-  gameClock.hardLimitMs = -1;
-  if (searchState.limits.analysis) return;
-  if (gameClock.budgetKind == BudgetClock) {
-    if (levelClock) PlanClock(gameClock.lastClockMs, gameClock.levelIncrementMs, MovesToGoInControl());
-    gameClock.hardLimitMs = gameClock.clockHardLimitMs;
-  } else if (gameClock.budgetKind == BudgetFixedTime) {
-    gameClock.hardLimitMs = gameClock.timeBudget < 0 ? 0 : gameClock.timeBudget;
-    // Under a fixed time per move the clock reported is that move's own time: keep inside it.
-    if (gameClock.clockReported) {
-      const int64_t clock = int64_t(gameClock.lastClockMs) - HardLimitMarginMs;
-      const int64_t bound = clock < HardLimitFloorMs ? HardLimitFloorMs : clock;
-      if (bound < gameClock.hardLimitMs) gameClock.hardLimitMs = bound;
-    }
-  }
 }
 
 int64_t SearchUsedUs() {
   // Under "nps" the engine's clock runs on nodes: the rate given is one second.
-  if (gameClock.nodesPerSecond > 0) return int64_t(searchState.nodeCount) * 1000000 / gameClock.nodesPerSecond;
+  const int64_t rate = searchState.limits.nodesPerSecond;
+  if (rate > 0) return int64_t(searchState.nodeCount) * 1000000 / rate;
   int64_t s, us;
   ReadClock(s, us);
   return (s * 1000 + us / 1000 - searchState.searchStartMs) * 1000 + us % 1000;
@@ -142,7 +156,7 @@ int64_t SearchUsedMs() { return SearchUsedUs() / 1000; }
 
 bool TimeIsUp() {
   if (searchState.limits.analysis) return false;
-  return SearchUsedMs() >= gameClock.timeBudget;
+  return SearchUsedMs() >= searchState.limits.targetMs;
 }
 
 bool IterationMayStart() {
@@ -152,10 +166,10 @@ bool IterationMayStart() {
   iterationUs[0] = used > iterationStartUs ? used - iterationStartUs : 0;
   iterationStartUs = used;
   if (TimeIsUp()) return false;
-  if (searchState.limits.analysis || gameClock.budgetKind != BudgetClock) return true;
-  const int64_t targetUs = int64_t(gameClock.timeBudget) * 1000;
-  // Before the control the time not used is lost: the last iteration may run into the hard limit.
-  if (gameClock.lastMoveOfControl) return 2 * used <= targetUs;
+  const SearchLimits& limits = searchState.limits;
+  if (limits.analysis || !limits.clockShare || limits.targetMs == NoTimeLimit) return true;
+  const int64_t targetUs = limits.targetMs * 1000;
+  if (limits.lastMoveOfControl) return 2 * used <= targetUs;
   return used + ExpectedNextIterationUs() <= targetUs;
 }
 
@@ -174,10 +188,9 @@ void SetLevel(int32_t moves, int64_t baseMs, int32_t incrementMs) {
   gameClock.levelBase = Clamp32(baseMs / 60000);
   gameClock.levelIncrementMs = incrementMs > 0 ? incrementMs : 0;
   // A time control ends a fixed time per move. Until a clock report comes, the clock is the base.
-  if (gameClock.budgetKind == BudgetFixedTime) gameClock.budgetKind = BudgetNone;
+  gameClock.budgetKind = BudgetClock;
   if (!gameClock.clockReported) gameClock.lastClockMs = Clamp32(baseMs);
-  PlanClock(gameClock.lastClockMs, gameClock.levelIncrementMs, MovesToGoInControl());
-  levelClock = true;
+  gameClock.levelClock = true;
 }
 
 void SetOpponentTime(int32_t centiseconds) { gameClock.opponentTime = int32_t(int64_t(centiseconds) * 10 / 60); }
@@ -185,22 +198,24 @@ void SetOpponentTime(int32_t centiseconds) { gameClock.opponentTime = int32_t(in
 void AllotClock(int64_t clockMs, int32_t incrementMs, int32_t movesToGo) {
   gameClock.lastClockMs = Clamp32(clockMs < 0 ? 0 : clockMs);
   gameClock.clockReported = true;
+  gameClock.clockIncrementMs = incrementMs;
+  gameClock.clockMovesToGo = movesToGo;
+  gameClock.levelClock = false;
   // A fixed time per move stays; the clock only bounds it.
-  levelClock = false;
-  if (gameClock.budgetKind == BudgetFixedTime) return;
-  PlanClock(gameClock.lastClockMs, incrementMs, movesToGo);
+  if (gameClock.budgetKind != BudgetFixedTime) gameClock.budgetKind = BudgetClock;
 }
 
 void AllotTime(int32_t t) {
-  AllotClock(int64_t(t) * 10, gameClock.levelIncrementMs, MovesToGoInControl());
-  levelClock = true;
+  // The increment and the moves to the control are the level's, counted as the move is planned.
+  AllotClock(int64_t(t) * 10, 0, 0);
+  gameClock.levelClock = true;
 }
 
 void SetNodesPerSecond(int32_t rate) { gameClock.nodesPerSecond = rate > 0 ? rate : 0; }
 
 void SetFixedTime(int32_t milliseconds) {
   gameClock.budgetKind = BudgetFixedTime;
-  gameClock.timeBudget = milliseconds;
+  gameClock.fixedTimeMs = milliseconds;
 }
 
 void SetFixedDepth(int depth) {
@@ -208,22 +223,13 @@ void SetFixedDepth(int depth) {
   // A clock or a fixed time per move, when given, still bounds the search.
   if (gameClock.budgetKind == BudgetClock || gameClock.budgetKind == BudgetFixedTime) return;
   gameClock.budgetKind = BudgetFixedDepth;
-  gameClock.timeBudget = FixedDepthBudget;
 }
 
+// The clock's adjustment stays: it belongs to the game, not to its clock commands.
 void ResetClockForNewGame() {
-  gameClock.budgetKind = BudgetNone;
-  gameClock.timeBudget = 0;
-  gameClock.lastClockMs = 0;
-  gameClock.clockReported = false;
-  gameClock.clockHardLimitMs = -1;
-  gameClock.lastMoveOfControl = false;
-  levelClock = false;
-  gameClock.nodesPerSecond = 0;
-  gameClock.maxDepth = 80;
-  gameClock.movesPerControl = 40;
-  gameClock.levelMoves = 0;
-  gameClock.levelIncrementMs = 0;
-  gameClock.levelBase = 0;
-  gameClock.opponentTime = 0;
+  const int32_t timeAdjust = gameClock.timeAdjust;
+  const int32_t movesPlayed = gameClock.movesPlayed;
+  gameClock = GameClock{};
+  gameClock.timeAdjust = timeAdjust;
+  gameClock.movesPlayed = movesPlayed;
 }

@@ -285,7 +285,6 @@ void ApplyOptionsKeepingPosition() {
 }
 
 // --- the search ------------------------------------------------------------------
-std::vector<std::string> shownLine;  // the last principal line shown, in coordinates
 // What the last line shown said, for the line that ends a search cut short.
 int shownDepth = 0;
 int16_t shownScore = 0;
@@ -293,11 +292,15 @@ uint32_t shownNodes = 0;
 bool searching = false;
 bool pondering = false;
 int64_t lastCurrMoveMs = 0;
-// What "go" asked for, kept for "ponderhit".
+// What "go" asked for: the clock part goes to the game clock, the rest straight to the search's limits.
 struct GoRequest {
   bool clock[2] = {false, false}, fixedTime = false;  // which of the times were given
   int32_t time[2] = {0, 0}, increment[2] = {0, 0};
   int32_t movesToGo = 0, moveTime = 0, depth = 0;
+  uint32_t nodes = 0;
+  int mateMoves = 0;
+  bool infinite = false;
+  std::vector<Move> rootMoves;  // "searchmoves", the legal ones of them
 };
 
 // "go movetime N" must be answered within N ms, and the first root move, the poll interval and the
@@ -306,7 +309,6 @@ int32_t MoveTimeTarget(int32_t ms) {
   const int32_t target = ms - (10 + ms / 50);
   return target > 0 ? target : 0;
 }
-GoRequest request;
 
 // The info line of root line `index`; with several lines it carries its number.
 void SendInfo(int depth, int16_t score, const std::vector<std::string>& line, int index) {
@@ -333,7 +335,6 @@ bool ShowLineInfo(int depth, int16_t score, int index) {
     line.push_back(text);
   }
   if (index == 0) {
-    shownLine = line;
     shownDepth = depth;
     shownScore = score;
   }
@@ -354,7 +355,7 @@ void NoLegalMove(bool mated) {
 const SearchReporter uciReporter = {ShowNothing, ShowInfo, ShowInfo, NoLegalMove, ShowLineInfo};
 
 // The clock of the side to move, its increment and the moves to the control give the budget.
-void ApplyClock() {
+void ApplyClock(const GoRequest& request) {
   const int own = position.sideToMove, other = 1 - position.sideToMove;
   if (request.fixedTime) SetFixedTime(MoveTimeTarget(request.moveTime));
   if (request.clock[own] && !request.fixedTime) {
@@ -441,16 +442,17 @@ bool IsGoKeyword(const std::string& word) {
   return false;
 }
 
-// Reads the "go" line into the request and the search limits; every number is taken into its range.
-void ParseGo(const std::vector<std::string>& words, SearchLimits& limits, bool& infinite) {
+// Reads the "go" line into the request; every number is taken into its range.
+GoRequest ParseGo(const std::vector<std::string>& words) {
+  GoRequest request;
   bool readingMoves = false;
   for (size_t i = 1; i < words.size(); i++) {
     const std::string& word = words[i];
     // The list of root moves runs to the next keyword; a word in it that is no legal move is skipped.
     if (readingMoves && !IsGoKeyword(word)) {
       Move m{};
-      if (limits.onlyMoveCount < MaxMoves && FindCoordinateMove(word.c_str(), m))
-        limits.onlyMoves[limits.onlyMoveCount++] = m;
+      if (request.rootMoves.size() < size_t(MaxMoves) && FindCoordinateMove(word.c_str(), m))
+        request.rootMoves.push_back(m);
       continue;
     }
     readingMoves = word == "searchmoves";
@@ -474,19 +476,32 @@ void ParseGo(const std::vector<std::string>& words, SearchLimits& limits, bool& 
     } else if (word == "depth") {
       request.depth = int32_t(number(1, MaxSearchDepth, 0));
     } else if (word == "nodes") {
-      limits.nodes = uint32_t(number(1, UINT32_MAX, 0));
+      request.nodes = uint32_t(number(1, UINT32_MAX, 0));
     } else if (word == "mate") {
       // No mate deeper than the deepest iteration can be found.
-      limits.mateMoves = int(number(1, MaxSearchDepth, 0));
+      request.mateMoves = int(number(1, MaxSearchDepth, 0));
     } else if (word == "infinite") {
-      infinite = true;
+      request.infinite = true;
     } else if (word == "ponder") {
       pondering = true;
     }
   }
+  return request;
 }
 
-void AnswerBestMove(const Move& best) {
+// The principal line the search handed back, in coordinates.
+std::vector<std::string> CoordinateLine(const SearchResult& result) {
+  std::vector<std::string> line;
+  for (int i = 0; i < result.lineLength; i++) {
+    char text[8];
+    MoveToCoordinates(result.line[i], text);
+    line.push_back(text);
+  }
+  return line;
+}
+
+// The move, and the reply the line expects when the line starts with the move.
+void AnswerBestMove(const Move& best, const std::vector<std::string>& line) {
   if (best.from == 0) {
     Send("bestmove 0000");
     return;
@@ -494,7 +509,7 @@ void AnswerBestMove(const Move& best) {
   char text[8];
   MoveToCoordinates(best, text);
   std::string answer = std::string("bestmove ") + text;
-  if (shownLine.size() >= 2 && shownLine[0] == text) answer += " ponder " + shownLine[1];
+  if (line.size() >= 2 && line[0] == text) answer += " ponder " + line[1];
   Send(answer);
 }
 
@@ -506,36 +521,37 @@ void HandleGo(const std::string& line) {
     Send("bestmove 0000");
     return;
   }
-  request = GoRequest{};
-  SearchLimits limits;
-  limits.multiPv = multiPv;
   pondering = false;
-  bool infinite = false;
-  ParseGo(Words(line), limits, infinite);
+  const GoRequest request = ParseGo(Words(line));
   ResetClockForNewGame();
-  ApplyClock();
+  ApplyClock(request);
   const bool timed = request.fixedTime || request.clock[position.sideToMove];
-  // Without a clock, a depth or a node count the search runs until "stop".
-  if (infinite || pondering || (!timed && request.depth <= 0 && !limits.nodes && !limits.mateMoves))
-    limits.analysis = true;
+  int32_t depth = request.depth;
   // A mate in N moves is found at N + N - 1 plies: no deeper search can find a shorter one.
-  if (limits.mateMoves > 0 && request.depth <= 0)
-    request.depth = limits.mateMoves < MaxSearchDepth / 2 ? 2 * limits.mateMoves - 1 : MaxSearchDepth;
-  if (!timed && !limits.analysis) SetFixedDepth(request.depth > 0 ? request.depth : MaxSearchDepth);
-  shownLine.clear();
+  if (request.mateMoves > 0 && depth <= 0)
+    depth = request.mateMoves < MaxSearchDepth / 2 ? 2 * request.mateMoves - 1 : MaxSearchDepth;
+  // Without a clock, a depth or a node count the search runs until "stop".
+  const bool endless = request.infinite || pondering ||
+                       (!timed && request.depth <= 0 && !request.nodes && !request.mateMoves);
+  if (!timed && !endless) SetFixedDepth(depth > 0 ? depth : MaxSearchDepth);
   shownNodes = 0;
   lastCurrMoveMs = 0;
   PrepareEngineMove();
-  limits.depth = gameClock.maxDepth;
+  SearchLimits limits = LimitsForMove(gameClock);
+  limits.analysis = endless;
+  limits.multiPv = multiPv;
+  limits.nodes = request.nodes;
+  limits.mateMoves = request.mateMoves;
+  for (const Move& m : request.rootMoves) limits.onlyMoves[limits.onlyMoveCount++] = m;
   keptLines = 0;
   searching = true;
   const SearchResult result = Think(limits, &uciReporter);
   searching = false;
   const Move best = result.move;
-  const int16_t score = result.score;
   // An endless search that ended by itself answers only after "stop" (or "ponderhit").
   while ((searchState.limits.analysis || pondering) && WaitForUciLines(keptLines)) ExamineNewLines();
   pondering = false;
+  std::vector<std::string> shownLine = CoordinateLine(result);
   // A search cut short ends with its own count: node limits are read from the last info line.
   if (best.from != 0 && searchState.nodeCount != shownNodes) {
     if (shownLine.empty()) {
@@ -543,11 +559,11 @@ void HandleGo(const std::string& line) {
       MoveToCoordinates(best, text);
       shownLine.push_back(text);
       shownDepth = 1;
-      shownScore = score;
+      shownScore = result.score;
     }
     SendInfo(shownDepth, shownScore, shownLine, 0);
   }
-  AnswerBestMove(best);
+  AnswerBestMove(best, shownLine);
 }
 
 void Handshake() {

@@ -129,9 +129,7 @@ void MakeEngineMove() {
   const EngineMovePrep prep = PrepareEngineMove();
   if (prep.endgameSwitched) EndgameBanner();
   if (prep.censusTaken) CensusDrawFlags(evalValues.censusCount);
-  SearchLimits limits;
-  limits.depth = gameClock.maxDepth;
-  const SearchResult result = Think(limits, &xboardReporter);
+  const SearchResult result = Think(LimitsForMove(gameClock), &xboardReporter);
   const Move best = result.move;
   if (best.from != 0) lastScore = result.score;
   // No move, or the search was stopped by a command that the loop now handles

@@ -13,7 +13,7 @@ namespace {
 // Every value the settings can touch, so that each test starts from the built-in defaults
 // and leaves the process as it found it.
 struct SettingsState {
-  int32_t pieces[12], castling, useResignV, threshold, count, adjust, settingsAdjust, keep[5], stats, flags[4];
+  int32_t pieces[12], castling, useResignV, threshold, count, settingsAdjust, keep[5], stats, flags[4];
   int bits;
 
   static SettingsState Capture() {
@@ -27,7 +27,6 @@ struct SettingsState {
     s.useResignV = settings.useResign;
     s.threshold = settings.resignThreshold;
     s.count = settings.resignCount;
-    s.adjust = timeAdjust;
     s.settingsAdjust = settings.timeAdjust;
     int32_t* k[5] = {&settings.useNew, &settings.useBig1, &settings.useBigAll, &settings.useDeep, &settings.useOld};
     for (int i = 0; i < 5; i++) s.keep[i] = *k[i];
@@ -49,7 +48,6 @@ struct SettingsState {
     settings.useResign = useResignV;
     settings.resignThreshold = threshold;
     settings.resignCount = count;
-    timeAdjust = adjust;
     settings.timeAdjust = settingsAdjust;
     int32_t* k[5] = {&settings.useNew, &settings.useBig1, &settings.useBigAll, &settings.useDeep, &settings.useOld};
     for (int i = 0; i < 5; i++) *k[i] = keep[i];
@@ -66,7 +64,6 @@ const SettingsState kDefaults = {{140, 400, 400, 600, 1200, 3200, 160, 440, 460,
                                  1,
                                  900,
                                  3,
-                                 60,
                                  60,
                                  {1, 0, 0, 0, 0},
                                  0,
@@ -209,11 +206,9 @@ TEST_F(SettingsTest, ResignKeysDependOnUseResign) {
 
 TEST_F(SettingsTest, TimeAdjustAndHashSize) {
   EXPECT_EQ(Apply("time_adjust", "80"), "\n[mirvane] time adjust  = 80\n");
-  EXPECT_EQ(timeAdjust, 80);
   EXPECT_EQ(settings.timeAdjust, 80);
   EXPECT_EQ(Apply("time_adjust", "70"), "\n[mirvane] time adjust  = 70 (default)\n");
   EXPECT_EQ(Apply("time_adjust", "0"), "");
-  EXPECT_EQ(timeAdjust, 70);
   EXPECT_EQ(settings.timeAdjust, 70);
 
   const int sizes[7][2] = {{3, 16}, {6, 17}, {12, 18}, {22, 20}, {32, 19}, {82, 22}, {164, 23}};

@@ -4,7 +4,6 @@
 #include "eval/eval.h"
 #include "table/table.h"
 #include "search/search.h"
-#include "search/search_internal.h"
 #include "xboard/xboard.h"
 #include "support/engine_fixture.h"
 
@@ -21,7 +20,7 @@ class AlphaBetaTest : public ::testing::Test {
     searchState.stopSearch = false;
     searchState.searchInterrupted = false;
     searchState.currentDepth = 0;
-    gameClock.hardLimitMs = -1;
+    searchState.limits = SearchLimits{};
     searchState.nodeCount = searchState.leafNodes = searchState.interiorNodes = searchState.quiesceNodes =
         searchState.creditedNodes = searchState.illegalTtMoves = 0;
     BuildEvalTables();

@@ -5,7 +5,6 @@
 #include <vector>
 #include "eval/eval.h"
 #include "search/search.h"
-#include "search/search_internal.h"
 #include "support/engine_fixture.h"
 
 namespace {

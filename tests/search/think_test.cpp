@@ -8,7 +8,6 @@
 #include "eval/eval.h"
 #include "table/table.h"
 #include "search/search.h"
-#include "search/search_internal.h"
 #include "xboard/xboard.h"
 #include "support/engine_fixture.h"
 
@@ -28,9 +27,10 @@ void QuietSearchState() {
   positionEdited = 0;
 }
 
-// A search to `depth` with thinking lines and announcements as the xboard front end writes them.
+// A search to `depth` within the game clock's limits, with thinking lines and announcements as the
+// xboard front end writes them.
 SearchResult ThinkTo(int depth, bool analysis = false) {
-  SearchLimits limits;
+  SearchLimits limits = LimitsForMove(gameClock);
   limits.depth = depth;
   limits.analysis = analysis;
   return Think(limits, &xboardReporter);
@@ -194,17 +194,25 @@ TEST(ThinkTest, ClockStopsReleaseEverythingAndPlayALegalMove) {
     SCOPED_TRACE(insideIteration ? "hard limit inside an iteration" : "budget spent between iterations");
     SetUpFen(kKiwipete);
     QuietSearchState();
+    SearchLimits limits;
     if (insideIteration) {
-      AllotClock(450, 0, 0);            // 450 ms on the clock: the hard limit is a few tens of ms ...
-      gameClock.timeBudget = 33554432;  // ... and no iteration is refused, so only the hard limit can stop it
+      AllotClock(450, 0, 0);  // 450 ms on the clock: the hard limit is a few tens of ms ...
+      limits = LimitsForMove(gameClock);
+      limits.targetMs = NoTimeLimit;  // ... and no iteration is refused, so only the hard limit can stop it
     } else {
       SetFixedTime(3);
+      limits = LimitsForMove(gameClock);
     }
+    limits.depth = MaxSearchDepth;
     const uint16_t lists = liveMoveLists, elements = livePathMoves;
     const int64_t started = NowMs();
     testing::internal::CaptureStdout();
-    const Move best = ThinkTo(80).move;
+    const SearchResult result = Think(limits, &xboardReporter);
+    const Move best = result.move;
     testing::internal::GetCapturedStdout();
+    // A search cut short plays the first move of the last line it showed.
+    ASSERT_GT(result.lineLength, 0);
+    EXPECT_TRUE(SameMove(result.line[0], best));
     EXPECT_TRUE(searchState.stopSearch);
     if (insideIteration) EXPECT_TRUE(searchState.searchInterrupted);
     EXPECT_LT(NowMs() - started, 3000);
@@ -214,6 +222,44 @@ TEST(ThinkTest, ClockStopsReleaseEverythingAndPlayALegalMove) {
     EXPECT_TRUE(PositionIsConsistent());
   }
   ResetClockForNewGame();
+}
+
+// The line handed back is the last one shown, move for move; a search that shows nothing hands back none.
+TEST(ThinkTest, ResultHoldsTheLastLineShown) {
+  for (const char* fen : {kKiwipete, "6k1/5ppp/2p5/3r4/8/7P/1q1Q1PP1/6K1 w - - 0 1"}) {
+    SCOPED_TRACE(fen);
+    SetUpFen(fen);
+    QuietSearchState();
+    showThinking = 1;
+    SetFixedDepth(4);
+    testing::internal::CaptureStdout();
+    const SearchResult result = ThinkTo(4);
+    const std::string out = testing::internal::GetCapturedStdout();
+    showThinking = 0;
+    // The moves of the last thinking line: what follows ply, score, time and nodes.
+    std::istringstream in(out);
+    std::string last, word, shown;
+    for (std::string text; std::getline(in, text);)
+      if (!text.empty() && text[0] != '#') last = text;
+    std::istringstream fields(last);
+    for (int i = 0; fields >> word; i++)
+      if (i >= 4) shown += (shown.empty() ? "" : " ") + word;
+    // The result's line in SAN, played out from the root as far as its moves are legal.
+    std::string line;
+    int played = 0;
+    char san[16];
+    for (; played < result.lineLength && MoveToSan(result.line[played], san, sizeof(san)); played++) {
+      line += (line.empty() ? "" : " ") + std::string(san);
+      MakeMove(result.line[played]);
+    }
+    for (; played > 0; played--) UnmakeMove();
+    ASSERT_FALSE(shown.empty()) << out;
+    EXPECT_EQ(line, shown) << out;
+    EXPECT_TRUE(SameMove(result.line[0], result.move));
+  }
+  SearchLimits limits;
+  limits.depth = 3;
+  EXPECT_EQ(Think(limits, nullptr).lineLength, 0);
 }
 
 // Plain negamax over all legal moves with the engine's own leaf (quiescence) and draw rules:

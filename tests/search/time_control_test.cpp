@@ -1,6 +1,5 @@
 // The clock's plan (target, hard limit, reserve), the iteration-start rule, fixed time and depth, "nps".
 #include <gtest/gtest.h>
-#include "config/config.h"
 #include "search/search.h"
 #include "xboard/xboard.h"
 
@@ -10,16 +9,24 @@ class TimeControlTest : public ::testing::Test {
  protected:
   void SetUp() override {
     savedMoves = gameClock.movesPlayed;
-    savedAdjust = timeAdjust;
+    savedAdjust = gameClock.timeAdjust;
     ResetClockForNewGame();
     gameClock.movesPlayed = 0;
-    timeAdjust = 60;
+    gameClock.timeAdjust = 60;
   }
   void TearDown() override {
     ResetClockForNewGame();
     gameClock.movesPlayed = savedMoves;
-    timeAdjust = savedAdjust;
+    gameClock.timeAdjust = savedAdjust;
+    searchState.limits = SearchLimits{};
     searchState.nodeCount = 0;
+  }
+  // The limits the clock gives the next move.
+  static SearchLimits Plan() { return LimitsForMove(gameClock); }
+  // A search starts under them, as Think starts one.
+  static void Start() {
+    searchState.limits = Plan();
+    StartClock();
   }
   int32_t savedMoves = 0, savedAdjust = 60;
 };
@@ -31,32 +38,32 @@ TEST_F(TimeControlTest, SuddenDeathTargetAndHardLimitAreSharesOfTheClock) {
     SCOPED_TRACE(clock);
     AllotClock(clock, 0, 0);
     EXPECT_EQ(gameClock.budgetKind, BudgetClock);
-    EXPECT_GE(gameClock.timeBudget, clock / 25);
-    EXPECT_LE(gameClock.timeBudget, clock / 18);
-    EXPECT_GT(gameClock.clockHardLimitMs, gameClock.timeBudget);
-    EXPECT_LE(gameClock.clockHardLimitMs, clock * 7 / 100);
-    StartClock();
-    EXPECT_EQ(gameClock.hardLimitMs, gameClock.clockHardLimitMs);
+    const SearchLimits plan = Plan();
+    EXPECT_GE(plan.targetMs, clock / 25);
+    EXPECT_LE(plan.targetMs, clock / 18);
+    EXPECT_GT(plan.hardLimitMs, plan.targetMs);
+    EXPECT_LE(plan.hardLimitMs, clock * 7 / 100);
+    EXPECT_TRUE(plan.clockShare);
   }
 }
 
 TEST_F(TimeControlTest, IncrementsRaiseTheTargetButNeverPastTheClock) {
   AllotClock(10000, 0, 0);
-  const int32_t without = gameClock.timeBudget;
+  const int64_t without = Plan().targetMs;
   AllotClock(10000, 100, 0);
-  const int32_t with = gameClock.timeBudget;
+  const int64_t with = Plan().targetMs;
   EXPECT_GT(with, without + 100);
   // The increments still to come are counted on, this move's own is not: 100 ms more per move
   // raises the target by a little less than 100 ms.
   AllotClock(10000, 200, 0);
-  EXPECT_GT(gameClock.timeBudget, with + 80);
-  EXPECT_LT(gameClock.timeBudget, with + 100);
+  EXPECT_GT(Plan().targetMs, with + 80);
+  EXPECT_LT(Plan().targetMs, with + 100);
   // A large increment on a short clock: the move still keeps inside the clock.
   for (int64_t clock : {1000, 200, 60}) {
     SCOPED_TRACE(clock);
     AllotClock(clock, 5000, 0);
-    EXPECT_GT(gameClock.timeBudget, 0);
-    EXPECT_LT(gameClock.clockHardLimitMs, clock);
+    EXPECT_GT(Plan().targetMs, 0);
+    EXPECT_LT(Plan().hardLimitMs, clock);
   }
 }
 
@@ -68,18 +75,18 @@ TEST_F(TimeControlTest, MovesToGoSpreadTheClock) {
     SCOPED_TRACE(movesToGo);
     AllotClock(60000, 0, movesToGo);
     const int32_t share = movesToGo < 16 ? movesToGo : 16;
-    EXPECT_GE(gameClock.timeBudget, 60000 / share * 9 / 10);
-    EXPECT_LE(gameClock.timeBudget, 60000 / share);
-    EXPECT_LE(gameClock.clockHardLimitMs, 60000 / 5 > gameClock.timeBudget ? 60000 / 5 : gameClock.timeBudget);
+    EXPECT_GE(Plan().targetMs, 60000 / share * 9 / 10);
+    EXPECT_LE(Plan().targetMs, 60000 / share);
+    EXPECT_LE(Plan().hardLimitMs, 60000 / 5 > Plan().targetMs ? 60000 / 5 : Plan().targetMs);
   }
   AllotClock(10000, 0, 2);
-  EXPECT_GE(gameClock.timeBudget, 4000);
-  EXPECT_LE(gameClock.clockHardLimitMs, 9500);
-  EXPECT_FALSE(gameClock.lastMoveOfControl);
+  EXPECT_GE(Plan().targetMs, 4000);
+  EXPECT_LE(Plan().hardLimitMs, 9500);
+  EXPECT_FALSE(Plan().lastMoveOfControl);
   AllotClock(5000, 0, 1);
-  EXPECT_TRUE(gameClock.lastMoveOfControl);
-  EXPECT_GE(gameClock.timeBudget, 4500);
-  EXPECT_LE(gameClock.clockHardLimitMs, 5000 - 100);
+  EXPECT_TRUE(Plan().lastMoveOfControl);
+  EXPECT_GE(Plan().targetMs, 4500);
+  EXPECT_LE(Plan().hardLimitMs, 5000 - 100);
 }
 
 // The reserve: however short the clock, a running search stops inside it; an empty or overdrawn
@@ -89,30 +96,30 @@ TEST_F(TimeControlTest, ShortClocksKeepAReserve) {
     SCOPED_TRACE(clock);
     for (int32_t movesToGo : {0, 1, 5}) {
       AllotClock(clock, 0, movesToGo);
-      EXPECT_LE(gameClock.clockHardLimitMs + 30, clock);
-      EXPECT_LE(gameClock.timeBudget, gameClock.clockHardLimitMs);
+      EXPECT_LE(Plan().hardLimitMs + 30, clock);
+      EXPECT_LE(Plan().targetMs, Plan().hardLimitMs);
     }
   }
   for (int64_t clock : {0, -500}) {
     AllotClock(clock, 0, 0);
-    EXPECT_EQ(gameClock.timeBudget, 0);
-    EXPECT_LE(gameClock.clockHardLimitMs, 5);
+    EXPECT_EQ(Plan().targetMs, 0);
+    EXPECT_LE(Plan().hardLimitMs, 5);
   }
 }
 
 // The settings file's time_adjust scales the target: 60 is the plan unchanged.
 TEST_F(TimeControlTest, TimeAdjustScalesTheTarget) {
   AllotClock(60000, 0, 0);
-  const int32_t plain = gameClock.timeBudget;
-  timeAdjust = 30;
+  const int64_t plain = Plan().targetMs;
+  gameClock.timeAdjust = 30;
   AllotClock(60000, 0, 0);
-  EXPECT_NEAR(gameClock.timeBudget, plain / 2, 1);
-  timeAdjust = 600;  // never past the clock's reserve
+  EXPECT_NEAR(Plan().targetMs, plain / 2, 1);
+  gameClock.timeAdjust = 600;  // never past the clock's reserve
   AllotClock(60000, 0, 0);
-  EXPECT_LT(gameClock.clockHardLimitMs, 60000 * 96 / 100);
-  timeAdjust = -60;  // a move after the first iteration
+  EXPECT_LT(Plan().hardLimitMs, 60000 * 96 / 100);
+  gameClock.timeAdjust = -60;  // a move after the first iteration
   AllotClock(60000, 0, 0);
-  EXPECT_LT(gameClock.timeBudget, 0);
+  EXPECT_LT(Plan().targetMs, 0);
 }
 
 // "level 40 0:30 0" reaches the core as 30 seconds; before any "time" the base is the clock.
@@ -120,10 +127,10 @@ TEST_F(TimeControlTest, LevelBaseIsTheClockUntilATimeReport) {
   SetLevel(40, 30000, 0);
   EXPECT_EQ(gameClock.budgetKind, BudgetClock);
   EXPECT_EQ(gameClock.levelMoves, 40);
-  EXPECT_GE(gameClock.timeBudget, 30000 / 16 * 9 / 10);
-  EXPECT_LE(gameClock.timeBudget, 30000 / 16);
+  EXPECT_GE(Plan().targetMs, 30000 / 16 * 9 / 10);
+  EXPECT_LE(Plan().targetMs, 30000 / 16);
   AllotTime(600);  // "time 600": 6 s
-  EXPECT_LE(gameClock.timeBudget, 6000 / 16);
+  EXPECT_LE(Plan().targetMs, 6000 / 16);
   SetLevel(0, 120000, 2000);  // "level 0 2 2": moves 0 means 40, and the whole game under one clock
   EXPECT_EQ(gameClock.movesPerControl, 40);
   EXPECT_EQ(gameClock.levelMoves, 0);
@@ -146,10 +153,10 @@ TEST_F(TimeControlTest, RepeatingControlCountsTheMovesToGo) {
     gameClock.movesPlayed = c.plies > 0 ? c.plies - 1 : 0;
     AllotTime(30000);
     gameClock.movesPlayed = c.plies;
-    StartClock();
-    EXPECT_EQ(gameClock.lastMoveOfControl, c.last);
-    EXPECT_GE(gameClock.timeBudget, 300000 / c.share * 9 / 10);
-    EXPECT_LE(gameClock.timeBudget, 300000 / c.share);
+    const SearchLimits plan = Plan();
+    EXPECT_EQ(plan.lastMoveOfControl, c.last);
+    EXPECT_GE(plan.targetMs, 300000 / c.share * 9 / 10);
+    EXPECT_LE(plan.targetMs, 300000 / c.share);
   }
 }
 
@@ -157,9 +164,9 @@ TEST_F(TimeControlTest, RepeatingControlCountsTheMovesToGo) {
 TEST_F(TimeControlTest, NoIterationStartsThatIsNotExpectedToEndWithinTheTarget) {
   SetNodesPerSecond(1000000);
   AllotClock(3000000, 0, 0);
-  const int64_t targetUs = int64_t(gameClock.timeBudget) * 1000;
+  const int64_t targetUs = Plan().targetMs * 1000;
   ASSERT_GT(targetUs, 50000);
-  StartClock();
+  Start();
   // Iterations growing fourfold: the next is expected to take four times the last.
   int64_t used = 0, length = targetUs / 400;
   bool refusedEarly = false;
@@ -177,9 +184,9 @@ TEST_F(TimeControlTest, NoIterationStartsThatIsNotExpectedToEndWithinTheTarget) 
   EXPECT_TRUE(refusedEarly);  // refused with time left, where the budget alone would have started it
   // Uneven growth: the larger of the last two ratios is expected.
   AllotClock(2575, 0, 0);
-  ASSERT_LE(30000 + 3 * 20000, int64_t(gameClock.timeBudget) * 1000);
-  ASSERT_GT(30000 + 9 * 20000, int64_t(gameClock.timeBudget) * 1000);
-  StartClock();
+  ASSERT_LE(30000 + 3 * 20000, Plan().targetMs * 1000);
+  ASSERT_GT(30000 + 9 * 20000, Plan().targetMs * 1000);
+  Start();
   searchState.nodeCount = 1000;
   ASSERT_TRUE(IterationMayStart());
   searchState.nodeCount = 10000;  // grew ninefold
@@ -191,8 +198,8 @@ TEST_F(TimeControlTest, NoIterationStartsThatIsNotExpectedToEndWithinTheTarget) 
 TEST_F(TimeControlTest, LastMoveBeforeTheControlRunsIntoTheHardLimit) {
   SetNodesPerSecond(1000000);
   AllotClock(5000, 0, 1);
-  const int64_t targetUs = int64_t(gameClock.timeBudget) * 1000;
-  StartClock();
+  const int64_t targetUs = Plan().targetMs * 1000;
+  Start();
   searchState.nodeCount = uint32_t(targetUs / 4);
   ASSERT_TRUE(IterationMayStart());
   searchState.nodeCount = uint32_t(targetUs / 2 - 1);  // grew twofold; expected to end past the target, yet started
@@ -203,17 +210,16 @@ TEST_F(TimeControlTest, LastMoveBeforeTheControlRunsIntoTheHardLimit) {
 
 TEST_F(TimeControlTest, FixedTimeAndFixedDepth) {
   SetFixedTime(5000);  // "st 5"
-  EXPECT_EQ(gameClock.timeBudget, 5000);
-  StartClock();
-  EXPECT_EQ(gameClock.hardLimitMs, 5000);
+  EXPECT_EQ(Plan().targetMs, 5000);
+  EXPECT_EQ(Plan().hardLimitMs, 5000);
   SetFixedDepth(6);  // "sd 6" keeps the fixed time
-  EXPECT_EQ(gameClock.timeBudget, 5000);
-  EXPECT_EQ(gameClock.maxDepth, 6);
+  EXPECT_EQ(Plan().targetMs, 5000);
+  EXPECT_EQ(Plan().depth, 6);
   ResetClockForNewGame();
   SetFixedDepth(6);  // "sd 6" alone: the depth decides
-  EXPECT_EQ(gameClock.timeBudget, 33554432);
-  StartClock();
-  EXPECT_EQ(gameClock.hardLimitMs, -1);
+  EXPECT_EQ(Plan().targetMs, 33554432);
+  EXPECT_EQ(Plan().hardLimitMs, NoTimeLimit);
+  Start();
   EXPECT_FALSE(TimeIsUp());
   EXPECT_TRUE(IterationMayStart());
 }
@@ -224,38 +230,36 @@ TEST_F(TimeControlTest, FixedTimeSurvivesClockReportsUntilLevelOrNewGame) {
   SetOpponentTime(200);
   AllotTime(200);
   EXPECT_EQ(gameClock.budgetKind, BudgetFixedTime);
-  EXPECT_EQ(gameClock.timeBudget, 2000);
-  StartClock();
-  EXPECT_EQ(gameClock.hardLimitMs, 2000 - 20);  // inside the clock the GUI reported
-  AllotTime(5000);                              // a clock larger than the fixed time does not lengthen it
-  StartClock();
-  EXPECT_EQ(gameClock.hardLimitMs, 2000);
+  EXPECT_EQ(Plan().targetMs, 2000);
+  EXPECT_EQ(Plan().hardLimitMs, 2000 - 20);  // inside the clock the GUI reported
+  AllotTime(5000);                           // a clock larger than the fixed time does not lengthen it
+  EXPECT_EQ(Plan().hardLimitMs, 2000);
   // A time control ends it.
   SetLevel(40, 300000, 0);
   AllotTime(30000);
   EXPECT_EQ(gameClock.budgetKind, BudgetClock);
-  EXPECT_LE(gameClock.timeBudget, 300000 / 16);
+  EXPECT_LE(Plan().targetMs, 300000 / 16);
   SetFixedTime(1000);
   ResetClockForNewGame();
   EXPECT_EQ(gameClock.budgetKind, BudgetNone);
-  EXPECT_EQ(gameClock.timeBudget, 0);
+  EXPECT_EQ(Plan().targetMs, 0);
 }
 
 TEST_F(TimeControlTest, DepthLimitSurvivesClockReportsAndTheClockStillBounds) {
   SetFixedDepth(8);
   AllotTime(30000);
-  EXPECT_EQ(gameClock.maxDepth, 8);
+  EXPECT_EQ(Plan().depth, 8);
   EXPECT_EQ(gameClock.budgetKind, BudgetClock);
-  const int32_t target = gameClock.timeBudget;
+  const int64_t target = Plan().targetMs;
   SetFixedDepth(4);  // after a clock report as well
-  EXPECT_EQ(gameClock.maxDepth, 4);
-  EXPECT_EQ(gameClock.timeBudget, target);
+  EXPECT_EQ(Plan().depth, 4);
+  EXPECT_EQ(Plan().targetMs, target);
 }
 
 TEST_F(TimeControlTest, NodesPerSecondMakesNodesTheClock) {
   SetNodesPerSecond(1000);
   SetFixedTime(2000);  // 2000 nodes
-  StartClock();
+  Start();
   searchState.nodeCount = 1999;
   EXPECT_FALSE(TimeIsUp());
   searchState.nodeCount = 2000;
@@ -268,19 +272,46 @@ TEST_F(TimeControlTest, NodesPerSecondMakesNodesTheClock) {
   EXPECT_EQ(gameClock.nodesPerSecond, 0);
 }
 
+// A ponder search carries the hard limit of its move but runs on past it; once it becomes the timed
+// search (the analysis ends) the limit binds. Under "nps" the hard limit is a node count.
+TEST_F(TimeControlTest, TheHardLimitBindsOnceTheAnalysisEnds) {
+  void (*watch)() = searchInputWatch;
+  searchInputWatch = nullptr;
+  SetNodesPerSecond(1000);
+  SetFixedTime(100);  // 100 nodes
+  Start();
+  searchState.limits.analysis = true;
+  searchState.stopSearch = searchState.searchInterrupted = searchState.moveNowRequested = false;
+  searchState.currentDepth = 2;  // the first root move is searched: a move may be played at once
+  searchState.nodeCount = 5000;
+  PollDuringSearch();
+  EXPECT_FALSE(searchState.stopSearch);
+  EXPECT_FALSE(searchState.moveNowRequested);
+  EndAnalysis();
+  PollDuringSearch();
+  EXPECT_TRUE(searchState.stopSearch);
+  EXPECT_TRUE(searchState.searchInterrupted);
+  EXPECT_FALSE(searchState.searchAborted);  // the move is played
+  searchState.stopSearch = searchState.searchInterrupted = searchState.moveNowRequested = false;
+  searchState.currentDepth = 0;
+  searchInputWatch = watch;
+}
+
 TEST_F(TimeControlTest, ClockTestAgainstTheBudget) {
-  gameClock.timeBudget = 0;
-  StartClock();
+  Start();
+  searchState.limits.targetMs = 0;
   EXPECT_TRUE(TimeIsUp());
-  gameClock.timeBudget = -100;
+  searchState.limits.targetMs = -100;
   EXPECT_TRUE(TimeIsUp());
-  gameClock.timeBudget = 60000;
+  searchState.limits.targetMs = 60000;
   EXPECT_FALSE(TimeIsUp());
   searchState.limits.analysis = true;       // an analysis
   searchState.searchStartMs -= 1000000000;  // however long ago the search started
   EXPECT_FALSE(TimeIsUp());
   EXPECT_TRUE(IterationMayStart());
   searchState.limits.analysis = false;
+  searchState.limits.targetMs = NoTimeLimit;  // no time limit at all
+  EXPECT_FALSE(TimeIsUp());
 }
 
 }  // namespace

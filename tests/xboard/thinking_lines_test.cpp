@@ -8,7 +8,6 @@
 #include "config/config.h"
 #include "eval/eval.h"
 #include "search/search.h"
-#include "search/search_internal.h"
 #include "xboard/xboard.h"
 #include "support/engine_fixture.h"
 
