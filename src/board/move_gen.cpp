@@ -240,7 +240,7 @@ Move* gen::BlockCheck(Move* p, const CheckInfo& c) {
   const uint8_t ownPawn = uint8_t(s | Pawn), ownKnight = uint8_t(s | Knight), ownQueen = uint8_t(s | Queen);
   const int thirdRank = s == White ? 3 : 6;
   for (int b = k0 + d; b != c.square; b += d) {
-    // 1. a pawn push onto b, single or double
+    // A pawn push onto b, single or double.
     int r = pawnPushes[o][b].single, candidate = r;
     bool isDouble = false;
     if (position.board[r] == Empty && RankOf(r) == thirdRank) {
@@ -256,12 +256,12 @@ Move* gen::BlockCheck(Move* p, const CheckInfo& c) {
           p = Add(p, candidate, b, 0, 0, isDouble ? MoveDoublePush : 0);
       }
     }
-    // 2. knights
+    // A knight jump onto b.
     for (int i = 0; i < 8 && knightTargets[b][i]; i++) {
       int t = knightTargets[b][i];
       if (position.board[t] == ownKnight && checksAndPins.pinDirection[t] == 0) p = Add(p, t, b, 0, 0, 0);
     }
-    // 3.-4. sliders
+    // A bishop, rook or queen sliding onto b.
     for (int pass = 0; pass < 2; pass++) {
       const uint8_t slider = uint8_t(s | (pass == 0 ? Bishop : Rook));
       for (int k = 0; k < 4; k++) {
