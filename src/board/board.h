@@ -272,14 +272,15 @@ struct SearchMakesMovesScope {
 // What FindChecksAndPins leaves for the generators and the evaluation: the checks on the king of
 // the side to move, and for each of its pinned pieces the step of the line it may still move along
 // (0: not pinned).
-struct ChecksAndPins {
+// Aligned, with the small fields first, so that every run finds those on one cache line.
+struct alignas(64) ChecksAndPins {
   uint8_t checkCount;
   CheckInfo checkers[2];
-  int16_t pinDirection[SquareCount];
   // The squares the last run gave a pin direction, so that the next clears only those; at most
   // eight pieces can be pinned.
-  uint8_t pinnedSquares[8];
   int pinnedCount;
+  uint8_t pinnedSquares[8];
+  int16_t pinDirection[SquareCount];
 };
 extern ChecksAndPins checksAndPins;
 
