@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
   // Everything read so far is the xboard loop's, byte for byte.
   PushInput(first);
   RunCommandLoop();
-  printf("Allocated move lists: %d\n", liveMoveLists);
-  printf("Allocated path moves: %d\n", livePathMoves);
+  printf("Allocated move lists: %d\n", moveCounters.liveMoveLists);
+  printf("Allocated path moves: %d\n", moveCounters.livePathMoves);
   return 0;
 }

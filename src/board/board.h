@@ -149,9 +149,15 @@ inline void PrefetchKey(uint64_t key) {
 // (the positional sums recomputed, the history table cleared). nullptr: nothing.
 extern void (*boardClearedHook)();
 
-// Live heap blocks, printed at exit as a leak check.
-extern uint16_t liveMoveLists;
-extern uint16_t livePathMoves;
+// The board layer's counts: generator calls and moves generated for the search's statistics, and
+// the move lists and path moves handed out and not yet returned, printed at exit as a leak check.
+struct MoveCounters {
+  uint32_t generatorCalls;
+  uint32_t movesGenerated;
+  uint16_t liveMoveLists;
+  uint16_t livePathMoves;
+};
+extern MoveCounters moveCounters;
 
 void ClearBoard();
 void PlacePiece(uint8_t piece, int square);
@@ -161,7 +167,7 @@ void ResetAllocationCounters();
 // Move lists come from a free list of fixed blocks; a failed allocation is fatal.
 Move* AllocateMoveBlock();
 void ReturnMoveBlock(Move* block);
-// Releases a list handed out by a generator and counts it off liveMoveLists.
+// Releases a list handed out by a generator and counts it off moveCounters.liveMoveLists.
 void ReleaseMoveList(Move* list);
 [[noreturn]] void FatalOutOfMemory();
 
@@ -182,47 +188,69 @@ bool PositionIsConsistent();
 uint64_t ComputeKeyFromScratch();
 
 // ---------------------------------------------------------------------------
-// Geometry tables.
+// Geometry tables: computed by the compiler, read-only for everyone.
 // ---------------------------------------------------------------------------
 struct PawnPush {
   uint16_t single;
   uint16_t dbl;
 };
 
-extern const int16_t knightOffsets[8];
-extern const int16_t bishopDirections[4];
-extern const int16_t rookDirections[4];
-extern const int16_t pawnCaptureDirections[2][2];
+inline constexpr int16_t knightOffsets[8] = {33, 31, -31, -33, 18, -14, 14, -18};
+inline constexpr int16_t bishopDirections[4] = {17, 15, -15, -17};
+inline constexpr int16_t rookDirections[4] = {16, -16, 1, -1};
+inline constexpr int16_t pawnCaptureDirections[2][2] = {{-15, -17}, {17, 15}};
 
-extern uint16_t knightTargets[SquareCount][8];
-extern uint16_t diagonalRays[SquareCount][4][13];
-extern uint16_t straightRays[SquareCount][4][14];
-extern PawnPush pawnPushes[2][SquareCount];
-extern uint16_t pawnCaptures[2][SquareCount][2];
-// Bit sets by square: where a knight or king of the square reaches, where a pawn of a colour
-// stands to attack the square, the lines through it, and the squares strictly between two squares.
-extern uint64_t knightBits[SquareCount];
-extern uint64_t kingBits[SquareCount];
-extern uint64_t pawnAttackerBits[2][SquareCount];
-extern uint64_t diagonalLineBits[SquareCount];
-extern uint64_t straightLineBits[SquareCount];
-extern uint64_t betweenBits[64][64];
-// The squares of each ray of straightRays (0..3) and diagonalRays (4..7).
-extern uint64_t rayBits[SquareCount][8];
-// The neighbouring squares a slider steps to first, by (code >> 3) & 7: 1 bishop, 2 rook, 4 queen.
-extern uint64_t sliderStepBits[8][SquareCount];
+struct BoardGeometry {
+  // Target lists end in 0 where fewer squares are reachable.
+  uint16_t knightTargets[SquareCount][8];
+  uint16_t diagonalRays[SquareCount][4][13];
+  uint16_t straightRays[SquareCount][4][14];
+  PawnPush pawnPushes[2][SquareCount];
+  uint16_t pawnCaptures[2][SquareCount][2];
+  // Bit sets by square: where a knight or king of the square reaches, where a pawn of a colour
+  // stands to attack the square, the lines through it, and the squares strictly between two squares.
+  uint64_t knightBits[SquareCount];
+  uint64_t kingBits[SquareCount];
+  uint64_t pawnAttackerBits[2][SquareCount];
+  uint64_t diagonalLineBits[SquareCount];
+  uint64_t straightLineBits[SquareCount];
+  uint64_t betweenBits[64][64];
+  // The squares of each ray of straightRays (0..3) and diagonalRays (4..7).
+  uint64_t rayBits[SquareCount][8];
+  // The neighbouring squares a slider steps to first, by (code >> 3) & 7: 1 bishop, 2 rook, 4 queen.
+  uint64_t sliderStepBits[8][SquareCount];
 
-extern uint8_t squareIndex[SquareCount];
-extern uint16_t indexSquare[64];
-extern uint8_t promotionPieces[4];
-extern uint8_t promotionIndex[128];
-extern uint8_t moveKinds[8];
-extern uint8_t moveKindIndex[64];
-extern char pieceChar[256];
+  uint8_t squareIndex[SquareCount];
+  uint16_t indexSquare[64];
+  uint8_t promotionPieces[4];
+  uint8_t promotionIndex[128];
+  uint8_t moveKinds[8];
+  uint8_t moveKindIndex[64];
+  char pieceChar[256];
+};
+extern const BoardGeometry geometry;
 
-void InitMoveTables();
-void InitSquareTables();
-void InitPieceChars();
+// The tables by the names the generators and the evaluation read.
+inline constexpr const auto& knightTargets = geometry.knightTargets;
+inline constexpr const auto& diagonalRays = geometry.diagonalRays;
+inline constexpr const auto& straightRays = geometry.straightRays;
+inline constexpr const auto& pawnPushes = geometry.pawnPushes;
+inline constexpr const auto& pawnCaptures = geometry.pawnCaptures;
+inline constexpr const auto& knightBits = geometry.knightBits;
+inline constexpr const auto& kingBits = geometry.kingBits;
+inline constexpr const auto& pawnAttackerBits = geometry.pawnAttackerBits;
+inline constexpr const auto& diagonalLineBits = geometry.diagonalLineBits;
+inline constexpr const auto& straightLineBits = geometry.straightLineBits;
+inline constexpr const auto& betweenBits = geometry.betweenBits;
+inline constexpr const auto& rayBits = geometry.rayBits;
+inline constexpr const auto& sliderStepBits = geometry.sliderStepBits;
+inline constexpr const auto& squareIndex = geometry.squareIndex;
+inline constexpr const auto& indexSquare = geometry.indexSquare;
+inline constexpr const auto& promotionPieces = geometry.promotionPieces;
+inline constexpr const auto& promotionIndex = geometry.promotionIndex;
+inline constexpr const auto& moveKinds = geometry.moveKinds;
+inline constexpr const auto& moveKindIndex = geometry.moveKindIndex;
+inline constexpr const auto& pieceChar = geometry.pieceChar;
 
 // ---------------------------------------------------------------------------
 // Make and unmake.
@@ -241,11 +269,20 @@ struct SearchMakesMovesScope {
 // ---------------------------------------------------------------------------
 // Move generation.
 // ---------------------------------------------------------------------------
-extern uint8_t checkCount;
-extern CheckInfo checkers[2];
-extern int16_t pinDirection[SquareCount];
-extern uint32_t generatorCalls;
-extern uint32_t movesGenerated;
+// What FindChecksAndPins leaves for the generators and the evaluation: the checks on the king of
+// the side to move, and for each of its pinned pieces the step of the line it may still move along
+// (0: not pinned).
+// Aligned, with the small fields first, so that every run finds those on one cache line.
+struct alignas(64) ChecksAndPins {
+  uint8_t checkCount;
+  CheckInfo checkers[2];
+  // The squares the last run gave a pin direction, so that the next clears only those; at most
+  // eight pieces can be pinned.
+  int pinnedCount;
+  uint8_t pinnedSquares[8];
+  int16_t pinDirection[SquareCount];
+};
+extern ChecksAndPins checksAndPins;
 
 void GenerateMoves(Move*& list, int& count);
 void GenerateCaptures(Move*& list, int& count);

@@ -7,7 +7,7 @@ using namespace gen;
 namespace {
 // Promotion pushes and captures of one pawn; no other pushes.
 Move* GeneratePawnCaptures(Move* p, int q, uint64_t targets) {
-  const int s = position.sideToMove, pin = pinDirection[q];
+  const int s = position.sideToMove, pin = checksAndPins.pinDirection[q];
   if ((pin == 0 || pin == 16 || pin == -16) && RankOf(q) == PromotionRank(s)) {
     int f = pawnPushes[s][q].single;
     if (position.board[f] == Empty) p = AddPromotions(p, s, q, f, 0);
@@ -48,15 +48,15 @@ Move* KingCaptures(Move* p, int q, int s) {
 
 // Reads the check and pin analysis as the evaluation of this node left it.
 void GenerateCaptures(Move*& list, int& count) {
-  if (checkCount > 2) {
-    Say("Error (times in check): %d\n", checkCount);
+  if (checksAndPins.checkCount > 2) {
+    Say("Error (times in check): %d\n", checksAndPins.checkCount);
     count = 0;
     return;
   }
   const int s = position.sideToMove;
   Move* const buf = AllocateMoveBlock();
   Move* p = buf;
-  if (checkCount == 0) {
+  if (checksAndPins.checkCount == 0) {
     const uint64_t pawnTargets = PawnTargets();
     for (int i = 0; i < position.pieceCount[s]; i++) {
       const int q = position.pieceList[s][i].square;
@@ -65,7 +65,7 @@ void GenerateCaptures(Move*& list, int& count) {
         p = GeneratePawnCaptures(p, q, pawnTargets);
       } else if (code & Knight) {
         // Pinned, or no enemy piece a jump away.
-        if (pinDirection[q] || !(knightBits[q] & position.colourBits[1 - s])) continue;
+        if (checksAndPins.pinDirection[q] || !(knightBits[q] & position.colourBits[1 - s])) continue;
         for (int j = 0; j < 8 && knightTargets[q][j]; j++) {
           int t = knightTargets[q][j];
           if (IsEnemy(position.board[t], s)) p = Add(p, q, t, position.board[t], 0, MoveCapture);
@@ -73,8 +73,8 @@ void GenerateCaptures(Move*& list, int& count) {
       } else if (code & King) {
         p = KingCaptures(p, q, s);
       } else {
-        if (code & (Bishop | Queen)) p = SliderCaptures(p, q, s, pinDirection[q], true);
-        if (code & (Rook | Queen)) p = SliderCaptures(p, q, s, pinDirection[q], false);
+        if (code & (Bishop | Queen)) p = SliderCaptures(p, q, s, checksAndPins.pinDirection[q], true);
+        if (code & (Rook | Queen)) p = SliderCaptures(p, q, s, checksAndPins.pinDirection[q], false);
       }
     }
   } else {

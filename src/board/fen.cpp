@@ -138,13 +138,13 @@ bool PositionIsPlayable(const char** reason) {
     *reason = "the side not to move is in check";
     return false;
   }
-  const uint8_t savedCount = checkCount;
-  const CheckInfo savedCheckers[2] = {checkers[0], checkers[1]};
+  const uint8_t savedCount = checksAndPins.checkCount;
+  const CheckInfo savedCheckers[2] = {checksAndPins.checkers[0], checksAndPins.checkers[1]};
   FindChecksAndPins();
-  const bool tooManyCheckers = checkCount > 2;
-  checkCount = savedCount;
-  checkers[0] = savedCheckers[0];
-  checkers[1] = savedCheckers[1];
+  const bool tooManyCheckers = checksAndPins.checkCount > 2;
+  checksAndPins.checkCount = savedCount;
+  checksAndPins.checkers[0] = savedCheckers[0];
+  checksAndPins.checkers[1] = savedCheckers[1];
   if (tooManyCheckers) {
     *reason = "more than two checking pieces";
     return false;

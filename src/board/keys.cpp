@@ -8,27 +8,27 @@ ZobristKeys zobrist;
 namespace {
 uint64_t random48State;
 
-struct HashTableIndex {
-  HashTableIndex() {
-    for (int code = 0; code < 256; code++) {
-      int c = code & 1;
-      const uint64_t* t = nullptr;
-      if (code & Pawn)
-        t = zobrist.pawnHashTable[c];
-      else if (code & Knight)
-        t = zobrist.knightHashTable[c];
-      else if (code & Bishop)
-        t = zobrist.bishopHashTable[c];
-      else if (code & Rook)
-        t = zobrist.rookHashTable[c];
-      else if (code & Queen)
-        t = zobrist.queenHashTable[c];
-      else if (code & King)
-        t = zobrist.kingHashTable[c];
-      zobrist.hashTableOf[code] = t;
-    }
+constexpr PieceKeyTables BuildPieceKeyTables() {
+  PieceKeyTables tables{};
+  for (int code = 0; code < 256; code++) {
+    const int c = code & 1;
+    const uint64_t* t = nullptr;
+    if (code & Pawn)
+      t = zobrist.pawnHashTable[c];
+    else if (code & Knight)
+      t = zobrist.knightHashTable[c];
+    else if (code & Bishop)
+      t = zobrist.bishopHashTable[c];
+    else if (code & Rook)
+      t = zobrist.rookHashTable[c];
+    else if (code & Queen)
+      t = zobrist.queenHashTable[c];
+    else if (code & King)
+      t = zobrist.kingHashTable[c];
+    tables.hashTableOf[code] = t;
   }
-} hashTableIndex;
+  return tables;
+}
 
 uint32_t DrawWord() {
   uint32_t word;
@@ -54,6 +54,8 @@ uint64_t* PieceKeySlot(int i, int square) {
 const char* const tableNames[6] = {"pawnHashTable", "knightHashTable", "bishopHashTable",
                                    "rookHashTable", "queenHashTable",  "kingHashTable"};
 }  // namespace
+
+constexpr PieceKeyTables pieceKeyTables = BuildPieceKeyTables();
 
 const uint64_t* BadHashTable(uint8_t code) {
   Say("ERROR: wrong piece %d in GetHashTable\n", code);

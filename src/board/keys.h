@@ -9,15 +9,20 @@ struct ZobristKeys {
   uint64_t enPassantHashTable[9];
   uint64_t castlingHashTable[2][2];
   uint64_t movedHash;
-  // Key table for every piece code (nullptr for codes without a type bit).
-  const uint64_t* hashTableOf[256];
 };
 extern ZobristKeys zobrist;
+
+// The key table of every piece code inside zobrist (nullptr for codes without a type bit): fixed
+// addresses, so the compiler fills it.
+struct PieceKeyTables {
+  const uint64_t* hashTableOf[256];
+};
+extern const PieceKeyTables pieceKeyTables;
 
 const uint64_t* BadHashTable(uint8_t code);
 // Key table [SquareCount] of a piece's type and colour, or nullptr after the error line.
 inline const uint64_t* GetHashTable(uint8_t code) {
-  const uint64_t* table = zobrist.hashTableOf[code];
+  const uint64_t* table = pieceKeyTables.hashTableOf[code];
   return table ? table : BadHashTable(code);
 }
 

@@ -61,7 +61,8 @@ void MakeMove(const Move& m) {
   const int n = position.ply, p = n + 1, s = position.sideToMove, o = 1 - s;
   const uint8_t piece = position.board[m.from];
 
-  // 1.-3. destination, text (re-used when the same move was made at this ply before), ply
+  // The destination, the move and its text (re-used when the same move was made at this ply
+  // before), and the new ply.
   position.lastToSquare = m.to;
   if (!(n < position.cachedPlies && SameMove(position.moveHistory[n], m))) {
     position.moveHistory[n] = m;
@@ -81,14 +82,14 @@ void MakeMove(const Move& m) {
   uint64_t key = position.hashKey[n];
   XorPiece(key, piece, m.from);
   XorPiece(key, piece, m.to);
-  // 8. a rook corner left or entered loses its right
+  // A rook corner left or entered loses its right.
   if (position.castlingRights[p]) {
     for (const RookCorner& corner : rookCorners)
       if ((m.from == corner.square || m.to == corner.square) && (position.castlingRights[p] & corner.right)) {
         position.castlingRights[p] &= uint8_t(~corner.right);
         key ^= zobrist.castlingHashTable[corner.colour][corner.side];
       }
-    // 9. a king move loses both rights of its side
+    // A king move loses both rights of its side.
     if (piece & King) {
       uint8_t rights = s == White ? (CastleWhiteShort | CastleWhiteLong) : (CastleBlackShort | CastleBlackLong);
       if (position.castlingRights[p] & rights & (CastleWhiteShort | CastleBlackShort))
@@ -117,15 +118,16 @@ void MakeMove(const Move& m) {
   position.hashKey[p] = key ^ zobrist.movedHash;
   if (searchMakesMoves) PrefetchKey(position.hashKey[p]);
 
-  // 4.-5. per-ply state carried over
+  // The ply of the last pawn move or capture, carried over unless this move is one.
   position.lastIrreversible[p] = ((piece & Pawn) || m.captured) ? uint16_t(p) : position.lastIrreversible[n];
 
-  // 6.-7. the mover leaves one square and reaches another
+  // The mover's table value: it leaves one square and reaches another.
   const int16_t* table = GetEvalTable(piece);
   position.positionalSum[s] = int16_t(position.positionalSum[s] + table[m.to] - table[m.from]);
   if (piece & King) position.kingSquare[s] = m.to;
 
-  // 10. capture
+  // A captured piece leaves the board, its list and its side's sums; en passant takes the pawn
+  // behind the destination.
   if (m.flags & MoveEnPassant) {
     int q = pawnPushes[o][m.to].single;
     position.material[o] -= terms.pieceValue[position.board[q]];
@@ -141,7 +143,7 @@ void MakeMove(const Move& m) {
     position.positionalSum[o] = int16_t(position.positionalSum[o] - (GetEvalTable(x)[m.to] + terms.exchangeBonus));
   }
 
-  // 11. the castling rook
+  // Castling moves the rook as well and earns the castling incentive.
   if (m.flags & MoveCastleShort) {
     int r = s == White ? h1 : h8, t = s == White ? f1 : f8;
     MoveRook(s, r, t);
@@ -154,7 +156,7 @@ void MakeMove(const Move& m) {
                                         terms.rookEvalTable[s][t]);
   }
 
-  // 12. promotion: the pawn becomes the new piece
+  // A promotion: the pawn becomes the new piece, with its value and table.
   if (m.flags & MovePromotion) {
     uint8_t np = m.promotion;
     position.material[s] += terms.pieceValue[np] - terms.pieceValue[piece];
@@ -164,7 +166,7 @@ void MakeMove(const Move& m) {
                                         terms.pawnEvalTable[s][m.to]);
   }
 
-  // 13. move the piece
+  // The piece moves on the board, in its list and in the bit sets.
   position.pieceBits[piece] ^= SquareBit(m.from);
   position.pieceBits[position.board[m.from]] ^= SquareBit(m.to);
   position.colourBits[s] ^= SquareBit(m.from) | SquareBit(m.to);
@@ -174,10 +176,10 @@ void MakeMove(const Move& m) {
   position.pieceList[s][position.pieceIndex[m.to]].square = m.to;
   position.pieceIndex[m.from] = 0;
 
-  // 14. en-passant square
+  // A double push leaves the square it passed over open to en passant.
   position.enPassantSquare[p] = (m.flags & MoveDoublePush) ? pawnPushes[s][m.from].single : uint16_t(NoSquare);
 
-  // 15. turn
+  // The other side is to move.
   position.sideToMove = uint8_t(o);
 }
 
@@ -187,7 +189,7 @@ void UnmakeMove() {
   position.lastToSquare = n == 0 ? 0 : position.moveHistory[n - 1].to;
   const int s = position.sideToMove = uint8_t(1 - position.sideToMove), o = 1 - s;
 
-  // 4.-5. move back
+  // The piece goes back to its origin on the board, in its list and in the bit sets.
   int i = position.pieceIndex[m.to];
   position.pieceList[s][i].square = m.from;
   position.pieceIndex[m.from] = uint8_t(i);
@@ -199,7 +201,7 @@ void UnmakeMove() {
   position.pieceBits[piece] ^= SquareBit(m.from) | SquareBit(m.to);
   position.colourBits[s] ^= SquareBit(m.from) | SquareBit(m.to);
 
-  // 6. promotion: the piece becomes a pawn again
+  // An undone promotion: the piece becomes a pawn again.
   if (m.flags & MovePromotion) {
     uint8_t pawn = uint8_t(s | Pawn);
     position.material[s] += terms.pieceValue[pawn] - terms.pieceValue[piece];
@@ -212,7 +214,7 @@ void UnmakeMove() {
     piece = pawn;
   }
 
-  // 7. the castling rook
+  // Castling: the rook goes back to its corner and the incentive comes off.
   if (m.flags & MoveCastleShort) {
     int r = s == White ? h1 : h8, t = s == White ? f1 : f8;
     MoveRook(s, t, r);
@@ -225,7 +227,7 @@ void UnmakeMove() {
                                         (CastleBonus(false) - terms.rookEvalTable[s][r] + terms.rookEvalTable[s][t]));
   }
 
-  // 8. the captured piece comes back at the end of its list
+  // A captured piece comes back, at the end of its list.
   if (m.flags & MoveEnPassant) {
     uint8_t x = m.captured;
     int q = pawnPushes[o][m.to].single;
@@ -243,7 +245,7 @@ void UnmakeMove() {
     position.positionalSum[o] = int16_t(position.positionalSum[o] + terms.exchangeBonus + GetEvalTable(x)[m.to]);
   }
 
-  // 9. the mover's table values
+  // The mover's table value, from its destination back to its origin.
   const int16_t* table = GetEvalTable(piece);
   position.positionalSum[s] = int16_t(position.positionalSum[s] - (table[m.to] - table[m.from]));
 }

@@ -2,18 +2,15 @@
 #include <cstdio>
 #include "board/generator.h"
 
-uint8_t checkCount;
-CheckInfo checkers[2];
-int16_t pinDirection[SquareCount];
-uint32_t generatorCalls;
-uint32_t movesGenerated;
+ChecksAndPins checksAndPins;
 
 using namespace gen;
 
 namespace {
 inline void RecordChecker(int square, int direction) {
-  if (checkCount < 2) checkers[checkCount] = {uint16_t(square), int16_t(direction)};
-  checkCount++;
+  if (checksAndPins.checkCount < 2)
+    checksAndPins.checkers[checksAndPins.checkCount] = {uint16_t(square), int16_t(direction)};
+  checksAndPins.checkCount++;
 }
 
 // The rays of the geometry tables, walked by stepping on the board itself: the off-board border
@@ -38,7 +35,7 @@ Move* SliderMoves(Move* p, int q, int s, int pin, uint64_t notOwn) {
 }
 
 Move* GeneratePawnMoves(Move* p, int q, uint64_t targets) {
-  const int s = position.sideToMove, pin = pinDirection[q];
+  const int s = position.sideToMove, pin = checksAndPins.pinDirection[q];
   if (pin == 0 || pin == 16 || pin == -16) {
     int f = pawnPushes[s][q].single;
     if (position.board[f] == Empty) {
@@ -60,31 +57,31 @@ Move* GeneratePawnMoves(Move* p, int q, uint64_t targets) {
 namespace {
 struct LineSteps {
   int8_t step[239];
-  LineSteps() : step{} {
-    for (int df = -7; df <= 7; df++)
-      for (int dr = -7; dr <= 7; dr++) {
-        if (df == 0 && dr == 0) continue;
-        if (df != 0 && dr != 0 && df != dr && df != -dr) continue;
-        int sf = df > 0 ? 1 : df < 0 ? -1 : 0, sr = dr > 0 ? 1 : dr < 0 ? -1 : 0;
-        step[16 * dr + df + 119] = int8_t(16 * sr + sf);
-      }
-  }
-} lineSteps;
-}  // namespace
+};
 
-// Squares given a pin direction by the last run; at most eight pieces can be pinned.
-uint8_t pinnedSquares[8];
-int pinnedCount = 0;
+constexpr LineSteps BuildLineSteps() {
+  LineSteps steps{};
+  for (int df = -7; df <= 7; df++)
+    for (int dr = -7; dr <= 7; dr++) {
+      if (df == 0 && dr == 0) continue;
+      if (df != 0 && dr != 0 && df != dr && df != -dr) continue;
+      const int sf = df > 0 ? 1 : df < 0 ? -1 : 0, sr = dr > 0 ? 1 : dr < 0 ? -1 : 0;
+      steps.step[16 * dr + df + 119] = int8_t(16 * sr + sf);
+    }
+  return steps;
+}
+constexpr LineSteps lineSteps = BuildLineSteps();
+}  // namespace
 
 // Looks only along the lines from the king on which an enemy slider of the right kind stands; the
 // checks and pins found are those of a scan of all eight rays.
 void FindChecksAndPins() {
   const int s = position.sideToMove, o = 1 - s, k0 = position.kingSquare[s];
-  checkCount = 0;
-  checkers[0].direction = checkers[1].direction = 0;
+  checksAndPins.checkCount = 0;
+  checksAndPins.checkers[0].direction = checksAndPins.checkers[1].direction = 0;
   // Only the pins of the last run can be non-zero: clearing them clears every own square.
-  for (int i = 0; i < pinnedCount; i++) pinDirection[pinnedSquares[i]] = 0;
-  pinnedCount = 0;
+  for (int i = 0; i < checksAndPins.pinnedCount; i++) checksAndPins.pinDirection[checksAndPins.pinnedSquares[i]] = 0;
+  checksAndPins.pinnedCount = 0;
   if (k0 == 0) return;
   const uint64_t occupied = Occupied(), queens = position.pieceBits[o | Queen];
   // Only the enemy sliders on one of the king's lines, each tested against the squares between.
@@ -98,15 +95,16 @@ void FindChecksAndPins() {
       RecordChecker(sq, lineSteps.step[sq - k0 + 119]);
     } else if (!(inside & (inside - 1)) && (inside & position.colourBits[s])) {
       const int t = SquareOfBit(__builtin_ctzll(inside));
-      pinDirection[t] = int16_t(lineSteps.step[sq - k0 + 119]);
-      pinnedSquares[pinnedCount++] = uint8_t(t);
+      checksAndPins.pinDirection[t] = int16_t(lineSteps.step[sq - k0 + 119]);
+      checksAndPins.pinnedSquares[checksAndPins.pinnedCount++] = uint8_t(t);
     }
   }
   // Two sliders giving check are listed in piece-list order, as a walk of the list finds them.
-  if (checkCount == 2 && position.pieceIndex[checkers[0].square] > position.pieceIndex[checkers[1].square]) {
-    const CheckInfo first = checkers[0];
-    checkers[0] = checkers[1];
-    checkers[1] = first;
+  if (checksAndPins.checkCount == 2 &&
+      position.pieceIndex[checksAndPins.checkers[0].square] > position.pieceIndex[checksAndPins.checkers[1].square]) {
+    const CheckInfo first = checksAndPins.checkers[0];
+    checksAndPins.checkers[0] = checksAndPins.checkers[1];
+    checksAndPins.checkers[1] = first;
   }
   // Knight and pawn checks are rare: one test each finds there are none.
   const uint8_t enemyKnight = uint8_t(o | Knight), enemyPawn = uint8_t(o | Pawn);
@@ -122,7 +120,7 @@ void FindChecksAndPins() {
 
 // Captures of one pawn: both diagonals the pin allows, en passant with the rank test.
 Move* gen::PawnCapturesOnto(Move* p, int q) {
-  const int s = position.sideToMove, o = 1 - s, pin = pinDirection[q];
+  const int s = position.sideToMove, o = 1 - s, pin = checksAndPins.pinDirection[q];
   for (int c = 0; c < 2; c++) {
     if (!MayMoveAlong(pin, pawnCaptureDirections[s][c])) continue;
     int t = pawnCaptures[s][q][c];
@@ -158,7 +156,7 @@ Move* gen::PawnCapturesOnto(Move* p, int q) {
 
 Move* gen::GenerateKingMoves(Move* p, int q) {
   const int s = position.sideToMove, o = 1 - s;
-  const int dir0 = checkers[0].direction, dir1 = checkers[1].direction;
+  const int dir0 = checksAndPins.checkers[0].direction, dir1 = checksAndPins.checkers[1].direction;
   // Without the king, so that squares behind it on a checking line count as attacked.
   const uint64_t occupied = Occupied() & ~SquareBit(position.kingSquare[s]);
   // rookDirections, then bishopDirections, as constants in an unrolled loop; a step off the board
@@ -178,7 +176,7 @@ Move* gen::GenerateKingMoves(Move* p, int q) {
       }
     }
   }
-  if (checkCount == 0) {
+  if (checksAndPins.checkCount == 0) {
     const uint8_t rights = position.castlingRights[position.ply];
     const int base = s == White ? 0 : 112;  // e1 -> e8
     if ((rights & (s == White ? CastleWhiteShort : CastleBlackShort)) && position.board[f1 + base] == Empty &&
@@ -198,7 +196,7 @@ Move* gen::PawnCapturesChecker(Move* p, const CheckInfo& c) {
   const uint8_t ownPawn = uint8_t(s | Pawn), x = position.board[e];
   for (int i = 0; i < 2; i++) {
     int t = pawnCaptures[o][e][i], step = pawnCaptureDirections[o][i];
-    if (t && position.board[t] == ownPawn && MayMoveAlong(pinDirection[t], step)) {
+    if (t && position.board[t] == ownPawn && MayMoveAlong(checksAndPins.pinDirection[t], step)) {
       if (RankOf(t) == PromotionRank(s))
         p = AddPromotions(p, s, t, e, x);
       else
@@ -208,7 +206,7 @@ Move* gen::PawnCapturesChecker(Move* p, const CheckInfo& c) {
   const int behind = e + (s == White ? 16 : -16);
   if (position.enPassantSquare[position.ply] == behind) {
     for (int side : {e + 1, e - 1})
-      if (position.board[side] == ownPawn && MayMoveAlong(pinDirection[side], behind - side))
+      if (position.board[side] == ownPawn && MayMoveAlong(checksAndPins.pinDirection[side], behind - side))
         p = Add(p, side, behind, x, 0, MoveEnPassant | MoveCapture);
   }
   return p;
@@ -221,7 +219,7 @@ Move* gen::CaptureChecker(Move* p, const CheckInfo& c) {
   const uint8_t ownKnight = uint8_t(s | Knight);
   for (int i = 0; i < 8 && knightTargets[e][i]; i++) {
     int t = knightTargets[e][i];
-    if (position.board[t] == ownKnight && pinDirection[t] == 0) p = Add(p, t, e, x, 0, MoveCapture);
+    if (position.board[t] == ownKnight && checksAndPins.pinDirection[t] == 0) p = Add(p, t, e, x, 0, MoveCapture);
   }
   for (int pass = 0; pass < 2; pass++) {
     const uint8_t slider = uint8_t(s | (pass == 0 ? Bishop : Rook)), queen = uint8_t(s | Queen);
@@ -229,7 +227,8 @@ Move* gen::CaptureChecker(Move* p, const CheckInfo& c) {
       int step = pass == 0 ? bishopDirections[k] : rookDirections[k];
       if (step == -c.direction) continue;
       int t = FirstOccupiedOnRay(e, pass == 0 ? 4 + k : k, step);
-      if (t && (position.board[t] == slider || position.board[t] == queen) && MayMoveAlong(pinDirection[t], step))
+      if (t && (position.board[t] == slider || position.board[t] == queen) &&
+          MayMoveAlong(checksAndPins.pinDirection[t], step))
         p = Add(p, t, e, x, 0, MoveCapture);
     }
   }
@@ -241,7 +240,7 @@ Move* gen::BlockCheck(Move* p, const CheckInfo& c) {
   const uint8_t ownPawn = uint8_t(s | Pawn), ownKnight = uint8_t(s | Knight), ownQueen = uint8_t(s | Queen);
   const int thirdRank = s == White ? 3 : 6;
   for (int b = k0 + d; b != c.square; b += d) {
-    // 1. a pawn push onto b, single or double
+    // A pawn push onto b, single or double.
     int r = pawnPushes[o][b].single, candidate = r;
     bool isDouble = false;
     if (position.board[r] == Empty && RankOf(r) == thirdRank) {
@@ -249,7 +248,7 @@ Move* gen::BlockCheck(Move* p, const CheckInfo& c) {
       isDouble = true;
     }
     if (position.board[candidate] == ownPawn) {
-      int pin = pinDirection[candidate];
+      int pin = checksAndPins.pinDirection[candidate];
       if (pin == 0 || pin == 16 || pin == -16) {
         if (RankOf(candidate) == PromotionRank(s))
           p = AddPromotions(p, s, candidate, b, 0);
@@ -257,18 +256,19 @@ Move* gen::BlockCheck(Move* p, const CheckInfo& c) {
           p = Add(p, candidate, b, 0, 0, isDouble ? MoveDoublePush : 0);
       }
     }
-    // 2. knights
+    // A knight jump onto b.
     for (int i = 0; i < 8 && knightTargets[b][i]; i++) {
       int t = knightTargets[b][i];
-      if (position.board[t] == ownKnight && pinDirection[t] == 0) p = Add(p, t, b, 0, 0, 0);
+      if (position.board[t] == ownKnight && checksAndPins.pinDirection[t] == 0) p = Add(p, t, b, 0, 0, 0);
     }
-    // 3.-4. sliders
+    // A bishop, rook or queen sliding onto b.
     for (int pass = 0; pass < 2; pass++) {
       const uint8_t slider = uint8_t(s | (pass == 0 ? Bishop : Rook));
       for (int k = 0; k < 4; k++) {
         int step = pass == 0 ? bishopDirections[k] : rookDirections[k];
         int t = FirstOccupiedOnRay(b, pass == 0 ? 4 + k : k, step);
-        if (t && (position.board[t] == slider || position.board[t] == ownQueen) && MayMoveAlong(pinDirection[t], step))
+        if (t && (position.board[t] == slider || position.board[t] == ownQueen) &&
+            MayMoveAlong(checksAndPins.pinDirection[t], step))
           p = Add(p, t, b, 0, 0, 0);
       }
     }
@@ -279,9 +279,11 @@ Move* gen::BlockCheck(Move* p, const CheckInfo& c) {
 // Evasions with one or two checkers, in the order the search expects.
 Move* gen::GenerateEvasions(Move* p) {
   const int k0 = position.kingSquare[position.sideToMove];
-  if (checkCount == 1) {
-    p = CaptureChecker(p, checkers[0]);
-    if (checkers[0].direction != 0 && k0 + checkers[0].direction != checkers[0].square) p = BlockCheck(p, checkers[0]);
+  if (checksAndPins.checkCount == 1) {
+    p = CaptureChecker(p, checksAndPins.checkers[0]);
+    if (checksAndPins.checkers[0].direction != 0 &&
+        k0 + checksAndPins.checkers[0].direction != checksAndPins.checkers[0].square)
+      p = BlockCheck(p, checksAndPins.checkers[0]);
   }
   p = GenerateKingMoves(p, k0);
   return p;
@@ -291,7 +293,7 @@ void gen::FinishList(Move* buf, int n, Move*& list, int& count) {
   count = n;
   if (n > 0) {
     list = buf;
-    liveMoveLists++;
+    moveCounters.liveMoveLists++;
   } else {
     ReturnMoveBlock(buf);
   }
@@ -299,15 +301,15 @@ void gen::FinishList(Move* buf, int n, Move*& list, int& count) {
 
 void GenerateMoves(Move*& list, int& count) {
   FindChecksAndPins();
-  if (checkCount > 2) {
-    Say("Error (times in check): %d\n", checkCount);
+  if (checksAndPins.checkCount > 2) {
+    Say("Error (times in check): %d\n", checksAndPins.checkCount);
     count = 0;
     return;
   }
   const int s = position.sideToMove;
   Move* const buf = AllocateMoveBlock();
   Move* p = buf;
-  if (checkCount == 0) {
+  if (checksAndPins.checkCount == 0) {
     // Read once: the stores of move records make the compiler load every global again.
     const uint64_t pawnTargets = PawnTargets(), notOwn = ~position.colourBits[s];
     for (int i = 0; i < position.pieceCount[s]; i++) {
@@ -316,7 +318,7 @@ void GenerateMoves(Move*& list, int& count) {
       if (code & Pawn) {
         p = GeneratePawnMoves(p, q, pawnTargets);
       } else if (code & Knight) {
-        if (pinDirection[q]) continue;
+        if (checksAndPins.pinDirection[q]) continue;
         for (int j = 0; j < 8 && knightTargets[q][j]; j++) {
           int t = knightTargets[q][j];
           uint8_t target = position.board[t];
@@ -328,16 +330,16 @@ void GenerateMoves(Move*& list, int& count) {
       } else if (code & King) {
         p = GenerateKingMoves(p, q);
       } else {
-        if (code & (Bishop | Queen)) p = SliderMoves<true>(p, q, s, pinDirection[q], notOwn);
-        if (code & (Rook | Queen)) p = SliderMoves<false>(p, q, s, pinDirection[q], notOwn);
+        if (code & (Bishop | Queen)) p = SliderMoves<true>(p, q, s, checksAndPins.pinDirection[q], notOwn);
+        if (code & (Rook | Queen)) p = SliderMoves<false>(p, q, s, checksAndPins.pinDirection[q], notOwn);
       }
     }
   } else {
     p = GenerateEvasions(p);
   }
   FinishList(buf, int(p - buf), list, count);
-  generatorCalls++;
-  movesGenerated += uint32_t(count);
+  moveCounters.generatorCalls++;
+  moveCounters.movesGenerated += uint32_t(count);
 }
 
 bool IsAttacked(int t, int colour) { return AttackedThrough(t, colour, Occupied()); }

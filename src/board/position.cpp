@@ -16,8 +16,7 @@ const int16_t* BadEvalTable(uint8_t code) {
   return zeroTable;
 }
 
-uint16_t liveMoveLists;
-uint16_t livePathMoves;
+MoveCounters moveCounters;
 
 void ClearBoard() {
   for (int s = 0; s < BoardSize; s++) position.board[s] = OffBoard;
@@ -83,8 +82,8 @@ void InitBoard() {
 }
 
 void ResetAllocationCounters() {
-  liveMoveLists = 0;
-  livePathMoves = 0;
+  moveCounters.liveMoveLists = 0;
+  moveCounters.livePathMoves = 0;
 }
 
 void SetSideToMove(int colour) {
@@ -179,7 +178,7 @@ void ReturnMoveBlock(Move* block) {
 
 void ReleaseMoveList(Move* list) {
   ReturnMoveBlock(list);
-  liveMoveLists--;
+  moveCounters.liveMoveLists--;
 }
 
 // --- consistency check --------------------------------------------------------

@@ -35,7 +35,7 @@ bool EnPassantIsLegal(int q, int t) {
 }
 
 bool PawnCanMove(int q, int s) {
-  const int pin = pinDirection[q];
+  const int pin = checksAndPins.pinDirection[q];
   if ((pin == 0 || pin == 16 || pin == -16) && position.board[pawnPushes[s][q].single] == Empty) return true;
   for (int c = 0; c < 2; c++) {
     int t = pawnCaptures[s][q][c];
@@ -47,7 +47,7 @@ bool PawnCanMove(int q, int s) {
 }
 
 bool SliderCanMove(int q, int s, bool diagonal) {
-  const int pin = pinDirection[q];
+  const int pin = checksAndPins.pinDirection[q];
   for (int k = 0; k < 4; k++) {
     int step = diagonal ? bishopDirections[k] : rookDirections[k];
     if (MayMoveAlong(pin, step) && FreeOrEnemy(diagonal ? diagonalRays[q][k][0] : straightRays[q][k][0], s))
@@ -65,7 +65,7 @@ bool AnyMoveWithoutCheck() {
     if (code & Pawn) {
       if (PawnCanMove(q, s)) return true;
     } else if (code & Knight) {
-      if (pinDirection[q]) continue;
+      if (checksAndPins.pinDirection[q]) continue;
       for (int j = 0; j < 8 && knightTargets[q][j]; j++)
         if (FreeOrEnemy(knightTargets[q][j], s)) return true;
     } else if (code & King) {
@@ -84,13 +84,13 @@ bool SliderReaches(int c, int s) {
   for (int k = 0; k < 4; k++) {
     int t = gen::FirstOccupiedOnRay(c, 4 + k, bishopDirections[k]);
     if (t && (position.board[t] == bishop || position.board[t] == queen) &&
-        MayMoveAlong(pinDirection[t], bishopDirections[k]))
+        MayMoveAlong(checksAndPins.pinDirection[t], bishopDirections[k]))
       return true;
   }
   for (int k = 0; k < 4; k++) {
     int t = gen::FirstOccupiedOnRay(c, k, rookDirections[k]);
     if (t && (position.board[t] == rook || position.board[t] == queen) &&
-        MayMoveAlong(pinDirection[t], rookDirections[k]))
+        MayMoveAlong(checksAndPins.pinDirection[t], rookDirections[k]))
       return true;
   }
   return false;
@@ -99,22 +99,24 @@ bool SliderReaches(int c, int s) {
 bool KnightReaches(int c, int s) {
   const uint8_t knight = uint8_t(s | Knight);
   for (int i = 0; i < 8 && knightTargets[c][i]; i++)
-    if (position.board[knightTargets[c][i]] == knight && pinDirection[knightTargets[c][i]] == 0) return true;
+    if (position.board[knightTargets[c][i]] == knight && checksAndPins.pinDirection[knightTargets[c][i]] == 0)
+      return true;
   return false;
 }
 
 // One checker: capture it, take it en passant, block its line, or step aside.
 bool AnyEvasion() {
   const int s = position.sideToMove, o = 1 - s, k = position.kingSquare[s];
-  const int c = checkers[0].square, d = checkers[0].direction;
+  const int c = checksAndPins.checkers[0].square, d = checksAndPins.checkers[0].direction;
   const uint8_t ownPawn = uint8_t(s | Pawn);
   for (int i = 0; i < 2; i++) {
     int t = pawnCaptures[o][c][i];
-    if (t && position.board[t] == ownPawn && MayMoveAlong(pinDirection[t], pawnCaptureDirections[o][i])) return true;
+    if (t && position.board[t] == ownPawn && MayMoveAlong(checksAndPins.pinDirection[t], pawnCaptureDirections[o][i]))
+      return true;
   }
   if (position.enPassantSquare[position.ply] == c + (s == White ? 16 : -16))
     for (int side : {c + 1, c - 1})
-      if (position.board[side] == ownPawn && pinDirection[side] == 0) return true;
+      if (position.board[side] == ownPawn && checksAndPins.pinDirection[side] == 0) return true;
   if (KnightReaches(c, s)) return true;
   if (SliderReaches(c, s)) return true;
   if (d != 0 && k + d != c && CanInterpose()) return true;
@@ -129,7 +131,7 @@ int KingCanMove(int k) {
   // Only whether some step is safe counts, so the squares not held by its own side go in bit order.
   for (uint64_t steps = kingBits[k] & ~position.colourBits[s]; steps && !result; steps &= steps - 1)
     result = !gen::AttackedThrough(SquareOfBit(__builtin_ctzll(steps)), o, occupied);
-  if (!result && checkCount == 0) {
+  if (!result && checksAndPins.checkCount == 0) {
     const uint8_t rights = position.castlingRights[position.ply];
     const int base = s == White ? 0 : 112;
     if ((rights & (s == White ? CastleWhiteShort : CastleBlackShort)) && position.board[f1 + base] == Empty &&
@@ -145,17 +147,18 @@ int KingCanMove(int k) {
 }
 
 int CanInterpose() {
-  const int s = position.sideToMove, k = position.kingSquare[s], c = checkers[0].square, d = checkers[0].direction;
+  const int s = position.sideToMove, k = position.kingSquare[s], c = checksAndPins.checkers[0].square,
+            d = checksAndPins.checkers[0].direction;
   const uint8_t ownPawn = uint8_t(s | Pawn);
   const int back = s == White ? -16 : 16, thirdRank = s == White ? 3 : 6;
   for (int sq = k + d; sq != c; sq += d) {
     int behind = sq + back;
     if (position.board[behind] == ownPawn) {
-      int pin = pinDirection[behind];
+      int pin = checksAndPins.pinDirection[behind];
       if (pin == 0 || pin == 16 || pin == -16) return 1;
     } else if (position.board[behind] == Empty && RankOf(behind) == thirdRank &&
                position.board[behind + back] == ownPawn) {
-      int pin = pinDirection[behind + back];
+      int pin = checksAndPins.pinDirection[behind + back];
       if (pin == 0 || pin == 16 || pin == -16) return 1;
     }
     if (KnightReaches(sq, s)) return 1;
@@ -171,9 +174,9 @@ int16_t StaticBalance() {
 
 bool SideToMoveCanMove() {
   FindChecksAndPins();
-  if (checkCount == 0) return AnyMoveWithoutCheck();
-  if (checkCount == 1) return AnyEvasion();
-  if (checkCount == 2) return KingCanMove(position.kingSquare[position.sideToMove]);
-  Say("Error (times in check): %d\n", checkCount);
+  if (checksAndPins.checkCount == 0) return AnyMoveWithoutCheck();
+  if (checksAndPins.checkCount == 1) return AnyEvasion();
+  if (checksAndPins.checkCount == 2) return KingCanMove(position.kingSquare[position.sideToMove]);
+  Say("Error (times in check): %d\n", checksAndPins.checkCount);
   return false;
 }

@@ -11,15 +11,12 @@ void AfterBoardCleared() {
   ClearHistoryTable();
 }
 
-// The geometry tables are built from the empty board, and piece values come before the pieces.
+// Piece values come before the pieces.
 void SetUpBoardAndTables() {
   ClearBoard();
-  InitMoveTables();
-  InitPieceChars();
   SetPieceValues();
   ResetAllocationCounters();
   InitBoard();
-  InitSquareTables();
   ScaleEvalTables();
 }
 

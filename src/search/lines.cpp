@@ -15,7 +15,7 @@ PathMove* AllocateElement() {
     e = static_cast<PathMove*>(malloc(sizeof(PathMove)));
     if (!e) FatalOutOfMemory();
   }
-  livePathMoves++;
+  moveCounters.livePathMoves++;
   return e;
 }
 }  // namespace
@@ -33,7 +33,7 @@ void FreePath(PathMove* e) {
     PathMove* next = e->next;
     e->next = freeElements;
     freeElements = e;
-    livePathMoves--;
+    moveCounters.livePathMoves--;
     e = next;
   }
 }

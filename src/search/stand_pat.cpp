@@ -19,8 +19,9 @@ int16_t StandPat(int ttDepth, int16_t ttValueArg, uint8_t ttFlag, uint32_t ttSiz
     }
   }
   // Mate, stalemate, or a check the caller must answer by search.
-  if (!canMove) return checkCount ? int16_t(int(position.ply) - int(searchState.startPly) - MateScore) : int16_t(0);
-  if (checkCount) return int16_t(-ScoreInfinity);
+  if (!canMove)
+    return checksAndPins.checkCount ? int16_t(int(position.ply) - int(searchState.startPly) - MateScore) : int16_t(0);
+  if (checksAndPins.checkCount) return int16_t(-ScoreInfinity);
   // Material and position, narrowed by a stored bound.
   int16_t score = StaticBalance();
   if (tableOptions.value && ttDepth != -1) {

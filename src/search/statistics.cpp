@@ -25,6 +25,7 @@ void PrintTableStatistics() {
 }
 
 void PrintGeneratorStatistics() {
-  Say("# %lu moves in %lu times (%5.2f)\n", (unsigned long)movesGenerated, (unsigned long)generatorCalls,
-      generatorCalls ? double(movesGenerated) / generatorCalls : 0.0);
+  Say("# %lu moves in %lu times (%5.2f)\n", (unsigned long)moveCounters.movesGenerated,
+      (unsigned long)moveCounters.generatorCalls,
+      moveCounters.generatorCalls ? double(moveCounters.movesGenerated) / moveCounters.generatorCalls : 0.0);
 }

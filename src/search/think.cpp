@@ -202,7 +202,7 @@ SearchResult Think(const SearchLimits& limits, const SearchReporter* reporter) {
   searchState.limits = limits;
   searchState.reporter = reporter;
   StartClock();
-  movesGenerated = generatorCalls = 0;
+  moveCounters.movesGenerated = moveCounters.generatorCalls = 0;
   searchState.shortestMateFound = false;
   searchState.searchAborted = searchState.searchInterrupted = searchState.moveNowRequested = false;
   searchState.stopSearch = false;

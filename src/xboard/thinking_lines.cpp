@@ -1,33 +1,27 @@
 // xboard/thinking_lines.cpp — the xboard form of what a search reports: thinking lines and mate announcements.
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include "search/search.h"
 #include "xboard/xboard.h"
 
 namespace {
-// What the SAN walk changes beyond the position: the generator's check and pin analysis and counters.
+// What the SAN walk changes beyond the position: the generator's check and pin analysis (with the
+// list of pinned squares, so that the next analysis clears the pins put back) and counters.
 struct GeneratorState {
-  uint8_t checkCount;
-  CheckInfo checkers[2];
-  int16_t pinDirection[SquareCount];
+  ChecksAndPins checks;
   uint32_t generatorCalls, movesGenerated;
 };
 
 void SaveGenerator(GeneratorState& g) {
-  g.checkCount = checkCount;
-  memcpy(g.checkers, checkers, sizeof(checkers));
-  memcpy(g.pinDirection, pinDirection, sizeof(pinDirection));
-  g.generatorCalls = generatorCalls;
-  g.movesGenerated = movesGenerated;
+  g.checks = checksAndPins;
+  g.generatorCalls = moveCounters.generatorCalls;
+  g.movesGenerated = moveCounters.movesGenerated;
 }
 
 void RestoreGenerator(const GeneratorState& g) {
-  checkCount = g.checkCount;
-  memcpy(checkers, g.checkers, sizeof(checkers));
-  memcpy(pinDirection, g.pinDirection, sizeof(pinDirection));
-  generatorCalls = g.generatorCalls;
-  movesGenerated = g.movesGenerated;
+  checksAndPins = g.checks;
+  moveCounters.generatorCalls = g.generatorCalls;
+  moveCounters.movesGenerated = g.movesGenerated;
 }
 
 // The moves of a line in SAN, separated by blanks, played out from the root of the search. A

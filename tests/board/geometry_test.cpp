@@ -1,4 +1,4 @@
-// tests/board/geometry_test.cpp — knight targets, rays, pawn steps, square conversions and piece characters.
+// tests/board/geometry_test.cpp — knight targets, rays, pawn steps, bit sets, square conversions and piece characters.
 #include <gtest/gtest.h>
 #include <vector>
 #include "board/board.h"
@@ -72,6 +72,48 @@ TEST_F(Geometry, PawnPushesAndCaptures) {
   for (int file = 1; file <= 8; file++) {
     EXPECT_EQ(Entries(pawnCaptures[White][SquareOf(file, 8)]), (std::vector<int>{0, 0}));
     EXPECT_EQ(Entries(pawnCaptures[Black][SquareOf(file, 1)]), (std::vector<int>{0, 0}));
+  }
+}
+
+// The bit sets, derived here from files and ranks alone: knight and king neighbours, the
+// first steps of sliders, the lines and rays, pawn attackers and the squares between two squares.
+TEST_F(Geometry, BitSetsMatchFilesAndRanks) {
+  auto sign = [](int d) { return (d > 0) - (d < 0); };
+  for (int a = 0; a < 64; a++) {
+    const int s = SquareOfBit(a), file = FileOf(s), rank = RankOf(s);
+    uint64_t knight = 0, king = 0, diagonal = 0, straight = 0, pawnBy[2] = {0, 0};
+    for (int b = 0; b < 64; b++) {
+      const int t = SquareOfBit(b), df = FileOf(t) - file, dr = RankOf(t) - rank;
+      const int adf = df < 0 ? -df : df, adr = dr < 0 ? -dr : dr;
+      const uint64_t bit = uint64_t(1) << b;
+      if (adf * adr == 2) knight |= bit;
+      if (a != b && adf <= 1 && adr <= 1) king |= bit;
+      if (a != b && adf == adr) diagonal |= bit;
+      if (a != b && (df == 0 || dr == 0)) straight |= bit;
+      // A pawn attacks the two squares diagonally ahead of it.
+      if (adf == 1 && dr == -1) pawnBy[White] |= bit;
+      if (adf == 1 && dr == 1) pawnBy[Black] |= bit;
+      uint64_t between = 0;
+      if (a != b && (adf == adr || df == 0 || dr == 0))
+        for (int u = s + 16 * sign(dr) + sign(df); u != t; u += 16 * sign(dr) + sign(df)) between |= SquareBit(u);
+      ASSERT_EQ(betweenBits[a][b], between) << "squares " << s << " and " << t;
+    }
+    EXPECT_EQ(knightBits[s], knight) << s;
+    EXPECT_EQ(kingBits[s], king) << s;
+    EXPECT_EQ(diagonalLineBits[s], diagonal) << s;
+    EXPECT_EQ(straightLineBits[s], straight) << s;
+    EXPECT_EQ(pawnAttackerBits[White][s], pawnBy[White]) << s;
+    EXPECT_EQ(pawnAttackerBits[Black][s], pawnBy[Black]) << s;
+    EXPECT_EQ(sliderStepBits[Bishop >> 3][s], king & diagonal) << s;
+    EXPECT_EQ(sliderStepBits[Rook >> 3][s], king & straight) << s;
+    EXPECT_EQ(sliderStepBits[Queen >> 3][s], king) << s;
+    for (int k = 0; k < 4; k++) {
+      uint64_t straightRay = 0, diagonalRay = 0;
+      for (const uint16_t* t = straightRays[s][k]; *t; ++t) straightRay |= SquareBit(*t);
+      for (const uint16_t* t = diagonalRays[s][k]; *t; ++t) diagonalRay |= SquareBit(*t);
+      EXPECT_EQ(rayBits[s][k], straightRay) << s;
+      EXPECT_EQ(rayBits[s][4 + k], diagonalRay) << s;
+    }
   }
 }
 

@@ -167,7 +167,7 @@ void Walk(int depth, int sumOffset[2], std::vector<std::string>& path) {
 
   // The quiescence generator reads the check and pin analysis as it stands.
   FindChecksAndPins();
-  const bool inCheck = checkCount > 0;
+  const bool inCheck = checksAndPins.checkCount > 0;
   Move* clist = untouched;
   int cn = 0;
   GenerateCaptures(clist, cn);
@@ -270,7 +270,7 @@ TEST(MakeUnmake, EveryNodeOfPerftTreesRoundTrips) {
     int offset[2] = {0, 0};
     std::vector<std::string> path;
     Walk(row.depth, offset, path);
-    EXPECT_EQ(liveMoveLists, 0);
+    EXPECT_EQ(moveCounters.liveMoveLists, 0);
     if (HasFailure()) return;
   }
 }

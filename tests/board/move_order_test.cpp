@@ -68,15 +68,15 @@ TEST(MoveOrder, QuiescencePromotionPushesInTheSameOrder) {
 
 TEST(MoveOrder, NoLegalMoveReturnsZeroAndLeavesTheListPointer) {
   SetUpFen("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
-  const uint32_t calls = generatorCalls;
+  const uint32_t calls = moveCounters.generatorCalls;
   Move sentinel[1];
   Move* list = sentinel;
   int n = -1;
   GenerateMoves(list, n);
   EXPECT_EQ(n, 0);
   EXPECT_EQ(list, sentinel);
-  EXPECT_EQ(liveMoveLists, 0);
-  EXPECT_EQ(generatorCalls, calls + 1) << "an empty result still counts as a call";
+  EXPECT_EQ(moveCounters.liveMoveLists, 0);
+  EXPECT_EQ(moveCounters.generatorCalls, calls + 1) << "an empty result still counts as a call";
 }
 
 TEST(MoveOrder, MoreThanTwoCheckersIsReportedWithoutMoves) {

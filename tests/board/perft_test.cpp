@@ -71,9 +71,9 @@ void RunSuiteRows(const std::vector<SuiteRow>& rows) {
     SCOPED_TRACE(entry.fen + " depth " + std::to_string(row.depth));
     ASSERT_TRUE(entry.counts.count(row.depth));
     SetUpFen(entry.fen.c_str());
-    const uint16_t listsBefore = liveMoveLists;
+    const uint16_t listsBefore = moveCounters.liveMoveLists;
     EXPECT_EQ(Perft(row.depth), entry.counts.at(row.depth));
-    EXPECT_EQ(liveMoveLists, listsBefore) << "a move list was not released";
+    EXPECT_EQ(moveCounters.liveMoveLists, listsBefore) << "a move list was not released";
     EXPECT_EQ(position.ply, 0);
   }
 }

@@ -141,7 +141,7 @@ void Agree(int depth, std::vector<std::string>& path) {
   uint8_t before[BoardSize];
   memcpy(before, position.board, sizeof(position.board));
   const int16_t score = EvaluateWithoutTable();
-  const bool inCheck = checkCount > 0;
+  const bool inCheck = checksAndPins.checkCount > 0;
   std::string where;
   for (const std::string& m : path) where += " " + m;
 
@@ -160,12 +160,14 @@ void Agree(int depth, std::vector<std::string>& path) {
   const int k = position.kingSquare[s];
   for (const Move& m : moves) {
     kingMove |= m.from == k;
-    if (checkCount == 1 && checkers[0].direction && m.from != k && !m.captured)
-      for (int b = k + checkers[0].direction; b != checkers[0].square; b += checkers[0].direction)
+    if (checksAndPins.checkCount == 1 && checksAndPins.checkers[0].direction && m.from != k && !m.captured)
+      for (int b = k + checksAndPins.checkers[0].direction; b != checksAndPins.checkers[0].square;
+           b += checksAndPins.checkers[0].direction)
         interposition |= m.to == b;
   }
   ASSERT_EQ(KingCanMove(k), int(kingMove)) << where;
-  if (checkCount == 1 && checkers[0].direction && k + checkers[0].direction != checkers[0].square) {
+  if (checksAndPins.checkCount == 1 && checksAndPins.checkers[0].direction &&
+      k + checksAndPins.checkers[0].direction != checksAndPins.checkers[0].square) {
     ASSERT_EQ(CanInterpose(), int(interposition)) << where;
   }
 

@@ -49,14 +49,14 @@ TEST_F(AlphaBetaTest, RepeatedPositionScoresZeroWithoutSearch) {
 
   for (const char* m : {"g1f3", "g8f6", "f3g1", "f6g8"}) Play(m);
   StartSearchHere();
-  const uint32_t calls = generatorCalls;
-  const uint16_t elements = livePathMoves;
+  const uint32_t calls = moveCounters.generatorCalls;
+  const uint16_t elements = moveCounters.livePathMoves;
   EXPECT_EQ(Search(4), 0);
   EXPECT_EQ(searchState.nodeCount, 1u);
   EXPECT_EQ(searchState.leafNodes, 1u);
-  EXPECT_EQ(generatorCalls, calls);
+  EXPECT_EQ(moveCounters.generatorCalls, calls);
   EXPECT_EQ(lastLine, "");
-  EXPECT_EQ(livePathMoves, elements);
+  EXPECT_EQ(moveCounters.livePathMoves, elements);
 
   // Two plies on, the side to move meets the other side's position only: no repetition yet.
   SetUpFen(kQueenUp);
@@ -133,17 +133,17 @@ TEST_F(AlphaBetaTest, ExactTableEntryCutsTheNodeOffWithItsMove) {
   const Move stored = FindMove("e2e4");
   tableStats.reads = tableStats.hits = tableStats.writes = 0;
   StoreTransTable(6, 1, stored, 321, 5000);
-  const uint32_t calls = generatorCalls;
+  const uint32_t calls = moveCounters.generatorCalls;
   EXPECT_EQ(Search(4), 321);
-  EXPECT_EQ(generatorCalls, calls);
+  EXPECT_EQ(moveCounters.generatorCalls, calls);
   EXPECT_EQ(lastLine, std::string(" e2-e4 "));
 
   // An upper bound at or below alpha cuts off too; one above alpha does not.
   StoreTransTable(6, 2, stored, -50, 5000);
   EXPECT_EQ(Search(4, -50, 100), -50);
-  EXPECT_EQ(generatorCalls, calls);
+  EXPECT_EQ(moveCounters.generatorCalls, calls);
   Search(4, -60, 100);
-  EXPECT_GT(generatorCalls, calls);
+  EXPECT_GT(moveCounters.generatorCalls, calls);
 }
 
 TEST_F(AlphaBetaTest, ImplausibleTableMoveIsReportedAndIgnored) {

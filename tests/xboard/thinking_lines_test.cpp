@@ -47,12 +47,12 @@ class OutputTest : public ::testing::Test {
     positionEdited = 0;
     analyzeMode = 0;
     searchState.shortestMateFound = false;
-    elementsBefore = livePathMoves;
+    elementsBefore = moveCounters.livePathMoves;
   }
   void TearDown() override {
     FreePath(searchState.rootLines[0]);
     searchState.rootLines[0] = nullptr;
-    EXPECT_EQ(livePathMoves, elementsBefore);
+    EXPECT_EQ(moveCounters.livePathMoves, elementsBefore);
     showThinking = 0;
     icsMode = 0;
     positionEdited = 0;
@@ -127,17 +127,35 @@ TEST_F(OutputTest, ALineReportedInsideTheSearchLeavesThePositionAsItWas) {
   MakeMove(line->move);
   const uint64_t key = position.hashKey[position.ply];
   FindChecksAndPins();
-  const uint8_t checks = checkCount;
-  const uint32_t calls = generatorCalls, generated = movesGenerated;
+  const uint8_t checks = checksAndPins.checkCount;
+  const uint32_t calls = moveCounters.generatorCalls, generated = moveCounters.movesGenerated;
   PrintLine(7, 9999, 50, line);
   ExpectLine([](const std::string& t) { return " 7 100001 " + t + " 50 e4 e5 Qh5 Nc6 Bc4 Nf6 Qxf7#\n"; });
   EXPECT_EQ(position.ply, searchState.startPly + 1);
   EXPECT_EQ(position.hashKey[position.ply], key);
-  EXPECT_EQ(checkCount, checks);
-  EXPECT_EQ(generatorCalls, calls);
-  EXPECT_EQ(movesGenerated, generated);
+  EXPECT_EQ(checksAndPins.checkCount, checks);
+  EXPECT_EQ(moveCounters.generatorCalls, calls);
+  EXPECT_EQ(moveCounters.movesGenerated, generated);
   EXPECT_TRUE(PositionIsConsistent());
   UnmakeMove();
+}
+
+// The walk finds checks and pins of its own; once the analysis is put back, a pin of the root must
+// not outlive it into the next position.
+TEST_F(OutputTest, APinOfTheReportedPositionDoesNotOutliveIt) {
+  ASSERT_TRUE(SetupFen("4r1k1/8/8/8/8/8/4N3/4K3 w - - 0 1"));  // the knight on e2 is pinned
+  searchState.startPly = position.ply;
+  PathMove* line = Line({"e1d1", "g8h8"});
+  FindChecksAndPins();
+  ASSERT_NE(checksAndPins.pinDirection[SquareOf(5, 2)], 0);
+  PrintLine(2, 0, 1, line);
+  ExpectLine([](const std::string& t) { return " 2 0 " + t + " 1 Kd1 Kh8\n"; });
+  ASSERT_TRUE(SetupFen("4k3/8/8/8/8/8/4N3/4K3 w - - 0 1"));
+  Move* list = nullptr;
+  int count = 0;
+  GenerateMoves(list, count);
+  EXPECT_EQ(count, 10);  // six knight moves and four king moves
+  if (count > 0) ReleaseMoveList(list);
 }
 
 // A line whose later move no longer fits the position (a stale table move) ends before it.
