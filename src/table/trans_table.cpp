@@ -130,11 +130,13 @@ void AllocateTransTable(int n) {
   keyPrefetch = {reinterpret_cast<const char*>(transTable), (1u << ttIndexBits) - 1, uint32_t(sizeof(TtEntry))};
 }
 
+constexpr int DefaultTableBits = 19;
+
 void InitTransTable() {
-  // 1. options
+  // The options come from the settings file and the front end; 2^19 entries when neither sized it.
   SetTableOptions();
-  const int n = tableOptions.bits ? tableOptions.bits : 19;
-  // 2.-3. the listing
+  const int n = tableOptions.bits ? tableOptions.bits : DefaultTableBits;
+  // What the table will do, listed as the settings file names it.
   Say("Choosing default transpo %d\n", 1);
   Say("Choosing default ref %d\n", 1);
   Say("Choosing default nrTtBits %d\n", n);
@@ -156,13 +158,12 @@ void InitTransTable() {
     Say("useFlag      : %s\n", YesNo(tableOptions.useFlag));
     Say("timeStamp    : %s\n", YesNo(tableOptions.timeStamp));
   }
-  // 4.-5. the table itself, empty
+  // The table itself, allocated and empty; its size line ends once the allocation succeeded.
   const unsigned long entries = 1ul << n;
   Say("Initializing transposition table (%lu entries * %d)", entries, 20);
   Say(" --> %lu bytes", entries * 20);
   fflush(stdout);
   AllocateTransTable(n);
-  // 6.
   Say("\n");
   if (ttIndexBits < 7) {
     Say("\nERROR: nrTtBits must be at least %d.\n", 7);
