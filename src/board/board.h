@@ -38,6 +38,13 @@ static_assert(a1 == 33 && h1 == 40 && e8 == 149 && h8 == 152, "square numbering"
 // ---------------------------------------------------------------------------
 constexpr int Black = 0, White = 1;
 constexpr uint8_t Empty = 0, Pawn = 2, Knight = 4, Bishop = 8, Rook = 16, Queen = 32, King = 64, OffBoard = 128;
+// The type a piece code's key and evaluation tables go by: its first type bit, tested from pawn (0)
+// to king (5); -1 for a code with none.
+constexpr int TableTypeOf(int code) {
+  for (int type = 0; type < 6; type++)
+    if (code & (Pawn << type)) return type;
+  return -1;
+}
 
 // Move flags; the generators produce only 0, 1, 2, 4, 16, 24, 32 and 48.
 constexpr uint8_t MoveDoublePush = 1, MoveCastleShort = 2, MoveCastleLong = 4, MoveEnPassant = 8, MoveCapture = 16,

@@ -9,23 +9,13 @@ namespace {
 uint64_t random48State;
 
 constexpr PieceKeyTables BuildPieceKeyTables() {
+  const uint64_t(*const byType[6])[SquareCount] = {zobrist.pawnHashTable,   zobrist.knightHashTable,
+                                                   zobrist.bishopHashTable, zobrist.rookHashTable,
+                                                   zobrist.queenHashTable,  zobrist.kingHashTable};
   PieceKeyTables tables{};
   for (int code = 0; code < 256; code++) {
-    const int c = code & 1;
-    const uint64_t* t = nullptr;
-    if (code & Pawn)
-      t = zobrist.pawnHashTable[c];
-    else if (code & Knight)
-      t = zobrist.knightHashTable[c];
-    else if (code & Bishop)
-      t = zobrist.bishopHashTable[c];
-    else if (code & Rook)
-      t = zobrist.rookHashTable[c];
-    else if (code & Queen)
-      t = zobrist.queenHashTable[c];
-    else if (code & King)
-      t = zobrist.kingHashTable[c];
-    tables.hashTableOf[code] = t;
+    const int type = TableTypeOf(code);
+    tables.hashTableOf[code] = type < 0 ? nullptr : byType[type][code & 1];
   }
   return tables;
 }

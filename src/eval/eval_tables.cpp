@@ -56,22 +56,11 @@ int Divisor(int32_t pawn) {
 
 struct EvalTableIndex {
   EvalTableIndex() {
+    const int16_t(*const byType[6])[SquareCount] = {terms.pawnEvalTable, terms.knightEvalTable, terms.bishopEvalTable,
+                                                    terms.rookEvalTable, terms.queenEvalTable,  terms.kingEvalTable};
     for (int code = 0; code < 256; code++) {
-      int c = code & 1;
-      const int16_t* t = nullptr;
-      if (code & Pawn)
-        t = terms.pawnEvalTable[c];
-      else if (code & Knight)
-        t = terms.knightEvalTable[c];
-      else if (code & Bishop)
-        t = terms.bishopEvalTable[c];
-      else if (code & Rook)
-        t = terms.rookEvalTable[c];
-      else if (code & Queen)
-        t = terms.queenEvalTable[c];
-      else if (code & King)
-        t = terms.kingEvalTable[c];
-      terms.evalTableOf[code] = t;
+      const int type = TableTypeOf(code);
+      terms.evalTableOf[code] = type < 0 ? nullptr : byType[type][code & 1];
     }
   }
 } evalTableIndex;
