@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
   const std::string first = ReadFirstCommand();
   if (ChoosesUci(first)) return RunUciLoop("uci");
   // Everything read so far is the xboard loop's, byte for byte.
-  PushInput(first);
+  PushBytes(xboardInput, first);
   RunCommandLoop();
   printf("Allocated move lists: %d\n", moveCounters.liveMoveLists);
   printf("Allocated path moves: %d\n", moveCounters.livePathMoves);

@@ -6,16 +6,21 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include <unistd.h>
 #include "board/board.h"
+#include "config/line_input.h"
 #include "config/config.h"
 #include "config/identity.h"
 #include "eval/eval.h"
 #include "table/table.h"
 #include "search/search.h"
 #include "uci/uci.h"
-#include "uci/uci_input.h"
 
 namespace {
+// Standard input in lines of any length, without their newline or a carriage return before it; a NUL
+// byte ends a line as the engine reads it, as it does for the xboard front end.
+LineInput uciInput{STDIN_FILENO, {0, false}};
+
 const char* const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 // --- output ----------------------------------------------------------------------
@@ -390,13 +395,13 @@ void PonderHit() {
 // A "go" waits among the kept lines: a "stop" or "ponderhit" that came after it is its search's too.
 bool GoIsKept() {
   for (size_t i = 0; i < keptLines; i++)
-    if (FirstWord(UciLineAt(i)) == "go") return true;
+    if (FirstWord(uciInput.lines[i]) == "go") return true;
   return false;
 }
 
 void ExamineNewLines() {
-  while (keptLines < UciLinesQueued()) {
-    const std::string word = FirstWord(UciLineAt(keptLines));
+  while (keptLines < uciInput.lines.size()) {
+    const std::string word = FirstWord(uciInput.lines[keptLines]);
     bool keep = false;
     if (word == "quit") {
       exit(0);
@@ -414,15 +419,15 @@ void ExamineNewLines() {
     if (keep)
       keptLines++;
     else
-      DropUciLineAt(keptLines);
+      DropLine(uciInput, keptLines);
   }
 }
 
 void WatchInput() {
-  PollUciInput();
+  ReadAvailable(uciInput);
   ExamineNewLines();
   // Once the input is closed no "stop" can come: the search ends and answers.
-  if (UciInputClosed()) StopSearch();
+  if (uciInput.ended) StopSearch();
   // Which root move is being searched, at most once a second.
   const int64_t ms = int64_t(ElapsedSeconds() * 1000);
   if (ms >= 1000 && ms - lastCurrMoveMs >= 1000) {
@@ -549,7 +554,7 @@ void HandleGo(const std::string& line) {
   searching = false;
   const Move best = result.move;
   // An endless search that ended by itself answers only after "stop" (or "ponderhit").
-  while ((searchState.limits.analysis || pondering) && WaitForUciLines(keptLines)) ExamineNewLines();
+  while ((searchState.limits.analysis || pondering) && WaitForLines(uciInput, keptLines)) ExamineNewLines();
   pondering = false;
   std::vector<std::string> shownLine = CoordinateLine(result);
   // A search cut short ends with its own count: node limits are read from the last info line.
@@ -606,7 +611,7 @@ int RunUciLoop(const std::string& first) {
   searchInputWatch = WatchInput;
   if (!HandleLine(first)) return 0;
   std::string line;
-  while (NextUciLine(line))
+  while (NextLine(uciInput, line))
     if (!HandleLine(line)) break;
   return 0;
 }

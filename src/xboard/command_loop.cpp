@@ -361,7 +361,7 @@ int RunCommandLoop() {
       continue;
     }
     // A search stopped by a command must not start again before that command is handled.
-    if (engineSide == position.sideToMove && !forceMode && !(searchState.searchAborted && HasPendingLine())) {
+    if (engineSide == position.sideToMove && !forceMode && !(searchState.searchAborted && !xboardInput.lines.empty())) {
       MakeEngineMove();
       if (gameOver) return 0;
       continue;

@@ -7,17 +7,13 @@
 
 namespace {
 constexpr size_t LinePiece = 255;
-
-// A line keeps its first 255 characters and its newline; the tail of a longer one is dropped.
-LineInput input{STDIN_FILENO, {LinePiece, true}};
 }  // namespace
 
-void PushInput(const std::string& bytes) { PushBytes(input, bytes); }
-void PollInput() { ReadAvailable(input); }
+LineInput xboardInput{STDIN_FILENO, {LinePiece, true}};
 
 bool ReadLine(char* line) {
   std::string next;
-  if (!NextLine(input, next)) return false;
+  if (!NextLine(xboardInput, next)) return false;
   // A NUL byte ends the line as the rest of the engine sees it.
   size_t n = next.size() < LinePiece ? next.size() : LinePiece;
   memcpy(line, next.data(), n);
@@ -33,9 +29,3 @@ void EchoOf(const char* text, char (&shown)[EchoLength + 1]) {
   }
   shown[n] = 0;
 }
-
-bool HasPendingLine() { return !input.lines.empty(); }
-bool InputClosed() { return input.ended; }
-size_t PendingLineCount() { return input.lines.size(); }
-const std::string& PeekLine(size_t i) { return input.lines[i]; }
-void DropPendingLine(size_t i) { DropLine(input, i); }

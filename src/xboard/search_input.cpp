@@ -35,8 +35,8 @@ void PrintStatus() {
 
 // Looks at each newly arrived line once; returns when the search must stop.
 void ExamineLines() {
-  while (examinedLines < PendingLineCount() && !searchState.stopSearch) {
-    const std::string word = FirstWord(PeekLine(examinedLines));
+  while (examinedLines < xboardInput.lines.size() && !searchState.stopSearch) {
+    const std::string word = FirstWord(xboardInput.lines[examinedLines]);
     if (word.empty()) {  // blank lines are the loop's to ignore
       examinedLines++;
       continue;
@@ -46,14 +46,14 @@ void ExamineLines() {
       // Status requests are answered at once; "?" means nothing while analysing.
       if (word == "." || word == "?") {
         if (word == ".") PrintStatus();
-        DropPendingLine(examinedLines);
+        DropLine(xboardInput, examinedLines);
         continue;
       }
       AbortSearch();
       return;
     }
     if (word == "?") {
-      DropPendingLine(examinedLines);
+      DropLine(xboardInput, examinedLines);
       RequestMoveNow();
       return;
     }
@@ -63,7 +63,7 @@ void ExamineLines() {
     }
     // What follows an "analyze" means something else; it waits for the loop unread.
     if (word == "analyze") {
-      examinedLines = PendingLineCount();
+      examinedLines = xboardInput.lines.size();
       return;
     }
     examinedLines++;
@@ -76,12 +76,12 @@ void WatchInputDuringSearch() {
     examinedSearch = searchState.searchNumber;
     examinedLines = 0;
   }
-  PollInput();
+  ReadAvailable(xboardInput);
   ExamineLines();
   if (searchState.stopSearch) return;
   // Nobody can end the search once the input is closed, whatever lines are still queued: an analysis
   // stops, a game move is played, and the loop then handles the rest and ends.
-  if (InputClosed()) {
+  if (xboardInput.ended) {
     if (analyzeMode)
       AbortSearch();
     else

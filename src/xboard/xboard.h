@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include "board/board.h"
+#include "config/line_input.h"
 #include "search/search.h"
 
 // --- game-control state (engineSide and forceMode: board.h) ---
@@ -58,16 +59,9 @@ extern const SearchReporter xboardReporter;
 // --- input ---
 // Reads one line, at most its first 255 characters (the rest of a longer line is dropped); false at end of input.
 bool ReadLine(char* line);
-// Input read before the loop started, handed to it as if it had just arrived.
-void PushInput(const std::string& bytes);
-// Reads whatever input has arrived, without waiting; complete lines are queued.
-void PollInput();
-bool HasPendingLine();
-// The input has closed; lines read before may still be queued.
-bool InputClosed();
-const std::string& PeekLine(size_t i);
-size_t PendingLineCount();
-void DropPendingLine(size_t i);
+// Standard input as the protocol reads it: a line keeps its first 255 characters and its newline, the
+// tail of a longer one is dropped. The search's input watch looks at its queued lines.
+extern LineInput xboardInput;
 // What the GUI sent, as an error line shows it back: at most 100 characters, bytes that are no text as '?'.
 constexpr size_t EchoLength = 100;
 void EchoOf(const char* text, char (&shown)[EchoLength + 1]);
