@@ -124,7 +124,9 @@ TEST(ProtocolGuiOpenings, PyChessAnalysisStopBoardIsNamedInTheRefusal) {
   const size_t second = engine.Output().size();
   ASSERT_TRUE(engine.SendRaw("exit\n" + stopBoard + "force\nsetboard " + AfterE4 + "\npost\nanalyze\n"));
   ASSERT_TRUE(engine.WaitFor("tellusererror", second)) << engine.Output().substr(second);
-  const size_t third = engine.Output().find('\n', engine.Output().find("tellusererror", second));
+  const size_t refusal = engine.Output().find("tellusererror", second);
+  ASSERT_TRUE(engine.WaitFor("\n", refusal)) << engine.Output().substr(second);
+  const size_t third = engine.Output().find('\n', refusal);
   ASSERT_TRUE(engine.WaitFor("\n 3 ", third)) << engine.Output().substr(second);
   ASSERT_TRUE(engine.Converse({"exit", "ping 1"}, "pong 1\n"));
   const std::string out = engine.Output();
