@@ -70,9 +70,8 @@ void SetBoardFromFen(const char* fen) {
     // sends an empty board to stop an analysis (PyChess) knows its own board and shows no error.
     size_t length = strlen(fen);
     while (length > 0 && isspace(static_cast<unsigned char>(fen[length - 1]))) length--;
-    printf("tellusererror Illegal position (%s)", reason ? reason : "malformed FEN");
-    if (length > 0) printf(": %.*s", int(length), fen);
-    printf("\n");
+    printf("tellusererror Illegal position (%s)%s%.*s\n", reason ? reason : "malformed FEN", length > 0 ? ": " : "",
+           int(length), fen);
     return;
   }
   positionEdited = 1;
