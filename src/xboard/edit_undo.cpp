@@ -66,7 +66,12 @@ void SetBoardFromFen(const char* fen) {
   const char* reason = nullptr;
   if (!SetupFen(fen) || !PieceCountsPossible(&reason) || !PositionIsPlayable(&reason)) {
     RestorePosition(saved);
-    printf("tellusererror Illegal position\n");
+    // The refused FEN goes with the refusal: the user sees which position it was, and a GUI that
+    // sends an empty board to stop an analysis (PyChess) knows its own board and shows no error.
+    size_t length = strlen(fen);
+    while (length > 0 && isspace(static_cast<unsigned char>(fen[length - 1]))) length--;
+    printf("tellusererror Illegal position (%s)%s%.*s\n", reason ? reason : "malformed FEN", length > 0 ? ": " : "",
+           int(length), fen);
     return;
   }
   positionEdited = 1;

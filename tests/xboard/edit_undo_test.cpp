@@ -186,8 +186,17 @@ TEST_P(ProtocolRefusedFen, LeavesThePositionBeforeIt) {
   const std::string out = AfterNewGame(
       {"force", "setboard 4k3/8/8/8/8/8/8/R3K3 w Q - 0 1", std::string("setboard ") + GetParam(), "a1a8", "undo"});
   // A refused FEN may have emptied a scratch board first, which prints the empty board's line.
-  const std::string refused = "tellusererror Illegal position\nUndoing move 1. a1-a8 \n";
-  EXPECT_TRUE(out == BoardCleared + refused || out == BoardCleared + BoardCleared + refused) << out;
+  const std::string refusal = "tellusererror Illegal position (";
+  const size_t at = out.find(refusal), end = out.find('\n', at);
+  ASSERT_NE(end, std::string::npos) << out;
+  const std::string before = out.substr(0, at), line = out.substr(at, end - at);
+  EXPECT_TRUE(before == BoardCleared || before == BoardCleared + BoardCleared) << out;
+  // The refusal names the FEN it refused, after the reason.
+  const std::string fen = GetParam();
+  const std::string tail = fen.empty() ? ")" : "): " + fen;
+  ASSERT_GE(line.size(), refusal.size() + tail.size()) << line;
+  EXPECT_EQ(line.substr(line.size() - tail.size()), tail) << line;
+  EXPECT_EQ(out.substr(end + 1), "Undoing move 1. a1-a8 \n") << out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Fens, ProtocolRefusedFen,

@@ -109,6 +109,47 @@ TEST(ProtocolGuiOpenings, ScidAnalysesTheSetboardPosition) {
   }
 }
 
+// PyChess's hint and spy analysers: after each analysis "exit" and an empty board, which the
+// engine refuses. PyChess shows every refusal as an error dialog unless the line names that empty
+// board, so the refusal must carry the FEN; the next position is analysed as usual.
+TEST(ProtocolGuiOpenings, PyChessAnalysisStopBoardIsNamedInTheRefusal) {
+  const std::string stopBoard = "setboard 8/8/8/8/8/8/8/8 w - - 0 1\n";
+  EngineProcess engine;
+  ASSERT_TRUE(engine.Converse({"xboard", "protover 2"}, "feature done=1\n"));
+  ASSERT_TRUE(engine.SendRaw(
+      "accepted done\naccepted colors\naccepted setboard\nrejected reuse\nnew\npost\npost\n"
+      "analyze\nforce\nsetboard " +
+      std::string(StartFen) + "\nexit\n" + stopBoard + "force\nsetboard " + StartFen + "\npost\nanalyze\n"));
+  ASSERT_TRUE(engine.WaitFor("\n 3 ")) << engine.Output();
+  const size_t second = engine.Output().size();
+  ASSERT_TRUE(engine.SendRaw("exit\n" + stopBoard + "force\nsetboard " + AfterE4 + "\npost\nanalyze\n"));
+  ASSERT_TRUE(engine.WaitFor("tellusererror", second)) << engine.Output().substr(second);
+  const size_t refusal = engine.Output().find("tellusererror", second);
+  ASSERT_TRUE(engine.WaitFor("\n", refusal)) << engine.Output().substr(second);
+  const size_t third = engine.Output().find('\n', refusal);
+  ASSERT_TRUE(engine.WaitFor("\n 3 ", third)) << engine.Output().substr(second);
+  ASSERT_TRUE(engine.Converse({"exit", "ping 1"}, "pong 1\n"));
+  const std::string out = engine.Output();
+  EXPECT_EQ(CountOf(out, "tellusererror"), 2) << out;
+  for (size_t at = out.find("tellusererror"); at != std::string::npos; at = out.find("tellusererror", at + 1)) {
+    const std::string line = out.substr(at, out.find('\n', at) - at);
+    // PyChess's own test: the words after the first, joined without blanks, hold its empty board.
+    std::string joined;
+    for (char c : line.substr(line.find(' ') + 1))
+      if (c != ' ') joined += c;
+    EXPECT_NE(joined.find("8/8/8/8/8/8/8/8"), std::string::npos) << line;
+  }
+  EXPECT_TRUE(MoveLines(out).empty()) << out;
+  // The refusal kept the position before it: the last analysis is of the position after 1.e4.
+  const auto lines = ThinkingLines(out.substr(third));
+  ASSERT_FALSE(lines.empty()) << out;
+  for (const auto& l : lines) {
+    SetUpFen(AfterE4);
+    std::string why;
+    EXPECT_TRUE(LineIsSan(l.line, why)) << why << "\n" << out.substr(third);
+  }
+}
+
 // A position sent before "new" stays: a later "go" plays from it.
 TEST(ProtocolGuiOpenings, SetboardBeforeNewIsThePositionPlayed) {
   EngineProcess engine;
