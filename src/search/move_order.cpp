@@ -73,27 +73,81 @@ void SiftDownBest(OrderKey* heap, int k, int last) {
   heap[k] = held;
 }
 
-MoveSelection StartSelection(const Move* list, int n) {
-  std::vector<OrderKey>& keys = keysOfPly[position.ply];
-  if (keys.size() < size_t(n)) keys.resize(size_t(n));
-  MoveSelection s{list, keys.data(), n, 0};
-  for (int i = 0; i < n; i++) s.heap[i].index = uint16_t(i);
-  MakeKeys(s);
+namespace {
+void BuildHeap(MoveSelection& s) {
+  const int n = s.remaining;
   // The root joins the heap as the first move is taken.
   for (int k = n / 2 - 1; k >= 1; k--) SiftDownBest(s.heap, k, n - 1);
+}
+
+// The first move when it is the one best move: then it is what the heap would give first. -1 when
+// several share the top place, where the heap's own order among them decides.
+int OneBest(const MoveSelection& s, int& runnerUp) {
+  const uint16_t* history = SideHistory();
+  int best = 0;
+  bool alone = true;
+  runnerUp = -1;
+  for (int j = 1; j < s.remaining; j++) {
+    const int c = Compare(s.heap[j], s.heap[best], history);
+    if (c == -1) {
+      runnerUp = best;
+      best = j;
+      alone = true;
+    } else if (c == 0) {
+      alone = false;
+    }
+  }
+  return alone ? best : -1;
+}
+}  // namespace
+
+MoveSelection StartSelection(const Move* list, int n, bool historyFixed) {
+  std::vector<OrderKey>& keys = keysOfPly[position.ply];
+  if (keys.size() < size_t(n)) keys.resize(size_t(n));
+  MoveSelection s{list, keys.data(), n, n, 0, -1};
+  for (int i = 0; i < n; i++) s.heap[i].index = uint16_t(i);
+  MakeKeys(s);
+  // Most nodes need one move only. When nothing can reorder the moves before the second is taken, the
+  // heap waits until then: built at that time it is the heap it would have been now.
+  int runnerUp = -1;
+  if (historyFixed && (s.firstBest = OneBest(s, runnerUp)) >= 0) {
+    if (runnerUp >= 0) PrefetchAfter(list[runnerUp]);
+    return s;
+  }
+  BuildHeap(s);
   return s;
 }
 
-Move NextBest(MoveSelection& s) {
-  // The last move's square comes back with the position, except at the first ply of a position whose
-  // history was dropped: there the recapture rule reads the square it has now.
-  if (position.lastToSquare != s.keyedLastTo) MakeKeys(s);
+namespace {
+// Takes the best of the moves left as the keys stand.
+Move TakeTop(MoveSelection& s) {
   const int i = --s.remaining;
   if (i > 0) SiftDownBest(s.heap, 0, i);
   const Move m = s.list[s.heap[0].index];
   if (i > 0) s.heap[0] = s.heap[i];
+  return m;
+}
+}  // namespace
+
+Move NextBest(MoveSelection& s) {
+  if (s.firstBest >= 0) {
+    if (s.remaining == s.listLength) {
+      s.remaining--;
+      return s.list[s.firstBest];
+    }
+    // The second move: the heap as it would have been built, and the first move taken from it.
+    s.remaining = s.listLength;
+    s.firstBest = -1;
+    BuildHeap(s);
+    TakeTop(s);
+  }
+  // The last move's square comes back with the position, except at the first ply of a position whose
+  // history was dropped: there the recapture rule reads the square it has now.
+  if (position.lastToSquare != s.keyedLastTo) MakeKeys(s);
+  const Move m = TakeTop(s);
   // The next move is most likely the better child of the root: its table entry starts to load
   // while this move's subtree is searched.
+  const int i = s.remaining;
   if (i > 1) {
     const int c = i > 2 && Compare(s.heap[2], s.heap[1], SideHistory()) == -1 ? 2 : 1;
     PrefetchAfter(s.list[s.heap[c].index]);

@@ -63,8 +63,8 @@ int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int storedDepth, i
     FreePath(*slot);
     *slot = nullptr;
   }
-  // The captures, best first
-  for (MoveSelection selection = StartSelection(list, n); selection.remaining > 0;) {
+  // The captures, best first; the quiescence search adds no history
+  for (MoveSelection selection = StartSelection(list, n, true); selection.remaining > 0;) {
     const Move m = NextBest(selection);
     if (haveLine && SameMove(m, lineMove)) continue;
     MakeMove(m);

@@ -154,12 +154,15 @@ struct OrderKey {
 struct MoveSelection {
   const Move* list;
   OrderKey* heap;
-  int remaining;    // moves not taken yet: heap[0..remaining)
+  int remaining;  // moves not taken yet: heap[0..remaining)
+  int listLength;
   int keyedLastTo;  // the last move's square the keys were made for
+  int firstBest;    // the move taken first while the heap is not built yet; -1 once it is
 };
 void SiftDownBest(OrderKey* heap, int k, int last);
 // The keys of the node's moves, in a heap but for its root; the list must outlive the selection.
-MoveSelection StartSelection(const Move* list, int n);
+// `historyFixed`: the side to move's history cannot change before the second move is taken.
+MoveSelection StartSelection(const Move* list, int n, bool historyFixed);
 // The best move not taken yet; n calls take each move of the list once.
 Move NextBest(MoveSelection& s);
 void ClearHistoryTable();

@@ -109,7 +109,7 @@ TEST(OrderingSortTest, RootSortAndSelectionFollowCompareMoves) {
 
     // The lazy selection of the tree search takes the same order one move at a time.
     std::vector<Move> taken;
-    MoveSelection selection = StartSelection(generated.data(), int(generated.size()));
+    MoveSelection selection = StartSelection(generated.data(), int(generated.size()), false);
     while (selection.remaining > 0) taken.push_back(NextBest(selection));
     EXPECT_TRUE(SameMultiset(taken, generated));
     ExpectInCompareOrder(taken);
@@ -144,28 +144,35 @@ struct PlainSelection {
 
 // The subtrees searched between two selections add to the history, and at the first ply of a position
 // whose history was dropped the last move's square changes too: every selection reads them as they
-// are then, exactly as comparisons of the moves themselves would.
+// are then, exactly as comparisons of the moves themselves would. A selection told the history stays
+// as it is builds its heap only for the second move, and takes the same moves.
 TEST(OrderingSelectionTest, KeyedSelectionTakesTheMovesOfAFreshComparison) {
   struct Case {
     const char* fen;
-    bool lastSquareChanges;
-  } cases[] = {{kMixedFen, false}, {kMixedFen, true}, {kKiwipete, false}, {kKiwipete, true}};
+    bool historyFixed, lastSquareChanges;
+  } cases[] = {{kMixedFen, false, false}, {kMixedFen, false, true}, {kKiwipete, false, false},
+               {kKiwipete, false, true},  {kMixedFen, true, false}, {kKiwipete, true, true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.fen) + (c.lastSquareChanges ? " last square changes" : ""));
+    SCOPED_TRACE(std::string(c.fen) + (c.historyFixed ? " history fixed" : "") +
+                 (c.lastSquareChanges ? " last square changes" : ""));
     SetUpFen(c.fen);
     BuildEvalTables();
     ClearHistoryTable();
+    // Some history from before the node, so that it separates moves from the start.
     const std::vector<Move> generated = LegalMoves();
     const int n = int(generated.size());
-    MoveSelection keyed = StartSelection(generated.data(), n);
+    for (int j = 0; j < n; j += 3)
+      searchState.historyTable[position.sideToMove][generated[j].from][generated[j].to] = uint16_t(j);
+    MoveSelection keyed = StartSelection(generated.data(), n, c.historyFixed);
     PlainSelection plain(generated);
     for (int step = 0; step < n; step++) {
       const Move a = NextBest(keyed), b = plain.Next();
       ASSERT_TRUE(SameMove(a, b)) << "step " << step << ": " << Coordinates(a) << " instead of " << Coordinates(b);
-      // Between selections: a quiet move of the list gains history, more than any before it, and the
-      // last square moves to another move's target.
+      // Between selections: a move of the list gains history, more than any before it, and the last
+      // square moves to another move's target.
       const Move& gainer = generated[(step * 7 + 3) % n];
-      searchState.historyTable[position.sideToMove][gainer.from][gainer.to] = uint16_t(100 * (step + 1));
+      if (!c.historyFixed)
+        searchState.historyTable[position.sideToMove][gainer.from][gainer.to] = uint16_t(100 * (step + 1));
       if (c.lastSquareChanges && step % 3 == 1) position.lastToSquare = generated[(step * 5) % n].to;
     }
     position.lastToSquare = 0;
