@@ -101,6 +101,12 @@ inline uint64_t KeyAfter(const Move& m, int n, uint8_t& rights) {
 }  // namespace
 
 void PrefetchAfter(const Move& m) {
+  // Only a move that will be made may report a piece without keys: a guess stays silent.
+  const uint64_t* const* keysOf = pieceKeyTables.hashTableOf;
+  if (!keysOf[position.board[m.from]] ||
+      ((m.flags & (MoveCapture | MoveEnPassant)) == MoveCapture && !keysOf[position.board[m.to]]) ||
+      ((m.flags & MovePromotion) && !keysOf[m.promotion]))
+    return;
   uint8_t rights;
   PrefetchKey(KeyAfter(m, position.ply, rights));
 }
