@@ -81,7 +81,8 @@ void BuildHeap(MoveSelection& s) {
 }
 
 // The first move when it is the one best move: then it is what the heap would give first. -1 when
-// several share the top place, where the heap's own order among them decides.
+// several share the top place, where the heap's own order among them decides. `runnerUp`: a guess at
+// the second move, -1 for none.
 int OneBest(const MoveSelection& s, int& runnerUp) {
   const uint16_t* history = SideHistory();
   int best = 0;

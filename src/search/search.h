@@ -154,8 +154,8 @@ struct OrderKey {
 struct MoveSelection {
   const Move* list;
   OrderKey* heap;
-  int remaining;  // moves not taken yet: heap[0..remaining)
-  int listLength;
+  int remaining;    // moves not taken yet: heap[0..remaining)
+  int listLength;   // moves in the list
   int keyedLastTo;  // the last move's square the keys were made for
   int firstBest;    // the move taken first while the heap is not built yet; -1 once it is
 };
