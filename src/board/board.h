@@ -152,6 +152,9 @@ inline void PrefetchKey(uint64_t key) {
   __builtin_prefetch(keyPrefetch.base + (size_t(i) + keyPrefetch.mask + 1) * keyPrefetch.entryBytes);
 }
 
+// Starts loading the table entries of the position that m, not yet made, leads to.
+void PrefetchAfter(const Move& m);
+
 // Called by ClearBoard once the board is empty: the engine set-up installs what has to follow
 // (the positional sums recomputed, the history table cleared). nullptr: nothing.
 extern void (*boardClearedHook)();

@@ -55,7 +55,61 @@ constexpr RookCorner rookCorners[4] = {{h1, CastleWhiteShort, White, 0},
                                        {a1, CastleWhiteLong, White, 1},
                                        {h8, CastleBlackShort, Black, 0},
                                        {a8, CastleBlackLong, Black, 1}};
+
+// The key of the position after m is made at ply n, read from the board before it changes, and the
+// castling rights it leaves in `rights`.
+inline uint64_t KeyAfter(const Move& m, int n, uint8_t& rights) {
+  const int s = position.sideToMove, o = 1 - s;
+  const uint8_t piece = position.board[m.from];
+  rights = position.castlingRights[n];
+  uint64_t key = position.hashKey[n];
+  XorPiece(key, piece, m.from);
+  XorPiece(key, piece, m.to);
+  // A rook corner left or entered loses its right.
+  if (rights) {
+    for (const RookCorner& corner : rookCorners)
+      if ((m.from == corner.square || m.to == corner.square) && (rights & corner.right)) {
+        rights &= uint8_t(~corner.right);
+        key ^= zobrist.castlingHashTable[corner.colour][corner.side];
+      }
+    // A king move loses both rights of its side.
+    if (piece & King) {
+      const uint8_t own = s == White ? (CastleWhiteShort | CastleWhiteLong) : (CastleBlackShort | CastleBlackLong);
+      if (rights & own & (CastleWhiteShort | CastleBlackShort)) key ^= zobrist.castlingHashTable[s][0];
+      if (rights & own & (CastleWhiteLong | CastleBlackLong)) key ^= zobrist.castlingHashTable[s][1];
+      rights &= uint8_t(~own);
+    }
+  }
+  if (m.flags & MoveEnPassant)
+    key ^= zobrist.pawnHashTable[o][pawnPushes[o][m.to].single];
+  else if (m.flags & MoveCapture)
+    XorPiece(key, position.board[m.to], m.to);
+  if (m.flags & MoveCastleShort)
+    key ^= s == White ? zobrist.rookHashTable[s][f1] ^ zobrist.rookHashTable[s][h1]
+                      : zobrist.rookHashTable[s][f8] ^ zobrist.rookHashTable[s][h8];
+  else if (m.flags & MoveCastleLong)
+    key ^= s == White ? zobrist.rookHashTable[s][d1] ^ zobrist.rookHashTable[s][a1]
+                      : zobrist.rookHashTable[s][d8] ^ zobrist.rookHashTable[s][a8];
+  if (m.flags & MovePromotion) {
+    XorPiece(key, m.promotion, m.to);
+    key ^= zobrist.pawnHashTable[s][m.to];
+  }
+  if (m.flags & MoveDoublePush) key ^= zobrist.enPassantHashTable[m.from & 15];
+  if (position.enPassantSquare[n] != NoSquare) key ^= zobrist.enPassantHashTable[position.enPassantSquare[n] & 15];
+  return key ^ zobrist.movedHash;
+}
 }  // namespace
+
+void PrefetchAfter(const Move& m) {
+  // Only a move that will be made may report a piece without keys: a guess stays silent.
+  const uint64_t* const* keysOf = pieceKeyTables.hashTableOf;
+  if (!keysOf[position.board[m.from]] ||
+      ((m.flags & (MoveCapture | MoveEnPassant)) == MoveCapture && !keysOf[position.board[m.to]]) ||
+      ((m.flags & MovePromotion) && !keysOf[m.promotion]))
+    return;
+  uint8_t rights;
+  PrefetchKey(KeyAfter(m, position.ply, rights));
+}
 
 void MakeMove(const Move& m) {
   const int n = position.ply, p = n + 1, s = position.sideToMove, o = 1 - s;
@@ -78,44 +132,7 @@ void MakeMove(const Move& m) {
 
   // The new key and rights come first, read from the board before it changes, so that the
   // child's table entry starts to load while the rest of the move is made.
-  position.castlingRights[p] = position.castlingRights[n];
-  uint64_t key = position.hashKey[n];
-  XorPiece(key, piece, m.from);
-  XorPiece(key, piece, m.to);
-  // A rook corner left or entered loses its right.
-  if (position.castlingRights[p]) {
-    for (const RookCorner& corner : rookCorners)
-      if ((m.from == corner.square || m.to == corner.square) && (position.castlingRights[p] & corner.right)) {
-        position.castlingRights[p] &= uint8_t(~corner.right);
-        key ^= zobrist.castlingHashTable[corner.colour][corner.side];
-      }
-    // A king move loses both rights of its side.
-    if (piece & King) {
-      uint8_t rights = s == White ? (CastleWhiteShort | CastleWhiteLong) : (CastleBlackShort | CastleBlackLong);
-      if (position.castlingRights[p] & rights & (CastleWhiteShort | CastleBlackShort))
-        key ^= zobrist.castlingHashTable[s][0];
-      if (position.castlingRights[p] & rights & (CastleWhiteLong | CastleBlackLong))
-        key ^= zobrist.castlingHashTable[s][1];
-      position.castlingRights[p] &= uint8_t(~rights);
-    }
-  }
-  if (m.flags & MoveEnPassant)
-    key ^= zobrist.pawnHashTable[o][pawnPushes[o][m.to].single];
-  else if (m.flags & MoveCapture)
-    XorPiece(key, position.board[m.to], m.to);
-  if (m.flags & MoveCastleShort)
-    key ^= s == White ? zobrist.rookHashTable[s][f1] ^ zobrist.rookHashTable[s][h1]
-                      : zobrist.rookHashTable[s][f8] ^ zobrist.rookHashTable[s][h8];
-  else if (m.flags & MoveCastleLong)
-    key ^= s == White ? zobrist.rookHashTable[s][d1] ^ zobrist.rookHashTable[s][a1]
-                      : zobrist.rookHashTable[s][d8] ^ zobrist.rookHashTable[s][a8];
-  if (m.flags & MovePromotion) {
-    XorPiece(key, m.promotion, m.to);
-    key ^= zobrist.pawnHashTable[s][m.to];
-  }
-  if (m.flags & MoveDoublePush) key ^= zobrist.enPassantHashTable[m.from & 15];
-  if (position.enPassantSquare[n] != NoSquare) key ^= zobrist.enPassantHashTable[position.enPassantSquare[n] & 15];
-  position.hashKey[p] = key ^ zobrist.movedHash;
+  position.hashKey[p] = KeyAfter(m, n, position.castlingRights[p]);
   if (searchMakesMoves) PrefetchKey(position.hashKey[p]);
 
   // The ply of the last pawn move or capture, carried over unless this move is one.

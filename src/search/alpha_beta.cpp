@@ -203,12 +203,10 @@ int16_t AlphaBeta(int depth, int16_t alpha, int16_t beta, PathMove** slot) {
                : int16_t(0);
   }
 
-  // Searched best first
-  BuildSelectionHeap(list, n);
-  for (int i = n - 1; i >= 0; i--) {
-    if (i > 0) SiftDownBest(list, 0, i);
-    const Move m = list[0];
-    if (i > 0) list[0] = list[i];
+  // Searched best first. Up to depth 2 the subtrees add history for the other side only: their nodes
+  // of this side are at depth 0, which hand over to the quiescence search and add none.
+  for (MoveSelection selection = StartSelection(list, n, depth <= 2); selection.remaining > 0;) {
+    const Move m = NextBest(selection);
     if ((haveLine && SameMove(m, lineMove)) || (tableOptions.move && probe.depth >= 0 && SameMove(m, probe.move)))
       continue;
     bool better;

@@ -1,6 +1,7 @@
 // search/move_order.cpp — the order moves are searched in: the comparison, history and best-first selection.
 #include <cstddef>
 #include <cstring>
+#include <vector>
 #include "eval/eval.h"
 #include "search/search.h"
 
@@ -14,52 +15,143 @@ inline int PromotionThenCaptured(const Move& m) {
   return __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? bytes : m.promotion * 256 + m.captured;
 }
 
-// -1 when a should be searched before b, 1 when b before a, 0 when nothing tells them apart.
-inline __attribute__((always_inline)) int Compare(const Move& a, const Move& b) {
-  const int x = position.lastToSquare;
-  const bool aToLast = a.to == x, bToLast = b.to == x;
-  // A recapture on the square of the last move first
-  if (aToLast != bToLast) return aToLast ? -1 : 1;
-  const uint8_t pa = position.board[a.from], pb = position.board[b.from];
-  if (!aToLast) {
-    // Then the higher promotion and the higher captured piece: one comparison of the two bytes read as
-    // promotion * 256 + captured
-    const int victimsA = PromotionThenCaptured(a), victimsB = PromotionThenCaptured(b);
-    if (victimsA != victimsB) return victimsA > victimsB ? -1 : 1;
-    // With the same victim, the greater gain: the cheaper mover (the victim's value cancels)
-    const int valueA = terms.pieceValue[pa], valueB = terms.pieceValue[pb];
-    if (valueA != valueB) return valueA < valueB ? -1 : 1;
-  }
-  // Then the smaller mover code
-  if (pa != pb) return pa < pb ? -1 : 1;
-  // Then the move that cut off more often (history)
-  const int s = position.sideToMove;
-  const uint16_t ha = searchState.historyTable[s][a.from][a.to], hb = searchState.historyTable[s][b.from][b.to];
+// The rules in their order, the first ones packed into the rank, whose highest field decides first (a
+// higher rank is searched first):
+//   bit 40       a recapture on the square of the last move;
+//   bits 39..24  unless it is one, the promotion and the captured piece (promotion * 256 + captured);
+//   bits 23..8   unless it is one, the cheaper mover: 0x7fff - its value (the victim's value cancels);
+//   bits 7..0    the smaller mover code: 255 - the code.
+// Then the move that cut off more often (history), then the greater piece-square gain.
+OrderKey KeyOf(const Move& m, int lastTo, int index) {
+  const uint8_t mover = position.board[m.from];
+  uint64_t rank = uint64_t(255 - mover);
+  if (m.to == lastTo)
+    rank |= uint64_t(1) << 40;
+  else
+    rank |= uint64_t(PromotionThenCaptured(m)) << 24 | uint64_t(uint16_t(0x7fff - terms.pieceValue[mover])) << 8;
+  const int16_t* table = GetEvalTable(mover);
+  return {rank, table[m.to] - table[m.from], uint16_t(m.from * SquareCount + m.to), uint16_t(index)};
+}
+
+// -1 when a should be searched before b, 1 when b before a, 0 when nothing tells them apart. The history
+// is read now: the subtrees searched since the keys were made have added to it.
+inline __attribute__((always_inline)) int Compare(const OrderKey& a, const OrderKey& b, const uint16_t* history) {
+  if (a.rank != b.rank) return a.rank > b.rank ? -1 : 1;
+  const uint16_t ha = history[a.historySlot], hb = history[b.historySlot];
   if (ha != hb) return ha > hb ? -1 : 1;
-  // Then the greater piece-square gain
-  const int16_t* ta = GetEvalTable(pa);
-  const int16_t* tb = GetEvalTable(pb);
-  const int tableA = ta[a.to] - ta[a.from], tableB = tb[b.to] - tb[b.from];
-  if (tableA != tableB) return tableA > tableB ? -1 : 1;
+  if (a.tableGain != b.tableGain) return a.tableGain > b.tableGain ? -1 : 1;
   return 0;
+}
+
+inline const uint16_t* SideHistory() { return &searchState.historyTable[position.sideToMove][0][0]; }
+
+// The keys of the nodes on the current line, one array per ply, grown to the longest list seen there.
+std::vector<OrderKey> keysOfPly[MaxPlies];
+
+void MakeKeys(MoveSelection& s) {
+  s.keyedLastTo = position.lastToSquare;
+  for (int j = 0; j < s.remaining; j++) s.heap[j] = KeyOf(s.list[s.heap[j].index], s.keyedLastTo, s.heap[j].index);
 }
 }  // namespace
 
-int CompareMoves(const Move& a, const Move& b) { return Compare(a, b); }
+int CompareMoves(const Move& a, const Move& b) {
+  const int lastTo = position.lastToSquare;
+  return Compare(KeyOf(a, lastTo, 0), KeyOf(b, lastTo, 0), SideHistory());
+}
 
-void SiftDownBest(Move* list, int k, int last) {
-  const Move held = list[k];
+void SiftDownBest(OrderKey* heap, int k, int last) {
+  const uint16_t* history = SideHistory();
+  const OrderKey held = heap[k];
   for (;;) {
     int c = 2 * k + 1;
     if (c > last) break;
-    if (c < last && Compare(list[c + 1], list[c]) == -1) c++;
-    if (Compare(list[c], held) != -1) break;
-    list[k] = list[c];
+    if (c < last && Compare(heap[c + 1], heap[c], history) == -1) c++;
+    if (Compare(heap[c], held, history) != -1) break;
+    heap[k] = heap[c];
     k = c;
   }
-  list[k] = held;
+  heap[k] = held;
 }
 
-void BuildSelectionHeap(Move* list, int n) {
-  for (int k = n / 2 - 1; k >= 1; k--) SiftDownBest(list, k, n - 1);
+namespace {
+void BuildHeap(MoveSelection& s) {
+  const int n = s.remaining;
+  // The root joins the heap as the first move is taken.
+  for (int k = n / 2 - 1; k >= 1; k--) SiftDownBest(s.heap, k, n - 1);
+}
+
+// The first move when it is the one best move: then it is what the heap would give first. -1 when
+// several share the top place, where the heap's own order among them decides. `runnerUp`: a guess at
+// the second move, -1 for none.
+int OneBest(const MoveSelection& s, int& runnerUp) {
+  const uint16_t* history = SideHistory();
+  int best = 0;
+  bool alone = true;
+  runnerUp = -1;
+  for (int j = 1; j < s.remaining; j++) {
+    const int c = Compare(s.heap[j], s.heap[best], history);
+    if (c == -1) {
+      runnerUp = best;
+      best = j;
+      alone = true;
+    } else if (c == 0) {
+      alone = false;
+    }
+  }
+  return alone ? best : -1;
+}
+}  // namespace
+
+MoveSelection StartSelection(const Move* list, int n, bool historyFixed) {
+  std::vector<OrderKey>& keys = keysOfPly[position.ply];
+  if (keys.size() < size_t(n)) keys.resize(size_t(n));
+  MoveSelection s{list, keys.data(), n, n, 0, -1};
+  for (int i = 0; i < n; i++) s.heap[i].index = uint16_t(i);
+  MakeKeys(s);
+  // Most nodes need one move only. When nothing can reorder the moves before the second is taken, the
+  // heap waits until then: built at that time it is the heap it would have been now.
+  int runnerUp = -1;
+  if (historyFixed && (s.firstBest = OneBest(s, runnerUp)) >= 0) {
+    if (runnerUp >= 0) PrefetchAfter(list[runnerUp]);
+    return s;
+  }
+  BuildHeap(s);
+  return s;
+}
+
+namespace {
+// Takes the best of the moves left as the keys stand.
+Move TakeTop(MoveSelection& s) {
+  const int i = --s.remaining;
+  if (i > 0) SiftDownBest(s.heap, 0, i);
+  const Move m = s.list[s.heap[0].index];
+  if (i > 0) s.heap[0] = s.heap[i];
+  return m;
+}
+}  // namespace
+
+Move NextBest(MoveSelection& s) {
+  if (s.firstBest >= 0) {
+    if (s.remaining == s.listLength) {
+      s.remaining--;
+      return s.list[s.firstBest];
+    }
+    // The second move: the heap as it would have been built, and the first move taken from it.
+    s.remaining = s.listLength;
+    s.firstBest = -1;
+    BuildHeap(s);
+    TakeTop(s);
+  }
+  // The last move's square comes back with the position, except at the first ply of a position whose
+  // history was dropped: there the recapture rule reads the square it has now.
+  if (position.lastToSquare != s.keyedLastTo) MakeKeys(s);
+  const Move m = TakeTop(s);
+  // The next move is most likely the better child of the root: its table entry starts to load
+  // while this move's subtree is searched.
+  const int i = s.remaining;
+  if (i > 1) {
+    const int c = i > 2 && Compare(s.heap[2], s.heap[1], SideHistory()) == -1 ? 2 : 1;
+    PrefetchAfter(s.list[s.heap[c].index]);
+  }
+  return m;
 }

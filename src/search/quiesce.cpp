@@ -63,12 +63,9 @@ int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int storedDepth, i
     FreePath(*slot);
     *slot = nullptr;
   }
-  // The captures, best first
-  BuildSelectionHeap(list, n);
-  for (int i = n - 1; i >= 0; i--) {
-    if (i > 0) SiftDownBest(list, 0, i);
-    const Move m = list[0];
-    if (i > 0) list[0] = list[i];
+  // The captures, best first; the quiescence search adds no history
+  for (MoveSelection selection = StartSelection(list, n, true); selection.remaining > 0;) {
+    const Move m = NextBest(selection);
     if (haveLine && SameMove(m, lineMove)) continue;
     MakeMove(m);
     PathMove* temp = nullptr;

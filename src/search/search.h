@@ -140,9 +140,31 @@ void EndAnalysis();
 int16_t StandPat(int ttDepth, int16_t ttValue, uint8_t ttFlag, uint32_t ttSize);
 int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int storedDepth, int16_t storedValue, uint8_t storedBound,
                 uint32_t storedSize);
+// -1 when a is searched before b, 1 when b before a, 0 when nothing tells them apart.
 int CompareMoves(const Move& a, const Move& b);
-void SiftDownBest(Move* list, int k, int last);
-void BuildSelectionHeap(Move* list, int n);
+// A move's place in the order, kept beside its list while a node takes its moves one by one: what the
+// subtrees searched in between cannot change, made once per move; the history is read at each comparison.
+struct OrderKey {
+  uint64_t rank;         // recapture, promotion and victim, mover value, mover code: higher first
+  int32_t tableGain;     // the mover's piece-square gain
+  uint16_t historySlot;  // from * SquareCount + to
+  uint16_t index;        // the move's place in its list
+};
+// The best-first selection of one node's moves: a heap of their keys.
+struct MoveSelection {
+  const Move* list;
+  OrderKey* heap;
+  int remaining;    // moves not taken yet: heap[0..remaining)
+  int listLength;   // moves in the list
+  int keyedLastTo;  // the last move's square the keys were made for
+  int firstBest;    // the move taken first while the heap is not built yet; -1 once it is
+};
+void SiftDownBest(OrderKey* heap, int k, int last);
+// The keys of the node's moves, in a heap but for its root; the list must outlive the selection.
+// `historyFixed`: the side to move's history cannot change before the second move is taken.
+MoveSelection StartSelection(const Move* list, int n, bool historyFixed);
+// The best move not taken yet; n calls take each move of the list once.
+Move NextBest(MoveSelection& s);
 void ClearHistoryTable();
 
 // --- time management ---

@@ -108,17 +108,76 @@ TEST(OrderingSortTest, RootSortAndSelectionFollowCompareMoves) {
     ExpectInCompareOrder(sorted);
 
     // The lazy selection of the tree search takes the same order one move at a time.
-    std::vector<Move> heap = generated, taken;
-    const int n = int(heap.size());
-    BuildSelectionHeap(heap.data(), n);
-    for (int i = n - 1; i >= 0; i--) {
-      if (i > 0) SiftDownBest(heap.data(), 0, i);
-      taken.push_back(heap[0]);
-      if (i > 0) heap[0] = heap[i];
-    }
+    std::vector<Move> taken;
+    MoveSelection selection = StartSelection(generated.data(), int(generated.size()), false);
+    while (selection.remaining > 0) taken.push_back(NextBest(selection));
     EXPECT_TRUE(SameMultiset(taken, generated));
     ExpectInCompareOrder(taken);
   }
+}
+
+// The best-first selection over the moves themselves, each comparison made afresh: what the keyed
+// selection must reproduce move for move.
+struct PlainSelection {
+  std::vector<Move> heap;
+  int remaining;
+  explicit PlainSelection(const std::vector<Move>& moves) : heap(moves), remaining(int(moves.size())) {
+    for (int k = remaining / 2 - 1; k >= 1; k--) SiftDown(k, remaining - 1);
+  }
+  void SiftDown(int k, int last) {
+    const Move held = heap[k];
+    for (int c; (c = 2 * k + 1) <= last; k = c) {
+      if (c < last && CompareMoves(heap[c + 1], heap[c]) == -1) c++;
+      if (CompareMoves(heap[c], held) != -1) break;
+      heap[k] = heap[c];
+    }
+    heap[k] = held;
+  }
+  Move Next() {
+    const int i = --remaining;
+    if (i > 0) SiftDown(0, i);
+    const Move m = heap[0];
+    if (i > 0) heap[0] = heap[i];
+    return m;
+  }
+};
+
+// The subtrees searched between two selections add to the history, and at the first ply of a position
+// whose history was dropped the last move's square changes too: every selection reads them as they
+// are then, exactly as comparisons of the moves themselves would. A selection told the history stays
+// as it is builds its heap only for the second move, and takes the same moves.
+TEST(OrderingSelectionTest, KeyedSelectionTakesTheMovesOfAFreshComparison) {
+  struct Case {
+    const char* fen;
+    bool historyFixed, lastSquareChanges;
+  } cases[] = {{kMixedFen, false, false}, {kMixedFen, false, true}, {kKiwipete, false, false},
+               {kKiwipete, false, true},  {kMixedFen, true, false}, {kKiwipete, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.fen) + (c.historyFixed ? " history fixed" : "") +
+                 (c.lastSquareChanges ? " last square changes" : ""));
+    SetUpFen(c.fen);
+    BuildEvalTables();
+    ClearHistoryTable();
+    // Some history from before the node, so that it separates moves from the start.
+    const std::vector<Move> generated = LegalMoves();
+    const int n = int(generated.size());
+    for (int j = 0; j < n; j += 3)
+      searchState.historyTable[position.sideToMove][generated[j].from][generated[j].to] = uint16_t(j);
+    MoveSelection keyed = StartSelection(generated.data(), n, c.historyFixed);
+    PlainSelection plain(generated);
+    for (int step = 0; step < n; step++) {
+      const Move a = NextBest(keyed), b = plain.Next();
+      ASSERT_TRUE(SameMove(a, b)) << "step " << step << ": " << Coordinates(a) << " instead of " << Coordinates(b);
+      // Between selections: a move of the list gains history, more than any before it, and the last
+      // square moves to another move's target.
+      const Move& gainer = generated[(step * 7 + 3) % n];
+      if (!c.historyFixed)
+        searchState.historyTable[position.sideToMove][gainer.from][gainer.to] = uint16_t(100 * (step + 1));
+      if (c.lastSquareChanges && step % 3 == 1) position.lastToSquare = generated[(step * 5) % n].to;
+    }
+    position.lastToSquare = 0;
+  }
+  ClearHistoryTable();
 }
 
 TEST(OrderingPromoteTest, PromoteMoveShiftsTheOthersBackInOrder) {
