@@ -179,6 +179,7 @@ struct GameClock {
   // Under "level" the increment is the level's and the moves to the control follow from the moves played.
   bool levelClock = false;
   int32_t movesPerControl = 40, levelBase = 0, opponentTime = 0;
+  int32_t opponentClockMs = 0;   // the opponent's clock as last reported; 0 until a report
   int32_t levelMoves = 0;        // moves per control as "level" gave them; 0 for one clock for the game
   int32_t levelIncrementMs = 0;  // the increment per move of "level"
   // Moves of either side played since the game began: a repeating control counts its moves from them.

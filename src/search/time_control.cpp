@@ -106,6 +106,14 @@ void PlanFixedTime(const GameClock& clock, SearchLimits& limits) {
   const int64_t bound = remaining < HardLimitFloorMs ? HardLimitFloorMs : remaining;
   if (bound < limits.hardLimitMs) limits.hardLimitMs = bound;
 }
+
+// Both clocks at zero with an increment to come: a control of increment only, or a GUI that keeps its
+// own clock and reports none (Knights sends "go wtime 0 btime 0 winc 2000", or "level 40 0 2" and no
+// "time"). Each move then has its increment. A clock run down in play has the opponent's beside it, and
+// is left as it is: a move at once.
+int64_t ClockToPlan(const GameClock& clock, int64_t incrementMs) {
+  return clock.lastClockMs == 0 && clock.opponentClockMs <= 0 && incrementMs > 0 ? incrementMs : clock.lastClockMs;
+}
 }  // namespace
 
 int64_t NowMs() {
@@ -119,10 +127,9 @@ SearchLimits LimitsForMove(const GameClock& clock) {
   limits.depth = clock.maxDepth;
   limits.nodesPerSecond = clock.nodesPerSecond;
   if (clock.budgetKind == BudgetClock) {
-    if (clock.levelClock)
-      PlanClock(clock.lastClockMs, clock.levelIncrementMs, MovesToGoInControl(clock), clock.timeAdjust, limits);
-    else
-      PlanClock(clock.lastClockMs, clock.clockIncrementMs, clock.clockMovesToGo, clock.timeAdjust, limits);
+    const int64_t increment = clock.levelClock ? clock.levelIncrementMs : clock.clockIncrementMs;
+    const int32_t movesToGo = clock.levelClock ? MovesToGoInControl(clock) : clock.clockMovesToGo;
+    PlanClock(ClockToPlan(clock, increment), increment, movesToGo, clock.timeAdjust, limits);
   } else if (clock.budgetKind == BudgetFixedTime) {
     PlanFixedTime(clock, limits);
   } else if (clock.budgetKind == BudgetFixedDepth) {
@@ -193,7 +200,10 @@ void SetLevel(int32_t moves, int64_t baseMs, int32_t incrementMs) {
   gameClock.levelClock = true;
 }
 
-void SetOpponentTime(int32_t centiseconds) { gameClock.opponentTime = int32_t(int64_t(centiseconds) * 10 / 60); }
+void SetOpponentTime(int32_t centiseconds) {
+  gameClock.opponentTime = int32_t(int64_t(centiseconds) * 10 / 60);
+  gameClock.opponentClockMs = Clamp32(int64_t(centiseconds) * 10);
+}
 
 void AllotClock(int64_t clockMs, int32_t incrementMs, int32_t movesToGo) {
   gameClock.lastClockMs = Clamp32(clockMs < 0 ? 0 : clockMs);

@@ -107,6 +107,39 @@ TEST_F(TimeControlTest, ShortClocksKeepAReserve) {
   }
 }
 
+// Both clocks at zero with an increment to come (a control of increment only, or a GUI that keeps its own
+// clock and sends zeros): each move plans on its increment. An own clock run down while the opponent's
+// still runs is no time at all.
+TEST_F(TimeControlTest, EmptyClocksWithAnIncrementPlanOnTheIncrement) {
+  struct Case {
+    const char* what;
+    void (*report)();
+  };
+  const Case cases[] = {
+      {"go wtime 0 btime 0 winc 2000", [] { SetOpponentTime(0), AllotClock(0, 2000, 0); }},
+      {"... movestogo 1", [] { SetOpponentTime(0), AllotClock(0, 2000, 1); }},
+      {"... movestogo 9", [] { SetOpponentTime(0), AllotClock(0, 2000, 9); }},
+      {"level 40 0 2, no time", [] { SetLevel(40, 0, 2000); }},
+      {"level 0 0 2, time 0, otim 0", [] { SetLevel(0, 0, 2000), SetOpponentTime(0), AllotTime(0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetClockForNewGame();
+    c.report();
+    EXPECT_GE(Plan().targetMs, 2000 / 2);
+    EXPECT_LE(Plan().hardLimitMs, 2000);
+  }
+  ResetClockForNewGame();
+  SetOpponentTime(500);
+  AllotClock(0, 2000, 0);
+  EXPECT_EQ(Plan().targetMs, 0);
+  EXPECT_LE(Plan().hardLimitMs, 5);
+  ResetClockForNewGame();
+  SetOpponentTime(0);
+  AllotClock(0, 0, 0);
+  EXPECT_EQ(Plan().targetMs, 0);
+}
+
 // The settings file's time_adjust scales the target: 60 is the plan unchanged.
 TEST_F(TimeControlTest, TimeAdjustScalesTheTarget) {
   AllotClock(60000, 0, 0);

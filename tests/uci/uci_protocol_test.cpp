@@ -316,6 +316,15 @@ TEST(UciProtocol, EveryFormOfGo) {
       EXPECT_LE(seconds, clock * 0.08 + 0.1) << go;
     }
   }
+  // both clocks at zero with an increment (Knights keeps its own clock): the move takes the increment
+  {
+    const auto start = std::chrono::steady_clock::now();
+    const std::string out = Session(
+        {"uci", std::string("position fen ") + Kiwipete, "go wtime 0 btime 0 winc 1000 binc 1000 movestogo 1"});
+    EXPECT_LT(Since(start), 1.5);
+    ASSERT_FALSE(Infos(out).empty()) << out;
+    EXPECT_GT(Infos(out).back().depth, 2) << out;
+  }
   // a clock overdrawn below zero still gets a move at once
   const auto overdrawn = std::chrono::steady_clock::now();
   EXPECT_FALSE(

@@ -195,6 +195,18 @@ TEST(ProtocolLimits, LevelBaseReadsMinutesAndSeconds) {
   EXPECT_LE(half.back().nodes, 30000u * 8 / 100 * 100 + 2048);
 }
 
+// A level of increment only, with no clock reported (Knights sends "level 40 0 2" and never "time"):
+// each move has the increment. A clock run down while the opponent's runs still moves at once.
+TEST(ProtocolLimits, IncrementOnlyLevelThinksWithinTheIncrement) {
+  const auto increment = NodeClockMove({"level 40 0 1"});
+  const auto runDown = NodeClockMove({"level 40 0 1", "time 0", "otim 3000"});
+  ASSERT_FALSE(increment.empty());
+  ASSERT_FALSE(runDown.empty());
+  EXPECT_GT(increment.back().depth, 2);
+  EXPECT_LE(increment.back().nodes, 100000u + 2048);  // one second in node time
+  EXPECT_EQ(runDown.back().depth, 1);
+}
+
 // The third number of "level" is the increment: it raises the target, so the search goes deeper.
 TEST(ProtocolLimits, IncrementRaisesTheTarget) {
   const auto without = NodeClockMove({"level 0 0:03 0", "time 300"});
