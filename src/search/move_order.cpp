@@ -59,6 +59,7 @@ int CompareMoves(const Move& a, const Move& b) {
   return Compare(KeyOf(a, lastTo, 0), KeyOf(b, lastTo, 0), SideHistory());
 }
 
+namespace {
 void SiftDownBest(OrderKey* heap, int k, int last) {
   const uint16_t* history = SideHistory();
   const OrderKey held = heap[k];
@@ -73,7 +74,6 @@ void SiftDownBest(OrderKey* heap, int k, int last) {
   heap[k] = held;
 }
 
-namespace {
 void BuildHeap(MoveSelection& s) {
   const int n = s.remaining;
   // The root joins the heap as the first move is taken.

@@ -159,7 +159,6 @@ struct MoveSelection {
   int keyedLastTo;  // the last move's square the keys were made for
   int firstBest;    // the move taken first while the heap is not built yet; -1 once it is
 };
-void SiftDownBest(OrderKey* heap, int k, int last);
 // The keys of the node's moves, in a heap but for its root; the list must outlive the selection.
 // `historyFixed`: the side to move's history cannot change before the second move is taken.
 MoveSelection StartSelection(const Move* list, int n, bool historyFixed);
@@ -178,7 +177,7 @@ struct GameClock {
   bool clockReported = false;  // a clock report came since the game began
   // Under "level" the increment is the level's and the moves to the control follow from the moves played.
   bool levelClock = false;
-  int32_t movesPerControl = 40, levelBase = 0, opponentTime = 0;
+  int32_t movesPerControl = 40, levelBase = 0;
   int32_t opponentClockMs = 0;   // the opponent's clock as last reported; 0 until a report
   int32_t levelMoves = 0;        // moves per control as "level" gave them; 0 for one clock for the game
   int32_t levelIncrementMs = 0;  // the increment per move of "level"
@@ -210,6 +209,7 @@ int32_t ElapsedCentiseconds();
 int64_t NowMs();
 // "level": moves per control (0: the whole game), base and increment.
 void SetLevel(int32_t moves, int64_t baseMs, int32_t incrementMs);
+// "otim" (and UCI's clock of the side not to move): the opponent's clock, in centiseconds.
 void SetOpponentTime(int32_t centiseconds);
 // The engine's own clock, its increment and the moves to the next control (0: none): what the
 // next move is planned from.

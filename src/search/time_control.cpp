@@ -200,10 +200,7 @@ void SetLevel(int32_t moves, int64_t baseMs, int32_t incrementMs) {
   gameClock.levelClock = true;
 }
 
-void SetOpponentTime(int32_t centiseconds) {
-  gameClock.opponentTime = int32_t(int64_t(centiseconds) * 10 / 60);
-  gameClock.opponentClockMs = Clamp32(int64_t(centiseconds) * 10);
-}
+void SetOpponentTime(int32_t centiseconds) { gameClock.opponentClockMs = Clamp32(int64_t(centiseconds) * 10); }
 
 void AllotClock(int64_t clockMs, int32_t incrementMs, int32_t movesToGo) {
   gameClock.lastClockMs = Clamp32(clockMs < 0 ? 0 : clockMs);
