@@ -107,6 +107,12 @@ void PlanFixedTime(const GameClock& clock, SearchLimits& limits) {
   if (bound < limits.hardLimitMs) limits.hardLimitMs = bound;
 }
 
+// Nodes as time under "nps": whole seconds and the rest apart, so that no count of nodes overflows.
+int64_t NodeTimeUs(uint64_t nodes, int64_t rate) {
+  const uint64_t perSecond = uint64_t(rate);
+  return int64_t(nodes / perSecond * 1000000 + nodes % perSecond * 1000000 / perSecond);
+}
+
 // Both clocks at zero with an increment to come: a control of increment only, or a GUI that keeps its
 // own clock and reports none (Knights sends "go wtime 0 btime 0 winc 2000", or "level 40 0 2" and no
 // "time"). Each move then has its increment. A clock run down in play has the opponent's beside it, and
@@ -153,7 +159,7 @@ void StartClock() {
 int64_t SearchUsedUs() {
   // Under "nps" the engine's clock runs on nodes: the rate given is one second.
   const int64_t rate = searchState.limits.nodesPerSecond;
-  if (rate > 0) return int64_t(searchState.nodeCount) * 1000000 / rate;
+  if (rate > 0) return NodeTimeUs(searchState.nodeCount, rate);
   int64_t s, us;
   ReadClock(s, us);
   return (s * 1000 + us / 1000 - searchState.searchStartMs) * 1000 + us % 1000;

@@ -55,7 +55,8 @@ void InitTransTable();
 void SetTableOptions();
 void AllocateTransTable(int n);
 bool ProbeTransTable(TtProbe& result);
-void StoreTransTable(int depth, int flag, const Move& move, int16_t value, uint32_t size);
+// `size` is the subtree's node count; the entry keeps 32 bits of it, a larger one as UINT32_MAX.
+void StoreTransTable(int depth, int flag, const Move& move, int16_t value, uint64_t size);
 void AgeTransTable();
 uint32_t CountUsedEntries();
 double FillPercentage();

@@ -58,7 +58,7 @@ inline int Distance() { return int(position.ply) - int(tableRootPly); }
 inline int ToStored(int v) { return v >= MateThreshold ? v + Distance() : v <= -MateThreshold ? v - Distance() : v; }
 inline int FromStored(int s) { return s >= MateThreshold ? s - Distance() : s <= -MateThreshold ? s + Distance() : s; }
 
-void Write(TtEntry& e, uint64_t key, int depth, int flag, const Move& m, int16_t value, uint32_t size) {
+void Write(TtEntry& e, uint64_t key, int depth, int flag, const Move& m, int16_t value, uint64_t size) {
   if (depth > 31) depth = 31;
   if (depth < 0) depth = 0;
   e.word[1] = HighWord(key);
@@ -68,7 +68,8 @@ void Write(TtEntry& e, uint64_t key, int depth, int flag, const Move& m, int16_t
               uint32_t(m.promotion ? promotionIndex[m.promotion & 127] : 0) << 18 |
               uint32_t(squareIndex[m.to < SquareCount ? m.to : 0]) << 20 |
               uint32_t(squareIndex[m.from < SquareCount ? m.from : 0]) << 26;
-  e.word[3] = size;
+  // A subtree past 2^32 nodes is kept as the largest size the word holds, never as its low bits.
+  e.word[3] = size < UINT32_MAX ? uint32_t(size) : UINT32_MAX;
   e.word[4] = tableRootPly & 0xFF;
 }
 
@@ -188,7 +189,7 @@ bool ProbeTransTable(TtProbe& r) {
   return true;
 }
 
-void StoreTransTable(int depth, int flag, const Move& m, int16_t value, uint32_t size) {
+void StoreTransTable(int depth, int flag, const Move& m, int16_t value, uint64_t size) {
   const uint64_t key = position.hashKey[position.ply];
   const uint32_t i = LowWord(key) & IndexMask();
   TtEntry& first = transTable[i];

@@ -293,7 +293,7 @@ void ApplyOptionsKeepingPosition() {
 // What the last line shown said, for the line that ends a search cut short.
 int shownDepth = 0;
 int16_t shownScore = 0;
-uint32_t shownNodes = 0;
+uint64_t shownNodes = 0;
 bool searching = false;
 bool pondering = false;
 int64_t lastCurrMoveMs = 0;
@@ -302,7 +302,7 @@ struct GoRequest {
   bool clock[2] = {false, false}, fixedTime = false;  // which of the times were given
   int32_t time[2] = {0, 0}, increment[2] = {0, 0};
   int32_t movesToGo = 0, moveTime = 0, depth = 0;
-  uint32_t nodes = 0;
+  uint64_t nodes = 0;
   int mateMoves = 0;
   bool infinite = false;
   std::vector<Move> rootMoves;  // "searchmoves", the legal ones of them
@@ -325,7 +325,7 @@ void SendInfo(int depth, int16_t score, const std::vector<std::string>& line, in
   const bool mate = IsMateScore(score);
   const std::string value = mate ? "mate " + std::to_string(MateMoves(score))
                                  : "cp " + std::to_string(ScoreForGui(score));
-  const unsigned long nps = ms > 0 ? (unsigned long)(uint64_t(searchState.nodeCount) * 1000 / uint64_t(ms)) : 0;
+  const uint64_t nps = ms > 0 ? searchState.nodeCount * 1000 / uint64_t(ms) : 0;
   Send("info depth " + std::to_string(depth) + " seldepth " + std::to_string(selDepth) + number + " score " + value +
        " nodes " + std::to_string(searchState.nodeCount) + " nps " + std::to_string(nps) + " time " +
        std::to_string(ms) + " hashfull " + std::to_string(FillPermille()) + " pv" + pv);
@@ -481,7 +481,8 @@ GoRequest ParseGo(const std::vector<std::string>& words) {
     } else if (word == "depth") {
       request.depth = int32_t(number(1, MaxSearchDepth, 0));
     } else if (word == "nodes") {
-      request.nodes = uint32_t(number(1, UINT32_MAX, 0));
+      // Far more than any search visits, and a tenth of the range, so that reading the digits never overflows.
+      request.nodes = uint64_t(number(1, INT64_MAX / 10, 0));
     } else if (word == "mate") {
       // No mate deeper than the deepest iteration can be found.
       request.mateMoves = int(number(1, MaxSearchDepth, 0));

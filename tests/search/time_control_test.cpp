@@ -305,6 +305,41 @@ TEST_F(TimeControlTest, NodesPerSecondMakesNodesTheClock) {
   EXPECT_EQ(gameClock.nodesPerSecond, 0);
 }
 
+// "nps 10000000" and "st 500": the move may take five billion nodes, past what 32 bits count. The
+// node clock reads the whole count, and the search stops on its budget, not one wrap of the count early
+// or never.
+TEST_F(TimeControlTest, NodeTimePastFourBillionNodes) {
+  void (*watch)() = searchInputWatch;
+  searchInputWatch = nullptr;
+  SetNodesPerSecond(10000000);
+  SetFixedTime(500000);
+  Start();
+  const uint64_t budget = 5000000000ull;
+  struct Case {
+    uint64_t nodes;
+    int64_t usedMs;
+    bool stops;
+  } cases[] = {
+      {(1ull << 32) + 10000000, 430496, false},
+      {budget - 10000, 499999, false},
+      {budget, 500000, true},
+      {budget + 123456789, 512345, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nodes);
+    searchState.stopSearch = searchState.searchInterrupted = searchState.moveNowRequested = false;
+    searchState.currentDepth = 2;  // the first root move is searched: a move may be played at once
+    searchState.nodeCount = c.nodes;
+    EXPECT_EQ(SearchUsedMs(), c.usedMs);
+    EXPECT_EQ(TimeIsUp(), c.stops);
+    PollDuringSearch();
+    EXPECT_EQ(searchState.stopSearch, c.stops);
+  }
+  searchState.stopSearch = searchState.searchInterrupted = searchState.moveNowRequested = false;
+  searchState.currentDepth = 0;
+  searchInputWatch = watch;
+}
+
 // A ponder search carries the hard limit of its move but runs on past it; once it becomes the timed
 // search (the analysis ends) the limit binds. Under "nps" the hard limit is a node count.
 TEST_F(TimeControlTest, TheHardLimitBindsOnceTheAnalysisEnds) {

@@ -102,6 +102,24 @@ TEST_F(TransTableTest, StoreThenProbeReturnsEveryField) {
   }
 }
 
+// A subtree past 2^32 nodes is kept as the largest size an entry holds, never as the low bits of its count.
+TEST_F(TransTableTest, SubtreeSizesPastTheWordSaturate) {
+  const uint64_t wrap = 1ull << 32;
+  struct Case {
+    uint64_t size;
+    uint32_t kept;
+  } cases[] = {
+      {UINT32_MAX - 1, UINT32_MAX - 1}, {UINT32_MAX, UINT32_MAX}, {wrap, UINT32_MAX}, {wrap + 5, UINT32_MAX},
+      {5 * wrap + 3, UINT32_MAX},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    position.hashKey[position.ply] = kKeyA;
+    StoreTransTable(3, BoundExact, Quiet(SquareOf(2, 1), SquareOf(3, 3)), 7, c.size);
+    EXPECT_EQ(ProbeAt(kKeyA).size, c.kept);
+  }
+}
+
 TEST_F(TransTableTest, DepthAboveThirtyOneIsKeptAsThirtyOne) {
   StoreAt(kKeyA, 40, 1, 5, 1);
   EXPECT_EQ(ProbeAt(kKeyA).depth, 31);
