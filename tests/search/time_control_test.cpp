@@ -1,5 +1,6 @@
 // The clock's plan (target, hard limit, reserve), the iteration-start rule, fixed time and depth, "nps".
 #include <gtest/gtest.h>
+#include <algorithm>
 #include "search/search.h"
 #include "xboard/xboard.h"
 
@@ -153,6 +154,36 @@ TEST_F(TimeControlTest, TimeAdjustScalesTheTarget) {
   gameClock.timeAdjust = -60;  // a move after the first iteration
   AllotClock(60000, 0, 0);
   EXPECT_LT(Plan().targetMs, 0);
+}
+
+// However far time_adjust scales the target, a move keeps within the caps of its clock: a fifth of it,
+// 7% of a clock for the whole game. Only the plan of the last moves before a refill goes past them,
+// as it does at 60. The target never lies beyond the hard limit.
+TEST_F(TimeControlTest, TimeAdjustNeverBreaksTheCaps) {
+  struct Case {
+    const char* name;
+    void (*allot)();
+    int64_t cap;
+  } cases[] = {
+      {"level 40 1 0, time 6000", [] { SetLevel(40, 60000, 0); AllotTime(6000); }, 12000},
+      {"one clock for the game", [] { AllotClock(60000, 0, 0); }, 4200},
+      {"increment", [] { AllotClock(60000, 1000, 0); }, 12000},
+      {"three moves to go", [] { AllotClock(60000, 0, 3); }, 12000},
+  };
+  for (const Case& c : cases)
+    for (int32_t adjust : {120, 600, 6000, INT32_MAX}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", time_adjust " << adjust);
+      ResetClockForNewGame();
+      gameClock.timeAdjust = 60;
+      c.allot();
+      const SearchLimits plain = Plan();
+      gameClock.timeAdjust = adjust;
+      const SearchLimits scaled = Plan();
+      EXPECT_LE(scaled.hardLimitMs, std::max(c.cap, plain.hardLimitMs));
+      EXPECT_LE(scaled.targetMs, scaled.hardLimitMs);
+      EXPECT_GE(scaled.targetMs, plain.targetMs);
+      EXPECT_GE(scaled.hardLimitMs, plain.hardLimitMs);
+    }
 }
 
 // "level 40 0:30 0" reaches the core as 30 seconds; before any "time" the base is the clock.
