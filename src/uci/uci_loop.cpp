@@ -375,7 +375,8 @@ void ApplyClock(const GoRequest& request) {
 // While a search runs (or an endless one waits for "stop"), the lines that arrive are looked at once:
 // "isready", "stop", "ponderhit", "debug" and "quit" act at once, whatever came before them; the
 // others stay in the input queue, in order, and are carried out when the search has ended. They are
-// the first keptLines lines of the queue.
+// the first keptLines lines of the queue. "quit" stops the search and stays queued too: every "go"
+// is answered with its move, a search that a kept "go" starts stops at once, and then the loop ends.
 size_t keptLines = 0;
 
 void StopSearch() {
@@ -404,7 +405,8 @@ void ExamineNewLines() {
     const std::string word = FirstWord(uciInput.lines[keptLines]);
     bool keep = false;
     if (word == "quit") {
-      exit(0);
+      StopSearch();
+      keep = true;
     } else if (word == "isready") {
       Send("readyok");
     } else if (word == "stop" || word == "ponderhit") {

@@ -477,6 +477,7 @@ TEST(UciProtocol, Hash64StaysWithin64Megabytes) {
   EXPECT_TRUE(engine.ReadToEnd());
 }
 
+// "quit" stops the search at once, and its move is still answered before the process ends.
 TEST(UciProtocol, QuitEndsTheProcessMidSearch) {
   EngineProcess engine;
   ASSERT_TRUE(engine.Converse({"uci", std::string("position fen ") + Kiwipete, "go infinite"}, "info depth 3 "));
@@ -485,7 +486,41 @@ TEST(UciProtocol, QuitEndsTheProcessMidSearch) {
   ASSERT_TRUE(engine.ReadToEnd(2.0));
   EXPECT_EQ(engine.Wait(), 0);
   EXPECT_LT(Since(start), 0.5);
-  EXPECT_EQ(engine.Output().find("bestmove"), std::string::npos);
+  EXPECT_EQ(engine.Output().find("bestmove"), engine.Output().rfind("bestmove"));
+  EXPECT_EQ(engine.Output().substr(engine.Output().rfind('\n', engine.Output().size() - 2) + 1, 9), "bestmove ");
+}
+
+// Every "go" is answered, also when "quit" comes in the same write as the search: the search stops,
+// its closing line and its move are written, and the process ends. A "go" queued before the "quit"
+// is searched and answered too.
+TEST(UciProtocol, EveryGoIsAnsweredBeforeQuit) {
+  struct Case {
+    std::vector<std::string> lines;
+    size_t answers;
+  } cases[] = {
+      {{"go infinite", "stop", "quit"}, 1},
+      {{"go infinite", "quit"}, 1},
+      {{"go depth 30", "quit"}, 1},
+      {{"go ponder wtime 100000 btime 100000", "quit"}, 1},
+      {{"go infinite", "position startpos moves e2e4", "go depth 30", "quit"}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines[0] + " ... " + c.lines.back());
+    EngineProcess engine;
+    ASSERT_TRUE(engine.Converse({"uci"}, "uciok\n"));
+    std::string input = std::string("position fen ") + Kiwipete + "\n";
+    for (const std::string& line : c.lines) input += line + "\n";
+    ASSERT_TRUE(engine.SendRaw(input));
+    ASSERT_TRUE(engine.ReadToEnd(10.0));
+    EXPECT_EQ(engine.Wait(), 0);
+    const std::vector<std::string> lines = LinesAfterBanner(engine.Output());
+    size_t answers = 0;
+    for (const std::string& line : lines) answers += line.compare(0, 9, "bestmove ") == 0;
+    EXPECT_EQ(answers, c.answers) << engine.Output();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().compare(0, 9, "bestmove "), 0) << lines.back();
+    EXPECT_EQ(engine.Errors(), "");
+  }
 }
 
 // The same search under either protocol: the keys are drawn from the clock's second, so the two
