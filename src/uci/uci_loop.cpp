@@ -77,9 +77,10 @@ bool ClampedNumber(const std::string& text, int64_t min, int64_t max, int64_t& v
 // Set while a game is set up: the settings and table listings of a new game are no news to a GUI.
 bool settingUp = false;
 
-// The core's messages reach the GUI as "info string" lines; empty lines are dropped.
+// The core's messages reach the GUI as "info string" lines; empty lines are dropped. An error is
+// news even while a game is set up.
 void ForwardCoreText(const char* text) {
-  if (settingUp) return;
+  if (settingUp && strncmp(text, "ERROR", 5) != 0) return;
   std::istringstream in(text);
   std::string line;
   while (std::getline(in, line))
@@ -131,6 +132,19 @@ void PrintOptions() {
          std::to_string(o.min) + " max " + std::to_string(o.max));
 }
 
+// The megabytes the table has, at least 1: the Hash a refused size leaves.
+int32_t TableMegabytes() {
+  const int64_t megabytes = (int64_t(sizeof(TtEntry)) << (ttIndexBits + 1)) >> 20;
+  return megabytes < 1 ? 1 : int32_t(megabytes);
+}
+
+// A Hash whose table cannot be had: the table keeps the size it has, and so does the option.
+void RefuseHash(int32_t asked) {
+  hashMb = TableMegabytes();
+  Send("info string Hash " + std::to_string(asked) + " MB cannot be allocated; the table keeps " +
+       std::to_string(hashMb) + " MB");
+}
+
 // What setoption chose, applied over what the settings file set.
 void ApplyChosenOptions() {
   for (const SpinOption& o : evalOptions)
@@ -146,6 +160,7 @@ void NewGame() {
   settingUp = true;
   InitEngine(ApplyChosenOptions);
   settingUp = false;
+  if (hashSet && ttIndexBits + 1 != TableBitsForMegabytes(hashMb)) RefuseHash(hashMb);
   SavePosition(startPosition);
   engineReady = true;
   newGameNeeded = false;
@@ -186,7 +201,7 @@ void SetOption(const std::string& name, const std::string& value) {
     hashMb = v;
     hashSet = true;
     SetTableBits(TableBitsForMegabytes(hashMb));
-    if (engineReady) AllocateTransTable(tableOptions.bits);
+    if (engineReady && !AllocateTransTable(tableOptions.bits)) RefuseHash(v);
   } else if (SameText(name, "Ponder")) {
     SetPonder(value);
   } else if (SameText(name, "MultiPV")) {

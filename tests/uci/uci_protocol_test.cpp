@@ -477,6 +477,43 @@ TEST(UciProtocol, Hash64StaysWithin64Megabytes) {
   EXPECT_TRUE(engine.ReadToEnd());
 }
 
+// Under "ulimit -v 500000" a Hash of 1024 MB (a table of 640 MB) cannot be had: it is refused in a line
+// of its own, the engine keeps the table it has (or, with none yet, the largest that can be had) and
+// plays on. A size that fits afterwards is taken without a word.
+TEST(UciProtocol, AHashThatCannotBeAllocatedIsRefused) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit leaves";
+#endif
+  const std::string refusal = "\ninfo string Hash 1024 MB cannot be allocated; the table keeps ";
+  struct Case {
+    std::vector<std::string> lines;
+    std::string kept;  // what the refusal says the table keeps; empty: any size
+  } cases[] = {
+      {{"setoption name Hash value 1024", "position startpos", "go depth 1"}, ""},
+      {{"position startpos", "setoption name Hash value 1024", "go depth 1"}, "10 MB\n"},
+      {{"position startpos", "setoption name Hash value 1024", "setoption name Hash value 64", "ucinewgame",
+        "position startpos", "go depth 3"},
+       "10 MB\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines[0] + " / " + c.lines[1]);
+    EngineProcess engine({}, "", MIRVANE_BINARY, 500000);
+    std::vector<std::string> lines{"uci"};
+    lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+    ASSERT_TRUE(engine.Converse(lines, "bestmove")) << engine.Output();
+    engine.Send("quit");
+    EXPECT_TRUE(engine.ReadToEnd());
+    EXPECT_EQ(engine.Wait(), 0);
+    const std::string& out = engine.Output();
+    const size_t at = out.find(refusal);
+    ASSERT_NE(at, std::string::npos) << out;
+    EXPECT_EQ(out.find(refusal, at + 1), std::string::npos) << "refused once only";
+    EXPECT_EQ(out.compare(at + refusal.size(), c.kept.size(), c.kept), 0) << out.substr(at);
+    EXPECT_NE(out.find("\nbestmove ", at), std::string::npos);
+    EXPECT_EQ(engine.Errors(), "");
+  }
+}
+
 // "quit" stops the search at once, and its move is still answered before the process ends.
 TEST(UciProtocol, QuitEndsTheProcessMidSearch) {
   EngineProcess engine;
