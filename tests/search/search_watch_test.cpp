@@ -39,12 +39,12 @@ TEST_F(SearchWatchTest, NodeLimitsPastFourBillion) {
     bool stops;
     int countdown;  // the nodes until the next look; 0: not checked
   } cases[] = {
-      {wrap + 1000, 5000, false, 2048},           // a limit past 2^32 is no limit of 1000
-      {wrap + 1000, wrap + 10, false, 990},       // the last nodes are counted down to the limit
-      {wrap + 1000, wrap + 1000, true, 0},        // stops on the limit
-      {1000, wrap + 5, true, 0},                  // a count past 2^32 is past a small limit
-      {0, wrap, false, 2048},                     // no limit
-      {5000000000ull, 4999999999ull, false, 1},   // one node short
+      {wrap + 1000, 5000, false, 2048},          // a limit past 2^32 is no limit of 1000
+      {wrap + 1000, wrap + 10, false, 990},      // the last nodes are counted down to the limit
+      {wrap + 1000, wrap + 1000, true, 0},       // stops on the limit
+      {1000, wrap + 5, true, 0},                 // a count past 2^32 is past a small limit
+      {0, wrap, false, 2048},                    // no limit
+      {5000000000ull, 4999999999ull, false, 1},  // one node short
       {5000000000ull, 5000000000ull, true, 0},
   };
   for (const Case& c : cases) {

@@ -165,7 +165,12 @@ TEST_F(TimeControlTest, TimeAdjustNeverBreaksTheCaps) {
     void (*allot)();
     int64_t cap;
   } cases[] = {
-      {"level 40 1 0, time 6000", [] { SetLevel(40, 60000, 0); AllotTime(6000); }, 12000},
+      {"level 40 1 0, time 6000",
+       [] {
+         SetLevel(40, 60000, 0);
+         AllotTime(6000);
+       },
+       12000},
       {"one clock for the game", [] { AllotClock(60000, 0, 0); }, 4200},
       {"increment", [] { AllotClock(60000, 1000, 0); }, 12000},
       {"three moves to go", [] { AllotClock(60000, 0, 3); }, 12000},

@@ -142,8 +142,8 @@ TEST_F(TransTableTest, SubtreeSizesPastTheWordSaturate) {
     uint64_t size;
     uint32_t kept;
   } cases[] = {
-      {UINT32_MAX - 1, UINT32_MAX - 1}, {UINT32_MAX, UINT32_MAX}, {wrap, UINT32_MAX}, {wrap + 5, UINT32_MAX},
-      {5 * wrap + 3, UINT32_MAX},
+      {UINT32_MAX - 1, UINT32_MAX - 1}, {UINT32_MAX, UINT32_MAX},   {wrap, UINT32_MAX},
+      {wrap + 5, UINT32_MAX},           {5 * wrap + 3, UINT32_MAX},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size);
