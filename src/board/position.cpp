@@ -153,10 +153,11 @@ struct FreeBlock {
 FreeBlock* freeBlocks = nullptr;
 }  // namespace
 
+// Nothing can go on without the memory: the line says why, and the exit status tells a failure.
 void FatalOutOfMemory() {
   Say("ERROR: malloc van ptr mislukt\n");
   fflush(stdout);
-  exit(0);
+  exit(1);
 }
 
 Move* AllocateMoveBlock() {

@@ -85,7 +85,7 @@ int16_t AlphaBeta(int depth, int16_t alpha, int16_t beta, PathMove** slot) {
   const int16_t entryAlpha = alpha;
   int16_t best = 0;
   Move bestMove{};
-  const uint32_t startNodes = searchState.nodeCount;
+  const uint64_t startNodes = searchState.nodeCount;
 
   // Repetition and fifty-move draws
   if (IsDrawn()) {

@@ -1,5 +1,6 @@
 // search/bench.cpp — fixed-depth searches of a fixed set of positions: a node-count signature and speed.
 #include <chrono>
+#include <cinttypes>
 #include <cstdio>
 #include "board/board.h"
 #include "table/table.h"
@@ -60,7 +61,7 @@ bool RunBench(int depth, uint32_t seed) {
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     char move[8];
     MoveToCoordinates(best, move);
-    printf("%2d %-8s score %6d nodes %10lu time %7.3f s\n", ++index, move, score, (unsigned long)result.nodes, seconds);
+    printf("%2d %-8s score %6d nodes %10" PRIu64 " time %7.3f s\n", ++index, move, score, result.nodes, seconds);
     totalNodes += result.nodes;
     totalSeconds += seconds;
   }

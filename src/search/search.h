@@ -35,7 +35,7 @@ struct SearchLimits {
   bool lastMoveOfControl = false;
   int32_t nodesPerSecond = 0;  // "nps": the clock runs on nodes, this many to the second; 0 on the wall clock
   bool analysis = false;       // no clock, and neither a found mate nor a lost score ends it
-  uint32_t nodes = 0;          // the search stops once it has visited this many nodes; 0 none
+  uint64_t nodes = 0;          // the search stops once it has visited this many nodes; 0 none
   int mateMoves = 0;           // the search stops at a mate in at most this many moves; 0 none
   int onlyMoveCount = 0;       // the root moves to search, when not all of them
   Move onlyMoves[MaxMoves];
@@ -60,7 +60,7 @@ struct SearchResult {
   Move move{};
   int16_t score = 0;
   int depth = 0;         // the last iteration started; it may be cut short
-  uint32_t nodes = 0;    // the nodes the search visited itself
+  uint64_t nodes = 0;    // the nodes the search visited itself
   bool aborted = false;  // a command stopped the search: no move may be played
   // The principal line of the last line the reporter showed, from the root; empty when it showed none.
   // A search cut short plays its first move.
@@ -71,7 +71,9 @@ struct SearchResult {
 // --- search-wide state ---
 // What the running search counts and how it is stopped: owned by the search, read by the front ends.
 struct alignas(64) SearchState {
-  uint32_t nodeCount = 0, interiorNodes = 0, leafNodes = 0, quiesceNodes = 0, creditedNodes = 0, illegalTtMoves = 0;
+  // Ten minutes of analysis pass 2^32 nodes: the counts are 64 bits wide.
+  uint64_t nodeCount = 0, interiorNodes = 0, leafNodes = 0, quiesceNodes = 0, creditedNodes = 0;
+  uint32_t illegalTtMoves = 0;
   // Nodes left until the input and the clock are looked at again.
   int pollCountdown = 1;
   uint16_t startPly = 0;

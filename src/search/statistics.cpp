@@ -1,4 +1,5 @@
 // search/statistics.cpp — the search's figures as comment lines: nodes, table use and move generation.
+#include <cinttypes>
 #include <cstdio>
 #include "table/table.h"
 #include "search/search.h"
@@ -8,11 +9,9 @@ void PrintTableRemaining() {
 }
 
 void PrintNodeStatistics(double elapsed) {
-  unsigned long nps = (searchState.nodeCount == 0 || elapsed <= 0) ? 0
-                                                                   : (unsigned long)(searchState.nodeCount / elapsed);
-  Say("# %lu nodes (int:%lu, leaf:%lu, quies:%lu), %lu n/s\n", (unsigned long)searchState.nodeCount,
-      (unsigned long)searchState.interiorNodes, (unsigned long)searchState.leafNodes,
-      (unsigned long)searchState.quiesceNodes, nps);
+  const uint64_t nps = (searchState.nodeCount == 0 || elapsed <= 0) ? 0 : uint64_t(searchState.nodeCount / elapsed);
+  Say("# %" PRIu64 " nodes (int:%" PRIu64 ", leaf:%" PRIu64 ", quies:%" PRIu64 "), %" PRIu64 " n/s\n",
+      searchState.nodeCount, searchState.interiorNodes, searchState.leafNodes, searchState.quiesceNodes, nps);
 }
 
 void PrintTableStatistics() {

@@ -311,7 +311,7 @@ SearchResult Think(const SearchLimits& limits, const SearchReporter* reporter) {
   ReleaseMoveList(list);
   for (int i = 0; i < n; i++) FreePath(searchState.rootLines[i]);
   memset(searchState.rootLines, 0, sizeof(searchState.rootLines));
-  const uint32_t allNodes = searchState.nodeCount;
+  const uint64_t allNodes = searchState.nodeCount;
   searchState.nodeCount -= searchState.creditedNodes;
   if (settings.showHashStats) PrintNodeStatistics(elapsed);
   if (tableOptions.transpo) {

@@ -75,15 +75,20 @@ void PlanClock(int64_t clockMs, int64_t incrementMs, int32_t movesToGo, int64_t 
   int64_t usable = clock - MoveOverheadMs - clock / ReserveDivisor;
   if (usable < 0) usable = 0;
   // The increments of the moves after this one come before they are needed.
-  int64_t target = (usable + increment * (movesLeft - 1)) / movesLeft;
+  int64_t planned = (usable + increment * (movesLeft - 1)) / movesLeft;
+  if (planned > usable) planned = usable;
   // The settings file's "time_adjust" scales it: 60 is the plan as it stands.
-  target = target * timeAdjust / DefaultTimeAdjust;
+  int64_t target = planned * timeAdjust / DefaultTimeAdjust;
   if (target > usable) target = usable;
   int64_t hard = target * HardLimitNum / HardLimitDen;
   if (hard > clock / HardLimitClockDivisor) hard = clock / HardLimitClockDivisor;
   if (suddenDeath && hard > clock * SuddenDeathHardLimitPercent / 100) hard = clock * SuddenDeathHardLimitPercent / 100;
-  if (hard < target) hard = target;
+  // The last moves before a refill may plan past the caps: what they leave is lost. The scaling of
+  // the settings never takes a move past them; the target then gives way to the hard limit.
+  const int64_t uncapped = target < planned ? target : planned;
+  if (hard < uncapped) hard = uncapped;
   if (hard > usable) hard = usable;
+  if (target > hard) target = hard;
   limits.targetMs = Clamp32(target);
   limits.hardLimitMs = hard < HardLimitFloorMs ? HardLimitFloorMs : hard;
   limits.clockShare = true;
@@ -105,6 +110,12 @@ void PlanFixedTime(const GameClock& clock, SearchLimits& limits) {
   const int64_t remaining = int64_t(clock.lastClockMs) - HardLimitMarginMs;
   const int64_t bound = remaining < HardLimitFloorMs ? HardLimitFloorMs : remaining;
   if (bound < limits.hardLimitMs) limits.hardLimitMs = bound;
+}
+
+// Nodes as time under "nps": whole seconds and the rest apart, so that no count of nodes overflows.
+int64_t NodeTimeUs(uint64_t nodes, int64_t rate) {
+  const uint64_t perSecond = uint64_t(rate);
+  return int64_t(nodes / perSecond * 1000000 + nodes % perSecond * 1000000 / perSecond);
 }
 
 // Both clocks at zero with an increment to come: a control of increment only, or a GUI that keeps its
@@ -153,7 +164,7 @@ void StartClock() {
 int64_t SearchUsedUs() {
   // Under "nps" the engine's clock runs on nodes: the rate given is one second.
   const int64_t rate = searchState.limits.nodesPerSecond;
-  if (rate > 0) return int64_t(searchState.nodeCount) * 1000000 / rate;
+  if (rate > 0) return NodeTimeUs(searchState.nodeCount, rate);
   int64_t s, us;
   ReadClock(s, us);
   return (s * 1000 + us / 1000 - searchState.searchStartMs) * 1000 + us % 1000;

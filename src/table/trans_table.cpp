@@ -58,7 +58,7 @@ inline int Distance() { return int(position.ply) - int(tableRootPly); }
 inline int ToStored(int v) { return v >= MateThreshold ? v + Distance() : v <= -MateThreshold ? v - Distance() : v; }
 inline int FromStored(int s) { return s >= MateThreshold ? s - Distance() : s <= -MateThreshold ? s + Distance() : s; }
 
-void Write(TtEntry& e, uint64_t key, int depth, int flag, const Move& m, int16_t value, uint32_t size) {
+void Write(TtEntry& e, uint64_t key, int depth, int flag, const Move& m, int16_t value, uint64_t size) {
   if (depth > 31) depth = 31;
   if (depth < 0) depth = 0;
   e.word[1] = HighWord(key);
@@ -68,7 +68,8 @@ void Write(TtEntry& e, uint64_t key, int depth, int flag, const Move& m, int16_t
               uint32_t(m.promotion ? promotionIndex[m.promotion & 127] : 0) << 18 |
               uint32_t(squareIndex[m.to < SquareCount ? m.to : 0]) << 20 |
               uint32_t(squareIndex[m.from < SquareCount ? m.from : 0]) << 26;
-  e.word[3] = size;
+  // A subtree past 2^32 nodes is kept as the largest size the word holds, never as its low bits.
+  e.word[3] = size < UINT32_MAX ? uint32_t(size) : UINT32_MAX;
   e.word[4] = tableRootPly & 0xFF;
 }
 
@@ -116,18 +117,51 @@ void SetTableOptions() {
   ChooseKeepMethod();
 }
 
-void AllocateTransTable(int n) {
-  ReleaseTransTable();
+namespace {
+// An empty table of 2^n entries, or nullptr when the memory cannot be had.
+TtEntry* NewTable(int n) {
   // Probes land anywhere in the table: on 2 MB pages they miss the address cache far less often.
-  const size_t page = size_t(2) << 20, bytes = (size_t(sizeof(TtEntry)) << n) + page - 1;
-  transTable = static_cast<TtEntry*>(aligned_alloc(page, bytes / page * page));
-  if (!transTable) FatalOutOfMemory();
+  const size_t page = size_t(2) << 20, bytes = ((size_t(sizeof(TtEntry)) << n) + page - 1) / page * page;
+  TtEntry* table = static_cast<TtEntry*>(aligned_alloc(page, bytes));
+  if (!table) return nullptr;
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-  madvise(transTable, bytes / page * page, MADV_HUGEPAGE);
+  madvise(table, bytes, MADV_HUGEPAGE);
 #endif
-  memset(transTable, 0, sizeof(TtEntry) << n);
+  memset(table, 0, sizeof(TtEntry) << n);
+  return table;
+}
+
+void InstallTable(TtEntry* table, int n) {
+  ReleaseTransTable();
+  transTable = table;
   ttIndexBits = n - 1;
   keyPrefetch = {reinterpret_cast<const char*>(transTable), (1u << ttIndexBits) - 1, uint32_t(sizeof(TtEntry))};
+}
+}  // namespace
+
+bool AllocateTransTable(int n) {
+  // A table of the size asked for is emptied where it stands: no second one is needed beside it.
+  if (transTable && n == ttIndexBits + 1) {
+    memset(transTable, 0, sizeof(TtEntry) << n);
+    return true;
+  }
+  if (TtEntry* table = NewTable(n)) {
+    InstallTable(table, n);
+    return true;
+  }
+  // Refused: the table there stays, emptied; without one the largest smaller one that can be had.
+  if (transTable) {
+    memset(transTable, 0, sizeof(TtEntry) << (ttIndexBits + 1));
+  } else {
+    TtEntry* table = nullptr;
+    int bits = n - 1;
+    for (; !table && bits >= MinTableBits; bits--) table = NewTable(bits);
+    if (!table) FatalOutOfMemory();
+    InstallTable(table, bits + 1);
+  }
+  // The next table is the one there, until a size is asked for again.
+  SetTableBits(ttIndexBits + 1);
+  return false;
 }
 
 constexpr int DefaultTableBits = 19;
@@ -158,13 +192,16 @@ void InitTransTable() {
     Say("useFlag      : %s\n", YesNo(tableOptions.useFlag));
     Say("timeStamp    : %s\n", YesNo(tableOptions.timeStamp));
   }
-  // The table itself, allocated and empty; its size line ends once the allocation succeeded.
+  // The table itself, allocated and empty; its size line is written once the allocation is done, so
+  // that no message of a failed one can land in the middle of it.
   const unsigned long entries = 1ul << n;
-  Say("Initializing transposition table (%lu entries * %d)", entries, 20);
-  Say(" --> %lu bytes", entries * 20);
-  fflush(stdout);
-  AllocateTransTable(n);
-  Say("\n");
+  const bool sized = AllocateTransTable(n);
+  Say("Initializing transposition table (%lu entries * %d) --> %lu bytes\n", entries, 20, entries * 20);
+  if (!sized) {
+    const unsigned long kept = 2ul << ttIndexBits;
+    Say("# %lu entries cannot be allocated: the table keeps %lu entries (%lu bytes)\n", entries, kept,
+        kept * sizeof(TtEntry));
+  }
   if (ttIndexBits < 7) {
     Say("\nERROR: nrTtBits must be at least %d.\n", 7);
     exit(0);
@@ -188,7 +225,7 @@ bool ProbeTransTable(TtProbe& r) {
   return true;
 }
 
-void StoreTransTable(int depth, int flag, const Move& m, int16_t value, uint32_t size) {
+void StoreTransTable(int depth, int flag, const Move& m, int16_t value, uint64_t size) {
   const uint64_t key = position.hashKey[position.ply];
   const uint32_t i = LowWord(key) & IndexMask();
   TtEntry& first = transTable[i];

@@ -77,9 +77,10 @@ bool ClampedNumber(const std::string& text, int64_t min, int64_t max, int64_t& v
 // Set while a game is set up: the settings and table listings of a new game are no news to a GUI.
 bool settingUp = false;
 
-// The core's messages reach the GUI as "info string" lines; empty lines are dropped.
+// The core's messages reach the GUI as "info string" lines; empty lines are dropped. An error is
+// news even while a game is set up.
 void ForwardCoreText(const char* text) {
-  if (settingUp) return;
+  if (settingUp && strncmp(text, "ERROR", 5) != 0) return;
   std::istringstream in(text);
   std::string line;
   while (std::getline(in, line))
@@ -131,6 +132,19 @@ void PrintOptions() {
          std::to_string(o.min) + " max " + std::to_string(o.max));
 }
 
+// The megabytes the table has, at least 1: the Hash a refused size leaves.
+int32_t TableMegabytes() {
+  const int64_t megabytes = (int64_t(sizeof(TtEntry)) << (ttIndexBits + 1)) >> 20;
+  return megabytes < 1 ? 1 : int32_t(megabytes);
+}
+
+// A Hash whose table cannot be had: the table keeps the size it has, and so does the option.
+void RefuseHash(int32_t asked) {
+  hashMb = TableMegabytes();
+  Send("info string Hash " + std::to_string(asked) + " MB cannot be allocated; the table keeps " +
+       std::to_string(hashMb) + " MB");
+}
+
 // What setoption chose, applied over what the settings file set.
 void ApplyChosenOptions() {
   for (const SpinOption& o : evalOptions)
@@ -146,6 +160,7 @@ void NewGame() {
   settingUp = true;
   InitEngine(ApplyChosenOptions);
   settingUp = false;
+  if (hashSet && ttIndexBits + 1 != TableBitsForMegabytes(hashMb)) RefuseHash(hashMb);
   SavePosition(startPosition);
   engineReady = true;
   newGameNeeded = false;
@@ -186,7 +201,7 @@ void SetOption(const std::string& name, const std::string& value) {
     hashMb = v;
     hashSet = true;
     SetTableBits(TableBitsForMegabytes(hashMb));
-    if (engineReady) AllocateTransTable(tableOptions.bits);
+    if (engineReady && !AllocateTransTable(tableOptions.bits)) RefuseHash(v);
   } else if (SameText(name, "Ponder")) {
     SetPonder(value);
   } else if (SameText(name, "MultiPV")) {
@@ -293,7 +308,7 @@ void ApplyOptionsKeepingPosition() {
 // What the last line shown said, for the line that ends a search cut short.
 int shownDepth = 0;
 int16_t shownScore = 0;
-uint32_t shownNodes = 0;
+uint64_t shownNodes = 0;
 bool searching = false;
 bool pondering = false;
 int64_t lastCurrMoveMs = 0;
@@ -302,7 +317,7 @@ struct GoRequest {
   bool clock[2] = {false, false}, fixedTime = false;  // which of the times were given
   int32_t time[2] = {0, 0}, increment[2] = {0, 0};
   int32_t movesToGo = 0, moveTime = 0, depth = 0;
-  uint32_t nodes = 0;
+  uint64_t nodes = 0;
   int mateMoves = 0;
   bool infinite = false;
   std::vector<Move> rootMoves;  // "searchmoves", the legal ones of them
@@ -325,7 +340,7 @@ void SendInfo(int depth, int16_t score, const std::vector<std::string>& line, in
   const bool mate = IsMateScore(score);
   const std::string value = mate ? "mate " + std::to_string(MateMoves(score))
                                  : "cp " + std::to_string(ScoreForGui(score));
-  const unsigned long nps = ms > 0 ? (unsigned long)(uint64_t(searchState.nodeCount) * 1000 / uint64_t(ms)) : 0;
+  const uint64_t nps = ms > 0 ? searchState.nodeCount * 1000 / uint64_t(ms) : 0;
   Send("info depth " + std::to_string(depth) + " seldepth " + std::to_string(selDepth) + number + " score " + value +
        " nodes " + std::to_string(searchState.nodeCount) + " nps " + std::to_string(nps) + " time " +
        std::to_string(ms) + " hashfull " + std::to_string(FillPermille()) + " pv" + pv);
@@ -375,7 +390,8 @@ void ApplyClock(const GoRequest& request) {
 // While a search runs (or an endless one waits for "stop"), the lines that arrive are looked at once:
 // "isready", "stop", "ponderhit", "debug" and "quit" act at once, whatever came before them; the
 // others stay in the input queue, in order, and are carried out when the search has ended. They are
-// the first keptLines lines of the queue.
+// the first keptLines lines of the queue. "quit" stops the search and stays queued too: every "go"
+// is answered with its move, a search that a kept "go" starts stops at once, and then the loop ends.
 size_t keptLines = 0;
 
 void StopSearch() {
@@ -404,7 +420,8 @@ void ExamineNewLines() {
     const std::string word = FirstWord(uciInput.lines[keptLines]);
     bool keep = false;
     if (word == "quit") {
-      exit(0);
+      StopSearch();
+      keep = true;
     } else if (word == "isready") {
       Send("readyok");
     } else if (word == "stop" || word == "ponderhit") {
@@ -481,7 +498,8 @@ GoRequest ParseGo(const std::vector<std::string>& words) {
     } else if (word == "depth") {
       request.depth = int32_t(number(1, MaxSearchDepth, 0));
     } else if (word == "nodes") {
-      request.nodes = uint32_t(number(1, UINT32_MAX, 0));
+      // Far more than any search visits, and a tenth of the range, so that reading the digits never overflows.
+      request.nodes = uint64_t(number(1, INT64_MAX / 10, 0));
     } else if (word == "mate") {
       // No mate deeper than the deepest iteration can be found.
       request.mateMoves = int(number(1, MaxSearchDepth, 0));

@@ -1,4 +1,5 @@
 // xboard/search_input.cpp — what the xboard front end does with input that arrives while the engine searches.
+#include <cinttypes>
 #include <cstdio>
 #include <string>
 #include "search/search.h"
@@ -28,7 +29,7 @@ bool StopsOwnSearch(const std::string& word) {
 void PrintStatus() {
   char move[8];
   MoveToCoordinates(searchState.currentRootMove, move);
-  printf("stat01: %d %lu %d %d %d %s\n", int(ElapsedCentiseconds()), (unsigned long)searchState.nodeCount,
+  printf("stat01: %d %" PRIu64 " %d %d %d %s\n", int(ElapsedCentiseconds()), searchState.nodeCount,
          searchState.currentDepth, searchState.rootMoveCount - searchState.currentRootIndex - 1,
          searchState.rootMoveCount, searchState.rootMoveCount ? move : "");
 }

@@ -1,4 +1,5 @@
 // xboard/thinking_lines.cpp — the xboard form of what a search reports: thinking lines and mate announcements.
+#include <cinttypes>
 #include <cstdio>
 #include <string>
 #include "search/search.h"
@@ -62,21 +63,21 @@ void PrintThinkingLine(int depth, int16_t score, int index) {
   // The mark belongs to the best line: the other lines of an analysis are no mates.
   if (positionEdited && searchState.shortestMateFound && index == 0) {
     if (!showThinking) return;
-    snprintf(head, sizeof(head), "%2d %d %d %lu ", shownPly, shownScore, time, (unsigned long)searchState.nodeCount);
+    snprintf(head, sizeof(head), "%2d %d %d %" PRIu64 " ", shownPly, shownScore, time, searchState.nodeCount);
     out = head;
     AppendSanLine(out, line);
     out += " (--> Shortest mate found!)\n";
   } else if (icsMode) {
     snprintf(head, sizeof(head),
              "tellics whisper kibitz %2d tellics whisper kibitz %d tellics whisper kibitz %d "
-             "tellics whisper kibitz %lu ",
-             shownPly, shownScore, time, (unsigned long)searchState.nodeCount);
+             "tellics whisper kibitz %" PRIu64 " ",
+             shownPly, shownScore, time, searchState.nodeCount);
     out = head;
     AppendSanLine(out, line);
     out += "\n";
   } else {
     if (!showThinking) return;
-    snprintf(head, sizeof(head), "%2d %d %d %lu ", shownPly, shownScore, time, (unsigned long)searchState.nodeCount);
+    snprintf(head, sizeof(head), "%2d %d %d %" PRIu64 " ", shownPly, shownScore, time, searchState.nodeCount);
     out = head;
     AppendSanLine(out, line);
     out += "\n";

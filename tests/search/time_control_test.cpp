@@ -1,5 +1,6 @@
 // The clock's plan (target, hard limit, reserve), the iteration-start rule, fixed time and depth, "nps".
 #include <gtest/gtest.h>
+#include <algorithm>
 #include "search/search.h"
 #include "xboard/xboard.h"
 
@@ -155,6 +156,41 @@ TEST_F(TimeControlTest, TimeAdjustScalesTheTarget) {
   EXPECT_LT(Plan().targetMs, 0);
 }
 
+// However far time_adjust scales the target, a move keeps within the caps of its clock: a fifth of it,
+// 7% of a clock for the whole game. Only the plan of the last moves before a refill goes past them,
+// as it does at 60. The target never lies beyond the hard limit.
+TEST_F(TimeControlTest, TimeAdjustNeverBreaksTheCaps) {
+  struct Case {
+    const char* name;
+    void (*allot)();
+    int64_t cap;
+  } cases[] = {
+      {"level 40 1 0, time 6000",
+       [] {
+         SetLevel(40, 60000, 0);
+         AllotTime(6000);
+       },
+       12000},
+      {"one clock for the game", [] { AllotClock(60000, 0, 0); }, 4200},
+      {"increment", [] { AllotClock(60000, 1000, 0); }, 12000},
+      {"three moves to go", [] { AllotClock(60000, 0, 3); }, 12000},
+  };
+  for (const Case& c : cases)
+    for (int32_t adjust : {120, 600, 6000, INT32_MAX}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", time_adjust " << adjust);
+      ResetClockForNewGame();
+      gameClock.timeAdjust = 60;
+      c.allot();
+      const SearchLimits plain = Plan();
+      gameClock.timeAdjust = adjust;
+      const SearchLimits scaled = Plan();
+      EXPECT_LE(scaled.hardLimitMs, std::max(c.cap, plain.hardLimitMs));
+      EXPECT_LE(scaled.targetMs, scaled.hardLimitMs);
+      EXPECT_GE(scaled.targetMs, plain.targetMs);
+      EXPECT_GE(scaled.hardLimitMs, plain.hardLimitMs);
+    }
+}
+
 // "level 40 0:30 0" reaches the core as 30 seconds; before any "time" the base is the clock.
 TEST_F(TimeControlTest, LevelBaseIsTheClockUntilATimeReport) {
   SetLevel(40, 30000, 0);
@@ -303,6 +339,41 @@ TEST_F(TimeControlTest, NodesPerSecondMakesNodesTheClock) {
   EXPECT_FALSE(TimeIsUp());
   ResetClockForNewGame();
   EXPECT_EQ(gameClock.nodesPerSecond, 0);
+}
+
+// "nps 10000000" and "st 500": the move may take five billion nodes, past what 32 bits count. The
+// node clock reads the whole count, and the search stops on its budget, not one wrap of the count early
+// or never.
+TEST_F(TimeControlTest, NodeTimePastFourBillionNodes) {
+  void (*watch)() = searchInputWatch;
+  searchInputWatch = nullptr;
+  SetNodesPerSecond(10000000);
+  SetFixedTime(500000);
+  Start();
+  const uint64_t budget = 5000000000ull;
+  struct Case {
+    uint64_t nodes;
+    int64_t usedMs;
+    bool stops;
+  } cases[] = {
+      {(1ull << 32) + 10000000, 430496, false},
+      {budget - 10000, 499999, false},
+      {budget, 500000, true},
+      {budget + 123456789, 512345, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nodes);
+    searchState.stopSearch = searchState.searchInterrupted = searchState.moveNowRequested = false;
+    searchState.currentDepth = 2;  // the first root move is searched: a move may be played at once
+    searchState.nodeCount = c.nodes;
+    EXPECT_EQ(SearchUsedMs(), c.usedMs);
+    EXPECT_EQ(TimeIsUp(), c.stops);
+    PollDuringSearch();
+    EXPECT_EQ(searchState.stopSearch, c.stops);
+  }
+  searchState.stopSearch = searchState.searchInterrupted = searchState.moveNowRequested = false;
+  searchState.currentDepth = 0;
+  searchInputWatch = watch;
 }
 
 // A ponder search carries the hard limit of its move but runs on past it; once it becomes the timed

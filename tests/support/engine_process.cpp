@@ -11,6 +11,7 @@
 #include <ftw.h>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -48,7 +49,7 @@ void TempDir::WriteFile(const std::string& name, const std::string& contents) co
 }
 
 EngineProcess::EngineProcess(const std::vector<std::string>& args, const std::string& workDir,
-                             const std::string& binary) {
+                             const std::string& binary, long addressSpaceKb) {
   // A write to an engine that has already ended must fail, not end the test run.
   signal(SIGPIPE, SIG_IGN);
   const std::string dir = workDir.empty() ? ownDir_.Path() : workDir;
@@ -68,6 +69,8 @@ EngineProcess::EngineProcess(const std::vector<std::string>& args, const std::st
     dup2(outPipe[1], 1);
     dup2(errPipe[1], 2);
     if (chdir(dir.c_str()) != 0) _exit(126);
+    const rlimit space{rlim_t(addressSpaceKb) * 1024, rlim_t(addressSpaceKb) * 1024};
+    if (addressSpaceKb > 0 && setrlimit(RLIMIT_AS, &space) != 0) _exit(125);
     execv(argv[0], argv.data());
     _exit(127);
   }

@@ -23,9 +23,10 @@ class EngineProcess {
   static constexpr double DefaultTimeout = 30.0;
 
   // Starts `binary` with `args` in `workDir`; an empty workDir gives a fresh empty directory of its own,
-  // so that no stray settings file is read.
+  // so that no stray settings file is read. A non-zero `addressSpaceKb` limits the engine's address
+  // space to that many kilobytes, as "ulimit -v" does.
   explicit EngineProcess(const std::vector<std::string>& args = {}, const std::string& workDir = "",
-                         const std::string& binary = MIRVANE_BINARY);
+                         const std::string& binary = MIRVANE_BINARY, long addressSpaceKb = 0);
   ~EngineProcess();
   EngineProcess(const EngineProcess&) = delete;
   EngineProcess& operator=(const EngineProcess&) = delete;

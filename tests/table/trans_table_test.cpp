@@ -1,7 +1,12 @@
 // Transposition table: store/probe round trips, mate-score distance, the keep methods, ageing.
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
+#include "config/say.h"
 #include "table/table.h"
 #include "search/search.h"
 #include "support/engine_fixture.h"
@@ -99,6 +104,52 @@ TEST_F(TransTableTest, StoreThenProbeReturnsEveryField) {
     TtProbe r{-1, 0, 0, 0, {}};
     ASSERT_TRUE(ProbeTransTable(r));
     EXPECT_TRUE(SameMove(r.move, m));
+  }
+}
+
+void WriteToStderr(const char* text) { fputs(text, stderr); }
+
+// Under an address space of what is in use and one megabyte, no table on 2 MB pages fits.
+void AllocateWithNoRoomLeft() {
+  outputSink = WriteToStderr;
+  ResetEngine();
+  ReleaseTransTable();
+  long pages = 0;
+  FILE* statm = fopen("/proc/self/statm", "r");
+  if (!statm || fscanf(statm, "%ld", &pages) != 1) exit(3);
+  fclose(statm);
+  const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (1u << 20);
+  const rlimit space{limit, limit};
+  if (setrlimit(RLIMIT_AS, &space) != 0) exit(4);
+  AllocateTransTable(MinTableBits + 2);
+  exit(0);
+}
+
+// With no table and no memory for even the smallest one, the engine ends: its error line, on a line of
+// its own, and a failure status.
+TEST(TransTableMemory, NoTableAtAllEndsTheEngineWithAnError) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit leaves";
+#endif
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(AllocateWithNoRoomLeft(), testing::ExitedWithCode(1), "^ERROR: malloc van ptr mislukt\n$");
+}
+
+// A subtree past 2^32 nodes is kept as the largest size an entry holds, never as the low bits of its count.
+TEST_F(TransTableTest, SubtreeSizesPastTheWordSaturate) {
+  const uint64_t wrap = 1ull << 32;
+  struct Case {
+    uint64_t size;
+    uint32_t kept;
+  } cases[] = {
+      {UINT32_MAX - 1, UINT32_MAX - 1}, {UINT32_MAX, UINT32_MAX},   {wrap, UINT32_MAX},
+      {wrap + 5, UINT32_MAX},           {5 * wrap + 3, UINT32_MAX},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    position.hashKey[position.ply] = kKeyA;
+    StoreTransTable(3, BoundExact, Quiet(SquareOf(2, 1), SquareOf(3, 3)), 7, c.size);
+    EXPECT_EQ(ProbeAt(kKeyA).size, c.kept);
   }
 }
 

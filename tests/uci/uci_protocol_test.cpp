@@ -477,6 +477,44 @@ TEST(UciProtocol, Hash64StaysWithin64Megabytes) {
   EXPECT_TRUE(engine.ReadToEnd());
 }
 
+// Under "ulimit -v 500000" a Hash of 1024 MB (a table of 640 MB) cannot be had: it is refused in a line
+// of its own, the engine keeps the table it has (or, with none yet, the largest that can be had) and
+// plays on. A size that fits afterwards is taken without a word.
+TEST(UciProtocol, AHashThatCannotBeAllocatedIsRefused) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit leaves";
+#endif
+  const std::string refusal = "\ninfo string Hash 1024 MB cannot be allocated; the table keeps ";
+  struct Case {
+    std::vector<std::string> lines;
+    std::string kept;  // what the refusal says the table keeps; empty: any size
+  } cases[] = {
+      {{"setoption name Hash value 1024", "position startpos", "go depth 1"}, ""},
+      {{"position startpos", "setoption name Hash value 1024", "go depth 1"}, "10 MB\n"},
+      {{"position startpos", "setoption name Hash value 1024", "setoption name Hash value 64", "ucinewgame",
+        "position startpos", "go depth 3"},
+       "10 MB\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines[0] + " / " + c.lines[1]);
+    EngineProcess engine({}, "", MIRVANE_BINARY, 500000);
+    std::vector<std::string> lines{"uci"};
+    lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+    ASSERT_TRUE(engine.Converse(lines, "bestmove")) << engine.Output();
+    engine.Send("quit");
+    EXPECT_TRUE(engine.ReadToEnd());
+    EXPECT_EQ(engine.Wait(), 0);
+    const std::string& out = engine.Output();
+    const size_t at = out.find(refusal);
+    ASSERT_NE(at, std::string::npos) << out;
+    EXPECT_EQ(out.find(refusal, at + 1), std::string::npos) << "refused once only";
+    EXPECT_EQ(out.compare(at + refusal.size(), c.kept.size(), c.kept), 0) << out.substr(at);
+    EXPECT_NE(out.find("\nbestmove ", at), std::string::npos);
+    EXPECT_EQ(engine.Errors(), "");
+  }
+}
+
+// "quit" stops the search at once, and its move is still answered before the process ends.
 TEST(UciProtocol, QuitEndsTheProcessMidSearch) {
   EngineProcess engine;
   ASSERT_TRUE(engine.Converse({"uci", std::string("position fen ") + Kiwipete, "go infinite"}, "info depth 3 "));
@@ -485,7 +523,41 @@ TEST(UciProtocol, QuitEndsTheProcessMidSearch) {
   ASSERT_TRUE(engine.ReadToEnd(2.0));
   EXPECT_EQ(engine.Wait(), 0);
   EXPECT_LT(Since(start), 0.5);
-  EXPECT_EQ(engine.Output().find("bestmove"), std::string::npos);
+  EXPECT_EQ(engine.Output().find("bestmove"), engine.Output().rfind("bestmove"));
+  EXPECT_EQ(engine.Output().substr(engine.Output().rfind('\n', engine.Output().size() - 2) + 1, 9), "bestmove ");
+}
+
+// Every "go" is answered, also when "quit" comes in the same write as the search: the search stops,
+// its closing line and its move are written, and the process ends. A "go" queued before the "quit"
+// is searched and answered too.
+TEST(UciProtocol, EveryGoIsAnsweredBeforeQuit) {
+  struct Case {
+    std::vector<std::string> lines;
+    size_t answers;
+  } cases[] = {
+      {{"go infinite", "stop", "quit"}, 1},
+      {{"go infinite", "quit"}, 1},
+      {{"go depth 30", "quit"}, 1},
+      {{"go ponder wtime 100000 btime 100000", "quit"}, 1},
+      {{"go infinite", "position startpos moves e2e4", "go depth 30", "quit"}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines[0] + " ... " + c.lines.back());
+    EngineProcess engine;
+    ASSERT_TRUE(engine.Converse({"uci"}, "uciok\n"));
+    std::string input = std::string("position fen ") + Kiwipete + "\n";
+    for (const std::string& line : c.lines) input += line + "\n";
+    ASSERT_TRUE(engine.SendRaw(input));
+    ASSERT_TRUE(engine.ReadToEnd(10.0));
+    EXPECT_EQ(engine.Wait(), 0);
+    const std::vector<std::string> lines = LinesAfterBanner(engine.Output());
+    size_t answers = 0;
+    for (const std::string& line : lines) answers += line.compare(0, 9, "bestmove ") == 0;
+    EXPECT_EQ(answers, c.answers) << engine.Output();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().compare(0, 9, "bestmove "), 0) << lines.back();
+    EXPECT_EQ(engine.Errors(), "");
+  }
 }
 
 // The same search under either protocol: the keys are drawn from the clock's second, so the two
