@@ -361,12 +361,13 @@ int RunCommandLoop() {
       continue;
     }
     // A search stopped by a command must not start again before that command is handled.
-    if (engineSide == position.sideToMove && !forceMode && !(searchState.searchAborted && !xboardInput.lines.empty())) {
+    if (engineSide == position.sideToMove && !forceMode && StopHandled()) {
       MakeEngineMove();
       if (gameOver) return 0;
       continue;
     }
     if (!ReadLine(line)) return 0;
+    LineHandled();
     if (line[0] == '\n') continue;
     FirstWord(line, word, sizeof(word));
     // GUIs that never send "new" start with moves, clocks or a position: the engine is ready for them

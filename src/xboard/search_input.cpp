@@ -9,6 +9,9 @@ namespace {
 size_t examinedLines = 0;
 // The search that examinedLines belongs to.
 uint32_t examinedSearch = 0;
+// Lines the loop has still to take before the engine may search again: the command that stopped the
+// last search and the lines queued before it. Lines behind them wait for the engine's turn.
+size_t linesBeforeSearch = 0;
 
 std::string FirstWord(const std::string& line) {
   const char* blanks = " \t\r\n";
@@ -49,7 +52,7 @@ void ExamineLines() {
         DropLine(xboardInput, examinedLines);
         continue;
       }
-      AbortSearch();
+      StopSearchBefore(examinedLines + 1);
       return;
     }
     if (word == "?") {
@@ -58,7 +61,7 @@ void ExamineLines() {
       return;
     }
     if (StopsOwnSearch(word)) {
-      AbortSearch();
+      StopSearchBefore(examinedLines + 1);
       return;
     }
     // What follows an "analyze" means something else; it waits for the loop unread.
@@ -70,6 +73,17 @@ void ExamineLines() {
   }
 }
 }  // namespace
+
+void StopSearchBefore(size_t lines) {
+  AbortSearch();
+  linesBeforeSearch = lines;
+}
+
+bool StopHandled() { return linesBeforeSearch == 0; }
+
+void LineHandled() {
+  if (linesBeforeSearch > 0) linesBeforeSearch--;
+}
 
 void WatchInputDuringSearch() {
   if (examinedSearch != searchState.searchNumber) {
@@ -83,7 +97,7 @@ void WatchInputDuringSearch() {
   // stops, a game move is played, and the loop then handles the rest and ends.
   if (xboardInput.ended) {
     if (analyzeMode)
-      AbortSearch();
+      StopSearchBefore(xboardInput.lines.size());
     else
       RequestMoveNow();
   }

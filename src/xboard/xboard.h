@@ -30,6 +30,15 @@ void AnswerDrawOffer();
 // --- move input ---
 void ParseMove(char* word);
 
+// --- stopped searches ---
+// A command stopped the search: the loop handles the `lines` first lines of the queue (that command
+// and the lines before it) before the engine may search again.
+void StopSearchBefore(size_t lines);
+// Whether the engine may search again: the lines of the last stop are handled.
+bool StopHandled();
+// The loop took a line from the queue.
+void LineHandled();
+
 // --- options and the root moves of an analysis ---
 // "option NAME=VALUE": MultiPV, the lines an analysis shows.
 void SetEngineOption(const char* argument);
