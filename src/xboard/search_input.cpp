@@ -45,6 +45,12 @@ void ExamineLines() {
       continue;
     }
     if (word == "quit") Terminate();
+    // While pondering, what the loop would do at once is done here; anything else ends the ponder.
+    if (PonderingNow()) {
+      if (TakePonderLine(examinedLines, true)) continue;
+      StopSearchBefore(examinedLines + 1);
+      return;
+    }
     if (analyzeMode) {
       // Status requests are answered at once; "?" means nothing while analysing.
       if (word == "." || word == "?") {
@@ -94,9 +100,9 @@ void WatchInputDuringSearch() {
   ExamineLines();
   if (searchState.stopSearch) return;
   // Nobody can end the search once the input is closed, whatever lines are still queued: an analysis
-  // stops, a game move is played, and the loop then handles the rest and ends.
+  // or a ponder stops, a game move is played, and the loop then handles the rest and ends.
   if (xboardInput.ended) {
-    if (analyzeMode)
+    if (analyzeMode || PonderingNow())
       StopSearchBefore(xboardInput.lines.size());
     else
       RequestMoveNow();
