@@ -136,6 +136,9 @@ void RequestMoveNow();
 void AbortSearch();
 // The running search (and a "go" waiting for its stop) is no analysis any more: the clock rules apply.
 void EndAnalysis();
+// The running endless search becomes the timed search of a move (a ponder hit): the target, hard limit
+// and clock rules of `plan` replace its own, and its clock starts now. Its depth stays.
+void TimeRunningSearch(const SearchLimits& plan);
 
 // The score a quiescence node stands on: exact for mate and stalemate, -ScoreInfinity in check with a
 // move, else the static balance narrowed by the stored bound; ttDepth NotProbed looks the table up.

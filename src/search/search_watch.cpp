@@ -58,6 +58,16 @@ void AbortSearch() { Interrupt(true); }
 
 void EndAnalysis() { searchState.limits.analysis = false; }
 
+void TimeRunningSearch(const SearchLimits& plan) {
+  SearchLimits& limits = searchState.limits;
+  limits.targetMs = plan.targetMs;
+  limits.hardLimitMs = plan.hardLimitMs;
+  limits.clockShare = plan.clockShare;
+  limits.lastMoveOfControl = plan.lastMoveOfControl;
+  EndAnalysis();
+  StartClock();
+}
+
 void PollDuringSearch() {
   searchState.pollCountdown = PollInterval;
   if (searchState.stopSearch) return;

@@ -129,31 +129,7 @@ void MakeEngineMove() {
   const EngineMovePrep prep = PrepareEngineMove();
   if (prep.endgameSwitched) EndgameBanner();
   if (prep.censusTaken) CensusDrawFlags(evalValues.censusCount);
-  const SearchResult result = Think(LimitsForMove(gameClock), &xboardReporter);
-  const Move best = result.move;
-  if (best.from != 0) lastScore = result.score;
-  // No move, or the search was stopped by a command that the loop now handles
-  if (result.aborted) return;
-  if (best.from == 0) {
-    forceMode = 1;  // never leave the loop asking the engine to move again
-    return;
-  }
-  // Resignation, draw claims and draw offers
-  if (ResignRule() || InsufficientMaterialClaim()) {
-    gameOver = true;
-    return;
-  }
-  DrawOfferRule();
-  // The move is sent and played.
-  char coordinates[8], text[8];
-  MoveToCoordinates(best, coordinates);
-  printf("move %s\n", coordinates);
-  if (icsMode) {
-    MoveToText(best, text);
-    printf("tellics whisper kibitz %s\n", text);
-  }
-  gameClock.movesPlayed++;
-  MakeMove(best);
+  PlayEngineMove(Think(LimitsForMove(gameClock), &xboardReporter));
 }
 
 // An analysis has no limits of its own and leaves the game's clock and depth settings as they were.
@@ -216,7 +192,7 @@ void ClassifyWord(const char* line, char* word) {
 // The command table, tested in this order; the order is behaviour.
 //   quit exit go sd protover variant memory ics told whispered heardkibitz heardshout
 //   heardsshout rating new edit white black force draw result st nps undo ping name
-//   analyze time level easy hard accepted . ? computer otim post nopost rejected random
+//   analyze time level easy hard hint accepted . ? computer otim post nopost rejected random
 //   xboard, then setboard, remove, option, exclude and include.
 void HandleCommand(char* line, char* word, bool prompted) {
   int32_t n;
@@ -297,7 +273,13 @@ void HandleCommand(char* line, char* word, bool prompted) {
     const char* baseText = Argument(arg);
     if (ParseNumber(arg, moves) && ParseLevelBase(baseText, base))
       SetLevel(moves, base, ParseSeconds(Argument(baseText), increment) ? increment : 0);
-  } else if (strcmp(word, "easy") == 0 || strcmp(word, "hard") == 0 || strcmp(word, "accepted") == 0) {
+  } else if (strcmp(word, "easy") == 0) {
+    ponderEnabled = 0;
+  } else if (strcmp(word, "hard") == 0) {
+    ponderEnabled = 1;
+  } else if (strcmp(word, "hint") == 0) {
+    AnswerHint();
+  } else if (strcmp(word, "accepted") == 0) {
   } else if (strcmp(word, ".") == 0) {
     // A status request with no search running: GUIs send it while analysing; nothing to report.
   } else if (strcmp(word, "?") == 0) {
@@ -327,6 +309,43 @@ void HandleCommand(char* line, char* word, bool prompted) {
   }
 }
 }  // namespace
+
+void PlayEngineMove(const SearchResult& result) {
+  const Move best = result.move;
+  if (best.from != 0) lastScore = result.score;
+  // No move, or the search was stopped by a command that the loop now handles
+  if (result.aborted) return;
+  if (best.from == 0) {
+    forceMode = 1;  // never leave the loop asking the engine to move again
+    return;
+  }
+  // Resignation, draw claims and draw offers
+  if (ResignRule() || InsufficientMaterialClaim()) {
+    gameOver = true;
+    return;
+  }
+  DrawOfferRule();
+  // The move is sent and played.
+  char coordinates[8], text[8];
+  MoveToCoordinates(best, coordinates);
+  printf("move %s\n", coordinates);
+  if (icsMode) {
+    MoveToText(best, text);
+    printf("tellics whisper kibitz %s\n", text);
+  }
+  gameClock.movesPlayed++;
+  MakeMove(best);
+  RememberEngineMove(result);
+}
+
+void HandleLineAtOnce(const std::string& text) {
+  char line[256], word[256];
+  const size_t n = text.size() < sizeof(line) - 1 ? text.size() : sizeof(line) - 1;
+  text.copy(line, n);
+  line[n] = 0;
+  FirstWord(line, word, sizeof(word));
+  HandleCommand(line, word, false);
+}
 
 void Terminate() {
   printf("\nmirvane terminating!\n");
@@ -361,12 +380,20 @@ int RunCommandLoop() {
       continue;
     }
     // A search stopped by a command must not start again before that command is handled.
-    if (engineSide == position.sideToMove && !forceMode && !(searchState.searchAborted && !xboardInput.lines.empty())) {
+    if (engineSide == position.sideToMove && !forceMode && StopHandled()) {
       MakeEngineMove();
       if (gameOver) return 0;
       continue;
     }
+    // The opponent's time: the expected reply is searched until the real one comes.
+    if (PonderIsDue()) {
+      SearchResult reply;
+      if (PonderUntilReply(reply)) PlayEngineMove(reply);
+      if (gameOver) return 0;
+      continue;
+    }
     if (!ReadLine(line)) return 0;
+    LineHandled();
     if (line[0] == '\n') continue;
     FirstWord(line, word, sizeof(word));
     // GUIs that never send "new" start with moves, clocks or a position: the engine is ready for them

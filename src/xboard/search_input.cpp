@@ -10,6 +10,9 @@ namespace {
 size_t examinedLines = 0;
 // The search that examinedLines belongs to.
 uint32_t examinedSearch = 0;
+// Lines the loop has still to take before the engine may search again: the command that stopped the
+// last search and the lines queued before it. Lines behind them wait for the engine's turn.
+size_t linesBeforeSearch = 0;
 
 std::string FirstWord(const std::string& line) {
   const char* blanks = " \t\r\n";
@@ -43,6 +46,12 @@ void ExamineLines() {
       continue;
     }
     if (word == "quit") Terminate();
+    // While pondering, what the loop would do at once is done here; anything else ends the ponder.
+    if (PonderingNow()) {
+      if (TakePonderLine(examinedLines, true)) continue;
+      StopSearchBefore(examinedLines + 1);
+      return;
+    }
     if (analyzeMode) {
       // Status requests are answered at once; "?" means nothing while analysing.
       if (word == "." || word == "?") {
@@ -50,7 +59,7 @@ void ExamineLines() {
         DropLine(xboardInput, examinedLines);
         continue;
       }
-      AbortSearch();
+      StopSearchBefore(examinedLines + 1);
       return;
     }
     if (word == "?") {
@@ -59,7 +68,7 @@ void ExamineLines() {
       return;
     }
     if (StopsOwnSearch(word)) {
-      AbortSearch();
+      StopSearchBefore(examinedLines + 1);
       return;
     }
     // What follows an "analyze" means something else; it waits for the loop unread.
@@ -72,6 +81,17 @@ void ExamineLines() {
 }
 }  // namespace
 
+void StopSearchBefore(size_t lines) {
+  AbortSearch();
+  linesBeforeSearch = lines;
+}
+
+bool StopHandled() { return linesBeforeSearch == 0; }
+
+void LineHandled() {
+  if (linesBeforeSearch > 0) linesBeforeSearch--;
+}
+
 void WatchInputDuringSearch() {
   if (examinedSearch != searchState.searchNumber) {
     examinedSearch = searchState.searchNumber;
@@ -81,10 +101,10 @@ void WatchInputDuringSearch() {
   ExamineLines();
   if (searchState.stopSearch) return;
   // Nobody can end the search once the input is closed, whatever lines are still queued: an analysis
-  // stops, a game move is played, and the loop then handles the rest and ends.
+  // or a ponder stops, a game move is played, and the loop then handles the rest and ends.
   if (xboardInput.ended) {
-    if (analyzeMode)
-      AbortSearch();
+    if (analyzeMode || PonderingNow())
+      StopSearchBefore(xboardInput.lines.size());
     else
       RequestMoveNow();
   }

@@ -13,6 +13,11 @@ extern int16_t lastScore;
 extern int32_t suppressEmptyMoveError;
 
 int RunCommandLoop();
+// The engine's searched move: resignation and draw rules, then the move sent and played. A search
+// stopped by a command plays nothing; with no move the engine leaves the game.
+void PlayEngineMove(const SearchResult& result);
+// A command line that acts at once while the engine ponders ("time", "otim", "ping", "post" ...).
+void HandleLineAtOnce(const std::string& text);
 // The xboard game state back to a new game's.
 void ResetGameState();
 // A new game: the game state, then the engine's set-up.
@@ -29,6 +34,34 @@ void AnswerDrawOffer();
 
 // --- move input ---
 void ParseMove(char* word);
+
+// --- pondering and hints ---
+// "hard" turns pondering on, "easy" off; "new" leaves it as it is.
+extern int32_t ponderEnabled;
+// What the engine's move leaves for the next reply: the reply its principal line expects there.
+void RememberEngineMove(const SearchResult& result);
+// Right after the engine's move, in a game, with pondering on, nothing waiting and no node clock.
+bool PonderIsDue();
+// Searches the expected reply as if played until the opponent's move or a command comes. True when
+// the opponent played it: `reply` then holds the engine's answer, to be played. Otherwise the position
+// is as before and the line that ended the ponder waits in the queue for the loop.
+bool PonderUntilReply(SearchResult& reply);
+// A ponder search runs, the expected reply on the board, and the opponent's move has not come.
+bool PonderingNow();
+// While pondering, the queued line at `index`: true when taken (a command that acts at once, "hint",
+// or the expected move, which makes the search the engine's own); false when it ends the ponder.
+bool TakePonderLine(size_t index, bool searching);
+// "hint": the move the engine expects of the side to move, in coordinates; nothing without a legal move.
+void AnswerHint();
+
+// --- stopped searches ---
+// A command stopped the search: the loop handles the `lines` first lines of the queue (that command
+// and the lines before it) before the engine may search again.
+void StopSearchBefore(size_t lines);
+// Whether the engine may search again: the lines of the last stop are handled.
+bool StopHandled();
+// The loop took a line from the queue.
+void LineHandled();
 
 // --- options and the root moves of an analysis ---
 // "option NAME=VALUE": MultiPV, the lines an analysis shows.

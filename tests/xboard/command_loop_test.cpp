@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "force"},
                                 ""},
                       // Unknown words are silent before the first move.
-                      ReplyCase{{"foo", "hint", "bk", "usermove e2e4", "e2e4 next"}, ""}));
+                      ReplyCase{{"foo", "bk", "usermove e2e4", "e2e4 next"}, ""}));
 
 // "quit" ends the process at once: no counters follow.
 TEST(ProtocolCommandLoop, QuitInIcsModeAlsoTellsTheServer) {
@@ -139,11 +139,9 @@ TEST(ProtocolCommandLoop, QuitInIcsModeAlsoTellsTheServer) {
 
 TEST(ProtocolCommandLoop, UnknownWordsAreErrorsOnceAMoveWasPlayed) {
   // A line holding a character of "ijklmopstuvwxyz90" is no move, even when its first word is one.
-  EXPECT_EQ(XboardSession(
-                {"new", "force", "foo", "e2e4 next", "hint", "e2e4", "foo", "hint", "e2e4 next", "bk", "e7e4", "hhh"}),
+  EXPECT_EQ(XboardSession({"new", "force", "foo", "e2e4 next", "bk", "e2e4", "foo", "e2e4 next", "bk", "e7e4", "hhh"}),
             NewGameText() +
                 "Error (unknown command): foo\n"
-                "Error (unknown command): hint\n"
                 "Error (unknown command): e2e4\n"
                 "Error (unknown command): bk\n"
                 "Illegal move: e7e4\n"
