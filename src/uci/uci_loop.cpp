@@ -393,8 +393,13 @@ void ApplyClock(const GoRequest& request) {
 // the first keptLines lines of the queue. "quit" stops the search and stays queued too: every "go"
 // is answered with its move, a search that a kept "go" starts stops at once, and then the loop ends.
 size_t keptLines = 0;
+// The running search (or one waiting for "stop") was told to stop: its "bestmove" is owed. A GUI
+// that sends "isready" behind "stop" reads up to "readyok" and takes what follows as the answer to
+// its next "go", so that "readyok" waits for the "bestmove".
+bool stopOwed = false;
 
 void StopSearch() {
+  stopOwed = true;
   pondering = false;
   EndAnalysis();
   if (searching) RequestMoveNow();
@@ -423,7 +428,10 @@ void ExamineNewLines() {
       StopSearch();
       keep = true;
     } else if (word == "isready") {
-      Send("readyok");
+      if (stopOwed)
+        keep = true;
+      else
+        Send("readyok");
     } else if (word == "stop" || word == "ponderhit") {
       if (word == "stop")
         StopSearch();
@@ -567,6 +575,7 @@ void HandleGo(const std::string& line) {
   limits.mateMoves = request.mateMoves;
   for (const Move& m : request.rootMoves) limits.onlyMoves[limits.onlyMoveCount++] = m;
   keptLines = 0;
+  stopOwed = false;
   searching = true;
   const SearchResult result = Think(limits, &uciReporter);
   searching = false;

@@ -339,6 +339,24 @@ TEST(UciProtocol, EveryFormOfGo) {
   EXPECT_NE(checkmate.find("info string no legal move: mate\nbestmove 0000\n"), std::string::npos);
 }
 
+// A GUI that stops a search and asks "isready" at once (Scid on a ponder miss) reads up to "readyok"
+// and takes the next "bestmove" as the answer to its next "go": the stopped search answers first.
+TEST(UciProtocol, ReadyokAfterAStopComesAfterTheStoppedSearchsMove) {
+  for (const char* go : {"go infinite", "go ponder wtime 60000 btime 60000", "go wtime 60000 btime 60000"}) {
+    EngineProcess engine;
+    ASSERT_TRUE(engine.Converse({"uci", std::string("position fen ") + Kiwipete, go}, "info depth 2 ")) << go;
+    const size_t from = engine.Output().size();
+    ASSERT_TRUE(engine.SendRaw("stop\nisready\n"));
+    ASSERT_TRUE(engine.WaitFor("readyok", from, 5.0)) << go;
+    const std::string after = engine.Output().substr(from);
+    const size_t move = after.find("bestmove");
+    ASSERT_NE(move, std::string::npos) << go << "\n" << after;
+    EXPECT_LT(move, after.find("readyok")) << go << "\n" << after;
+    engine.Send("quit");
+    EXPECT_EQ(engine.Wait(), 0);
+  }
+}
+
 TEST(UciProtocol, InfiniteAndPonderWaitForStopOrPonderhit) {
   EngineProcess engine;
   ASSERT_TRUE(engine.Converse({"uci", std::string("position fen ") + Kiwipete, "go infinite"}, "info depth 3 "));
