@@ -21,6 +21,8 @@ namespace {
 bool analysisPending = false;
 // The game ended by resignation or a draw claim: the loop returns.
 bool gameOver = false;
+// "post" or "nopost" was given: the client chose, and "xboard" or "protover" no longer do.
+bool thinkingChosen = false;
 
 // A decimal number after optional blanks and a sign; false when there are no digits.
 bool ParseNumber(const char* text, int32_t& value) {
@@ -237,6 +239,8 @@ void HandleCommand(char* line, char* word, bool prompted) {
       printf("\ndepth set to %d\n", depth);
     }
   } else if (strcmp(word, "protover") == 0) {
+    // A client of version 2 reads thinking lines; before it, "xboard" alone said nothing of them.
+    if (ParseNumber(arg, n) && n >= 2 && !thinkingChosen && searchState.searchNumber == 0) showThinking = 1;
     PrintFeatures();
   } else if (strcmp(word, "variant") == 0) {
     char name[256];
@@ -307,11 +311,16 @@ void HandleCommand(char* line, char* word, bool prompted) {
     if (ParseNumber(arg, n)) SetOpponentTime(n);
   } else if (strcmp(word, "post") == 0) {
     showThinking = 1;
+    thinkingChosen = true;
   } else if (strcmp(word, "nopost") == 0) {
     showThinking = 0;
+    thinkingChosen = true;
   } else if (strcmp(word, "rejected") == 0 || strcmp(word, "random") == 0) {
   } else if (strcmp(word, "xboard") == 0) {
     xboardMode = 1;
+    // GUIs that never send "protover" read every line as a move or a result: they get thinking
+    // lines only when they ask for them with "post".
+    if (!thinkingChosen) showThinking = 0;
     // The prompt that came before must not be read as part of the feature command.
     printf(prompted ? "\nfeature done=0\n" : "feature done=0\n");
   } else if (strcmp(word, "setboard") == 0) {

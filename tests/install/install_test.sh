@@ -145,7 +145,7 @@ fi
 # Table size and keep method; memory is obeyed between two games.
 check_session table "* use_hashsize 32" new "memory 82" new
 # Piece values, castling bonus and statistics in a fixed-depth search.
-check_session search "* pawn_value 100" new "sd 3" force e2e4 e7e5 g1f3 b8c6 go
+check_session search "* pawn_value 100" post new "sd 3" force e2e4 e7e5 g1f3 b8c6 go
 check_session statistics "* show_hash_stats 1" new "sd 2" go
 # "black" makes the engine play White.
 check_session colours "* use_bookthinker 1" new "sd 1" black

@@ -92,7 +92,7 @@ TEST(ProtocolBadInput, NulBytesEndTheLineAsTheEngineSeesIt) {
 
 TEST(ProtocolBadInput, MissingOrMalformedNumbersChangeNothing) {
   // The input stays open until the move is out: a closed input would cut the search short.
-  const std::string out = RunEngine({"xboard",    "new",      "sd 2",       "sd",     "sd q",
+  const std::string out = RunEngine({"xboard", "post",    "new",      "sd 2",       "sd",     "sd q",
                                      "sd -",      "st",       "st abc",     "st -",   "st .",
                                      "time",      "time x",   "otim",       "otim q", "level",
                                      "level x y", "level 40", "level 40 x", "memory", "memory abc",

@@ -19,7 +19,7 @@ size_t Count(const std::string& text, const std::string& what) {
 }  // namespace
 
 TEST(Capacity, GameStopsAtItsPlyLimitAndTheEngineRefusesToSearchThere) {
-  std::vector<std::string> lines{"xboard", "new", "force"};
+  std::vector<std::string> lines{"xboard", "post", "new", "force"};
   for (const std::string& move : ShuffleKnights(225)) lines.push_back(move);  // 900 plies
   lines.push_back("g1f3");
   lines.push_back("sd 2");
@@ -39,7 +39,7 @@ TEST(Capacity, GameStopsAtItsPlyLimitAndTheEngineRefusesToSearchThere) {
 TEST(Capacity, MatesFarIntoAGameAreMatesAsEarlyOn) {
   // Close to 600 plies: knights shuffle, a pawn move of each side now and then keeps the fifty-move
   // rule away, then the scholar's mate is set up with White to play Qxf7#.
-  std::vector<std::string> lines{"xboard", "new", "force"};
+  std::vector<std::string> lines{"xboard", "post", "new", "force"};
   const char* pawns[][2] = {{"a2a3", "a7a6"}, {"a3a4", "a6a5"}, {"b2b3", "b7b6"},
                             {"b3b4", "b6b5"}, {"h2h3", "h7h6"}, {"h3h4", "d7d6"}};
   for (const auto& pair : pawns) {
@@ -48,7 +48,7 @@ TEST(Capacity, MatesFarIntoAGameAreMatesAsEarlyOn) {
     lines.push_back(pair[1]);
   }
   for (const char* move : {"e2e4", "e7e5", "f1c4", "b8c6", "d1h5", "g8f6"}) lines.push_back(move);
-  ASSERT_EQ(lines.size(), 3u + 594u);
+  ASSERT_EQ(lines.size(), 4u + 594u);
   // Played: the shortest-mate stop ends the search at once.
   std::vector<std::string> play = lines;
   play.push_back("sd 4");

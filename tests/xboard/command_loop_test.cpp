@@ -12,7 +12,7 @@ namespace {
 // fails the test when the start, the end or the exit status is not as it must be.
 std::string XboardSession(const std::vector<std::string>& lines, const std::vector<std::string>& args = {},
                           const std::string& dir = "") {
-  std::vector<std::string> all{"xboard"};
+  std::vector<std::string> all{"xboard", "post"};
   all.insert(all.end(), lines.begin(), lines.end());
   EngineRun run = RunEngine(all, args, dir);
   EXPECT_TRUE(run.ended);
@@ -65,7 +65,7 @@ TEST(ProtocolCommandLoop, ProtoverListsTheFeaturesInOrder) {
 }
 
 TEST(ProtocolCommandLoop, PromptFollowsEveryReadLineUntilXboardAndNotAnEmptyLine) {
-  EngineRun run = RunEngine({"ping 1", "", "ping 2", "xboard", "ping 3", "", "ping 4"});
+  EngineRun run = RunEngine({"ping 1", "", "ping 2", "xboard", "post", "ping 3", "", "ping 4"});
   EXPECT_EQ(run.output, Banner + NewGameText() + Prompt + "pong 1\n" + Prompt + "pong 2\n" + Prompt +
                             "\nfeature done=0\n" + "pong 3\npong 4\n" + Counters);
   EXPECT_EQ(run.status, 0);
@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // "quit" ends the process at once: no counters follow.
 TEST(ProtocolCommandLoop, QuitInIcsModeAlsoTellsTheServer) {
-  EngineRun run = RunEngine({"xboard", "ics fics", "quit"});
+  EngineRun run = RunEngine({"xboard", "post", "ics fics", "quit"});
   EXPECT_EQ(run.output, XboardStart + Farewell + "tellics say mirvane terminating!\n");
   EXPECT_EQ(run.status, 0);
 }
@@ -203,7 +203,7 @@ TEST(ProtocolCommandLoop, GoAsFirstCommandFindsTheEngineSetUpAndPlaysWhite) {
 
 TEST(ProtocolCommandLoop, ForceOnlyPlaysTheMovesAndGoMakesTheEngineTakeTheSideToMove) {
   EngineProcess engine;
-  for (const char* line : {"xboard", "new", "force", "e2e4", "e7e5", "g1f3", "ping 1", "sd 2", "go"})
+  for (const char* line : {"xboard", "post", "new", "force", "e2e4", "e7e5", "g1f3", "ping 1", "sd 2", "go"})
     ASSERT_TRUE(engine.Send(line));
   ASSERT_TRUE(engine.WaitFor("\nmove ")) << engine.Output();
   ASSERT_TRUE(engine.WaitFor("\n", engine.Output().find("\nmove ") + 1));
@@ -271,7 +271,7 @@ class ProtocolDuringSearch : public ::testing::TestWithParam<DuringSearchCase> {
 
 TEST_P(ProtocolDuringSearch, IsHandledAndTheEngineGoesOn) {
   const DuringSearchCase& c = GetParam();
-  std::vector<std::string> lines{"xboard", "new", "sd 5", "e2e4"};
+  std::vector<std::string> lines{"xboard", "post", "new", "sd 5", "e2e4"};
   lines.insert(lines.end(), c.lines.begin(), c.lines.end());
   // A short deadline: an engine that never gets to the waiting line must not hold the run up for long.
   EngineRun run = RunEngine(lines, {}, "", 3.0);
@@ -308,7 +308,7 @@ TEST(ProtocolCommandLoop, CommandsSentDuringALongSearchAreHandledAtOnce) {
   };
   for (const Case& c : {Case{"?", true}, Case{"force", false}, Case{"new", false}}) {
     EngineProcess engine;
-    ASSERT_TRUE(engine.Converse({"xboard", "new", "sd 40", "e2e4"}, "\n 2 ")) << c.command;
+    ASSERT_TRUE(engine.Converse({"xboard", "post", "new", "sd 40", "e2e4"}, "\n 2 ")) << c.command;
     // The search has begun its second iteration and has far to go.
     if (!engine.Converse({c.command, "ping 5"}, "pong 5\n", 3.0)) {
       ADD_FAILURE() << c.command << ": the engine never got to the ping; it printed "
@@ -321,4 +321,46 @@ TEST(ProtocolCommandLoop, CommandsSentDuringALongSearchAreHandledAtOnce) {
     EXPECT_EQ(engine.Wait(), 0);
     EXPECT_EQ(After(engine.Output(), "pong 5\n"), Counters);
   }
+}
+
+// Whether a search shows thinking lines follows from what the client said before it: GUIs that send
+// "xboard" without "protover" read every line as a move or a result and get lines only after "post".
+struct ThinkingDefaultCase {
+  std::vector<std::string> lines;
+  bool shown;
+};
+
+class ProtocolThinkingDefault : public ::testing::TestWithParam<ThinkingDefaultCase> {};
+
+TEST_P(ProtocolThinkingDefault, FollowsProtoverAndPost) {
+  std::vector<std::string> lines = GetParam().lines;
+  lines.insert(lines.end(), {"sd 2", "go"});
+  const std::string out = RunEngine(lines).output;
+  ASSERT_EQ(MoveLines(out).size(), 1u) << out;
+  EXPECT_EQ(!ThinkingLines(out).empty(), GetParam().shown) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, ProtocolThinkingDefault,
+    ::testing::Values(ThinkingDefaultCase{{"xboard", "protover 2", "new"}, true},
+                      ThinkingDefaultCase{{"xboard", "protover 3", "new"}, true},
+                      ThinkingDefaultCase{{"xboard", "new"}, false},
+                      ThinkingDefaultCase{{"xboard", "protover 1", "new"}, false},
+                      ThinkingDefaultCase{{"xboard", "post", "new"}, true},
+                      ThinkingDefaultCase{{"xboard", "new", "post"}, true},
+                      ThinkingDefaultCase{{"xboard", "protover 2", "nopost", "new"}, false},
+                      ThinkingDefaultCase{{"xboard", "nopost", "protover 2", "new"}, false},
+                      ThinkingDefaultCase{{"post", "xboard", "new"}, true},
+                      ThinkingDefaultCase{{"new"}, true},
+                      ThinkingDefaultCase{{"new", "nopost"}, false}));
+
+// A "protover" after the first search changes nothing: that search already showed what the client gets.
+TEST(ProtocolCommandLoop, ProtoverAfterTheFirstSearchKeepsTheLinesQuiet) {
+  EngineProcess engine;
+  ASSERT_TRUE(engine.Converse({"xboard", "new", "sd 2", "go"}, "\nmove "));
+  const size_t from = engine.Output().size();
+  ASSERT_TRUE(engine.Converse({"protover 2", "force", "new", "go"}, "\nmove ")) << engine.Output();
+  ASSERT_TRUE(engine.Converse({"ping 1"}, "pong 1\n"));
+  EXPECT_NE(engine.Output().find("feature done=1\n", from), std::string::npos);
+  EXPECT_TRUE(ThinkingLines(engine.Output()).empty()) << engine.Output();
 }

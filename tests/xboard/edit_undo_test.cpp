@@ -10,7 +10,7 @@ namespace {
 
 // What xboard, new and `lines` print after the new game's text, without the counters at the end.
 std::string AfterNewGame(const std::vector<std::string>& lines) {
-  std::vector<std::string> all{"xboard", "new"};
+  std::vector<std::string> all{"xboard", "post", "new"};
   all.insert(all.end(), lines.begin(), lines.end());
   EngineRun run = RunEngine(all);
   EXPECT_TRUE(run.ended);
@@ -119,7 +119,7 @@ TEST(ProtocolUndo, NumbersMovesFromAPositionWithBlackToMove) {
 
 TEST(ProtocolUndo, RemoveTakesBackTheEngineMoveAndTheOpponentMove) {
   EngineProcess engine;
-  ASSERT_TRUE(engine.Converse({"xboard", "new", "sd 2", "e2e4", "ping 1"}, "pong 1\n"));
+  ASSERT_TRUE(engine.Converse({"xboard", "post", "new", "sd 2", "e2e4", "ping 1"}, "pong 1\n"));
   auto moves = MoveLines(engine.Output());
   ASSERT_EQ(moves.size(), 1u) << engine.Output();
   const size_t from = engine.Output().size();

@@ -40,6 +40,15 @@ void CheckTurn(const std::string& turn, const std::string& move, int depth) {
   EXPECT_EQ(CountOf(turn, "Illegal"), 0) << turn;
   MakeMove(FindMove(move.c_str()));
 }
+
+// A turn for a GUI that never asked for thinking lines: nothing in it reads as a move but the move, which
+// must be legal in the referee's position (FindMove fails the test otherwise) and is then made there.
+void CheckQuietTurn(const std::string& turn, const std::string& move) {
+  EXPECT_TRUE(ThinkingLines(turn).empty()) << turn;
+  EXPECT_EQ(MoveLines(turn).size(), 1u) << turn;
+  EXPECT_EQ(CountOf(turn, "Illegal"), 0) << turn;
+  MakeMove(FindMove(move.c_str()));
+}
 }  // namespace
 
 // GNOME Chess, the human playing White: no "new", no "protover"; "force", the move, "go".
@@ -48,13 +57,13 @@ TEST(ProtocolGuiOpenings, GnomeChessHumanWhite) {
   SetUpFen(StartFen);
   MakeMove(FindMove("e2e4"));
   std::string move = NextMove(engine, "xboard\nrandom\nsd 3\nforce\ne2e4\ngo\n", 0);
-  CheckTurn(engine.Output(), move, 3);
+  CheckQuietTurn(engine.Output(), move);
   // The game goes on as the GUI sends it: "force", the human's move, "go".
   size_t from = engine.Output().size() - 1;
   const std::string reply = Coordinates(LegalMoves()[0]);
   MakeMove(FindMove(reply.c_str()));
   move = NextMove(engine, "force\n" + reply + "\ngo\n", from);
-  CheckTurn(engine.Output().substr(from), move, 3);
+  CheckQuietTurn(engine.Output().substr(from), move);
   engine.CloseInput();
   ASSERT_TRUE(engine.ReadToEnd());
   EXPECT_EQ(engine.Wait(), 0);
@@ -64,7 +73,8 @@ TEST(ProtocolGuiOpenings, GnomeChessHumanWhite) {
 TEST(ProtocolGuiOpenings, GnomeChessEngineWhite) {
   EngineProcess engine;
   SetUpFen(StartFen);
-  std::string move = NextMove(engine, "xboard\nrandom\nsd 5\ngo\n", 0);
+  // "post" shows the depth; GNOME Chess itself never sends it.
+  std::string move = NextMove(engine, "xboard\npost\nrandom\nsd 5\ngo\n", 0);
   CheckTurn(engine.Output(), move, 5);
   size_t from = engine.Output().size() - 1;
   const std::string reply = Coordinates(LegalMoves().back());
@@ -76,16 +86,13 @@ TEST(ProtocolGuiOpenings, GnomeChessEngineWhite) {
   EXPECT_EQ(engine.Wait(), 0);
 }
 
-// Knights: a level and the human's move, and the engine answers it.
+// Knights: a level and the human's move, and the engine answers it. Knights reads every line that
+// names a square as a move, so the engine shows no thinking lines to a GUI that never sent "post".
 TEST(ProtocolGuiOpenings, KnightsLevelThenTheHumansMove) {
   EngineProcess engine;
   SetUpFen(AfterE4);
   const std::string move = NextMove(engine, "xboard\nlevel 40 0 0\ne2e4\n", 0);
-  const std::string turn = engine.Output();
-  ASSERT_FALSE(ThinkingLines(turn).empty()) << turn;
-  ASSERT_FALSE(SanToCoordinates(FirstWord(ThinkingLines(turn).back().line)).empty()) << turn;
-  EXPECT_EQ(SanToCoordinates(FirstWord(ThinkingLines(turn).back().line)), move) << turn;
-  EXPECT_EQ(CountOf(turn, "Illegal"), 0) << turn;
+  CheckQuietTurn(engine.Output(), move);
 }
 
 // Scid's analysis: a position and "analyze" before any "new": lines for that position, and no move.
@@ -154,7 +161,7 @@ TEST(ProtocolGuiOpenings, PyChessAnalysisStopBoardIsNamedInTheRefusal) {
 TEST(ProtocolGuiOpenings, SetboardBeforeNewIsThePositionPlayed) {
   EngineProcess engine;
   SetUpFen(AfterE4);
-  const std::string move = NextMove(engine, std::string("xboard\nsetboard ") + AfterE4 + "\nsd 3\ngo\n", 0);
+  const std::string move = NextMove(engine, std::string("xboard\npost\nsetboard ") + AfterE4 + "\nsd 3\ngo\n", 0);
   CheckTurn(engine.Output(), move, 3);
 }
 
@@ -163,7 +170,7 @@ TEST(ProtocolGuiOpenings, SetboardBeforeNewIsThePositionPlayed) {
 TEST(ProtocolGuiOpenings, InputClosedDuringASearchEndsIt) {
   for (const char* limit : {"st 20", "level 0 1000 0\ntime 9999999\notim 9999999"}) {
     EngineProcess engine;
-    ASSERT_TRUE(engine.SendRaw(std::string("xboard\n") + limit + "\ngo\nping 1\n"));
+    ASSERT_TRUE(engine.SendRaw(std::string("xboard\npost\n") + limit + "\ngo\nping 1\n"));
     ASSERT_TRUE(engine.WaitFor("\n 2 ")) << engine.Output();
     const auto start = std::chrono::steady_clock::now();
     engine.CloseInput();

@@ -11,7 +11,7 @@ namespace {
 EngineRun RunWithSettings(const std::string& ini, const std::vector<std::string>& lines) {
   TempDir dir;
   dir.WriteFile("mirvane.ini", ini);
-  std::vector<std::string> all{"xboard"};
+  std::vector<std::string> all{"xboard", "post"};
   all.insert(all.end(), lines.begin(), lines.end());
   return RunEngine(all, {}, dir.Path());
 }
@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "\n[mirvane] knight value = 405\n\n[mirvane] bishop value = 420\n", 19, "New"}));
 
 TEST(ProtocolSettingsFile, NoFileSaysSoAtEveryNewGame) {
-  EngineRun run = RunEngine({"xboard", "new", "new"});
+  EngineRun run = RunEngine({"xboard", "post", "new", "new"});
   EXPECT_EQ(run.output, XboardStart + NewGameText() + NewGameText() + Counters);
 }
 
@@ -179,7 +179,7 @@ TEST(ProtocolSettingsFile, TimeAdjustIsTheStartingValueOfEveryGame) {
   auto twoGames = [](const std::string& dir) {
     EngineProcess engine({}, dir);
     const std::vector<std::string> game{"new", "sd 3", "time 100000", "e2e4"};
-    EXPECT_TRUE(engine.Converse({"xboard"}, "feature done=0\n"));
+    EXPECT_TRUE(engine.Converse({"xboard", "post"}, "feature done=0\n"));
     EXPECT_TRUE(engine.Converse(game, "\nmove "));
     EXPECT_TRUE(engine.Converse({"ping 1"}, "pong 1\n"));
     EXPECT_TRUE(engine.Converse(game, "\nmove "));

@@ -46,6 +46,7 @@ TEST(ProtocolStartup, InterruptSignalChangesNothing) {
   engine.Signal(SIGINT);
   ASSERT_TRUE(engine.Send("xboard"));
   ASSERT_TRUE(engine.WaitFor("feature done=0\n"));
+  ASSERT_TRUE(engine.Send("post"));
   engine.Signal(SIGINT);
   engine.Signal(SIGINT);
   ASSERT_TRUE(engine.Send("ping 3"));
