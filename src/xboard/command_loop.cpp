@@ -108,10 +108,7 @@ void PrintFeatures() {
 // Positions the search cannot play from get an error instead of a search.
 bool RefuseUnplayablePosition() {
   const char* reason = nullptr;
-  if (position.ply >= MaxGamePlies) {
-    printf("tellusererror Game too long: the engine stops here\n");
-    return true;
-  }
+  MakeRoomForMove();
   if (PositionIsPlayable(&reason)) return false;
   printf("tellusererror Illegal position: %s\n", reason);
   return true;
@@ -350,6 +347,7 @@ void ResetGameState() {
   drawOfferPending = 0;
   positionEdited = 0;
   lastScore = 0;
+  forgottenPlies = 0;
 }
 
 void NewEngineGame() {

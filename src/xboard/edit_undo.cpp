@@ -38,6 +38,7 @@ void PlacePieceWord(const char* word) {
 void EditPosition() {
   const int sideBefore = position.sideToMove;
   positionEdited = 1;
+  forgottenPlies = 0;
   ClearBoard();
   int colour = White;
   char line[256];
@@ -75,29 +76,44 @@ void SetBoardFromFen(const char* fen) {
     return;
   }
   positionEdited = 1;
+  forgottenPlies = 0;
   // A new position is not a move that hands the engine its turn: it waits for the opponent's move
   // or "go", so that a GUI can follow the position with "analyze" or its own move.
   if (!forceMode) engineSide = uint8_t(1 - position.sideToMove);
 }
 
+int32_t forgottenPlies = 0;
+
+void MakeRoomForMove() {
+  if (position.ply < MaxGamePlies) return;
+  const int before = position.ply;
+  DropOldHistory();
+  forgottenPlies += before - position.ply;
+}
+
 void UndoMoves(const char* argument) {
+  long requested = 1;
+  if (argument && argument[0]) requested = strtol(argument, nullptr, 10);
+  // The GUI takes its moves back whatever the engine says: a refusal it shows to the user is all
+  // that can warn of boards that no longer agree.
+  if (forgottenPlies > 0 && requested > long(position.ply)) {
+    printf("tellusererror Cannot undo %ld moves: only the last %d moves of this long game are kept\n", requested,
+           position.ply);
+    return;
+  }
   if (position.ply == 0) {
     printf("ERROR: no moves to take back\n");
     return;
   }
-  int count = 1;
-  if (argument && argument[0]) {
-    const long requested = strtol(argument, nullptr, 10);
-    count = requested > long(position.ply) ? int(position.ply) : requested < 1 ? 0 : int(requested);
-  }
+  const int count = requested > long(position.ply) ? int(position.ply) : requested < 1 ? 0 : int(requested);
   for (int i = 0; i < count; i++) {
-    const int n = position.ply;
+    const int n = position.ply + forgottenPlies;
     // Move numbers as in a game begun with White to move, unless the parity says Black began.
     const bool whiteBegan = (position.sideToMove == White) == (n % 2 == 0);
     const int number = whiteBegan ? (n - 1) / 2 + 1 : n / 2 + 1;
     const bool blackMove = whiteBegan ? n % 2 == 0 : n % 2 == 1;
     printf("Undoing move %d.%s", number, blackMove ? ".." : "");
-    printf("%s\n", position.moveText[n - 1]);
+    printf("%s\n", position.moveText[position.ply - 1]);
     UnmakeMove();
   }
 }

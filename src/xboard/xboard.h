@@ -44,6 +44,11 @@ bool AnalysisLimits(SearchLimits& limits);
 void EditPosition();
 void PlacePieceWord(const char* word);
 void UndoMoves(const char* argument);
+// A game longer than the position's per-ply arrays goes on from its last positions: before a move or a
+// search at the arrays' limit, what no draw rule can still need is forgotten. `forgottenPlies` counts
+// what this game forgot, so that move numbers stay the game's and an undo past the rest is refused.
+extern int32_t forgottenPlies;
+void MakeRoomForMove();
 void SetBoardFromFen(const char* fen);
 
 // --- thinking output ---

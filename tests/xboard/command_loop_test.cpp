@@ -340,19 +340,18 @@ TEST_P(ProtocolThinkingDefault, FollowsProtoverAndPost) {
   EXPECT_EQ(!ThinkingLines(out).empty(), GetParam().shown) << out;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sessions, ProtocolThinkingDefault,
-    ::testing::Values(ThinkingDefaultCase{{"xboard", "protover 2", "new"}, true},
-                      ThinkingDefaultCase{{"xboard", "protover 3", "new"}, true},
-                      ThinkingDefaultCase{{"xboard", "new"}, false},
-                      ThinkingDefaultCase{{"xboard", "protover 1", "new"}, false},
-                      ThinkingDefaultCase{{"xboard", "post", "new"}, true},
-                      ThinkingDefaultCase{{"xboard", "new", "post"}, true},
-                      ThinkingDefaultCase{{"xboard", "protover 2", "nopost", "new"}, false},
-                      ThinkingDefaultCase{{"xboard", "nopost", "protover 2", "new"}, false},
-                      ThinkingDefaultCase{{"post", "xboard", "new"}, true},
-                      ThinkingDefaultCase{{"new"}, true},
-                      ThinkingDefaultCase{{"new", "nopost"}, false}));
+INSTANTIATE_TEST_SUITE_P(Sessions, ProtocolThinkingDefault,
+                         ::testing::Values(ThinkingDefaultCase{{"xboard", "protover 2", "new"}, true},
+                                           ThinkingDefaultCase{{"xboard", "protover 3", "new"}, true},
+                                           ThinkingDefaultCase{{"xboard", "new"}, false},
+                                           ThinkingDefaultCase{{"xboard", "protover 1", "new"}, false},
+                                           ThinkingDefaultCase{{"xboard", "post", "new"}, true},
+                                           ThinkingDefaultCase{{"xboard", "new", "post"}, true},
+                                           ThinkingDefaultCase{{"xboard", "protover 2", "nopost", "new"}, false},
+                                           ThinkingDefaultCase{{"xboard", "nopost", "protover 2", "new"}, false},
+                                           ThinkingDefaultCase{{"post", "xboard", "new"}, true},
+                                           ThinkingDefaultCase{{"new"}, true},
+                                           ThinkingDefaultCase{{"new", "nopost"}, false}));
 
 // A "protover" after the first search changes nothing: that search already showed what the client gets.
 TEST(ProtocolCommandLoop, ProtoverAfterTheFirstSearchKeepsTheLinesQuiet) {
