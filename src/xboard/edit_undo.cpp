@@ -17,6 +17,31 @@ uint8_t PieceType(char letter) {
     default: return 0;
   }
 }
+// The square a line names from its second character on ("Pe4", "xe4"), 0 when it names none.
+int SquareNamed(const char* line) {
+  if (line[1] < 'a' || line[1] > 'h' || line[2] < '1' || line[2] > '8') return 0;
+  return 16 * ((line[2] - '0') + 1) + (line[1] - 'a' + 1);
+}
+
+// The board has no way to lift one piece outside a move: it is set up again without it.
+void EmptySquare(int square) {
+  if (position.board[square] == Empty) return;
+  struct Placed {
+    uint8_t piece;
+    int square;
+  } kept[32];
+  int n = 0;
+  for (int c = 0; c < 2; c++)
+    for (int i = 0; i < position.pieceCount[c]; i++)
+      if (position.pieceList[c][i].square != square)
+        kept[n++] = {position.pieceList[c][i].piece, position.pieceList[c][i].square};
+  ClearBoard();
+  for (int i = 0; i < n; i++) PlacePiece(kept[i].piece, kept[i].square);
+}
+
+bool IsQuit(const char* line) {
+  return strncmp(line, "quit", 4) == 0 && (line[4] == 0 || isspace(static_cast<unsigned char>(line[4])));
+}
 }  // namespace
 
 void PlacePieceWord(const char* word) {
@@ -45,12 +70,19 @@ void EditPosition() {
   while (ReadLine(line)) {
     const char c = line[0];
     if (c == '.') break;
-    if (c == '#') continue;
+    if (IsQuit(line)) Terminate();
+    if (c == '#') {
+      ClearBoard();
+      continue;
+    }
     if (c == 'c') {
       colour = 1 - colour;
       continue;
     }
-    if (strchr("BKNPQR", c) && c && line[1] >= 'a' && line[1] <= 'h' && line[2] >= '1' && line[2] <= '8') {
+    const int square = SquareNamed(line);
+    if (square && (c == 'x' || c == 'X')) {
+      EmptySquare(square);
+    } else if (square && c && strchr("BKNPQR", c)) {
       const char word[5] = {colour == White ? 'W' : 'B', c, line[1], line[2], 0};
       PlacePieceWord(word);
     }

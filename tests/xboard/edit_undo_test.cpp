@@ -39,8 +39,8 @@ std::string UndoLine(int number, bool black, const std::string& m) {
 
 TEST(ProtocolEdit, PlacesThePiecesAndTheEngineSearchesFromThem) {
   const std::string out = AfterNewGame({"force", "edit", "#", "Ke1", "Pe2", "c", "Ke8", ".", "sd 3", "go"});
-  // Edit mode prints nothing but the empty board's line.
-  const std::string head = BoardCleared + "\ndepth set to 3\n" + EndgameLines;
+  // Edit mode prints nothing but the empty board's line, for "edit" and for "#".
+  const std::string head = BoardCleared + BoardCleared + "\ndepth set to 3\n" + EndgameLines;
   ASSERT_EQ(out.substr(0, head.size()), head) << out;
   auto moves = MoveLines(out);
   ASSERT_EQ(moves.size(), 1u) << out;
@@ -79,6 +79,47 @@ TEST(ProtocolEdit, A2a3BeforeTheEditPutsBlackToMove) {
 TEST(ProtocolEdit, UndoAfterAnEditHasNothingToTakeBack) {
   EXPECT_EQ(AfterNewGame({"force", "e2e4", "edit", "Ke1", "c", "Ke8", ".", "undo"}),
             BoardCleared + "ERROR: no moves to take back\n");
+}
+
+// "#" empties the board whatever was placed before it, "x" with a square empties that square: what
+// the engine then accepts or refuses shows the board it kept.
+struct EditCase {
+  std::vector<std::string> edit;  // the lines between "edit" and "."
+  std::string word;               // then, in force mode
+  std::string answer;             // a line the answer holds
+};
+
+class ProtocolEditLines : public ::testing::TestWithParam<EditCase> {};
+
+TEST_P(ProtocolEditLines, ChangeTheBoardAsTheProtocolSays) {
+  std::vector<std::string> lines{"force", "edit"};
+  lines.insert(lines.end(), GetParam().edit.begin(), GetParam().edit.end());
+  lines.insert(lines.end(), {".", GetParam().word, "undo"});
+  const std::string out = AfterNewGame(lines);
+  EXPECT_NE(out.find(GetParam().answer), std::string::npos) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boards, ProtocolEditLines,
+    ::testing::Values(
+        // Pieces placed before "#" are gone: no kings, no position to play.
+        EditCase{{"Ke1", "Qd1", "c", "Ke8", "#"}, "go", "tellusererror Illegal position: "},
+        EditCase{{"Ke1", "Qd1", "#", "Ke1", "c", "Ke8"}, "d1d8", "Illegal move: d1d8\n"},
+        EditCase{{"Ke1", "Qd1", "#", "Ke1", "Qd2", "c", "Ke8"}, "d2d8", "Undoing move 1. d2-d8 \n"},
+        EditCase{{"Ke1", "Qd1", "xd1", "c", "Ke8"}, "d1d8", "Illegal move: d1d8\n"},
+        EditCase{{"Ke1", "Qd1", "Ra1", "xd1", "c", "Ke8"}, "a1a8", "Undoing move 1. a1-a8 \n"},
+        EditCase{{"Ke1", "c", "Ke8", "Qd8", "xd8"}, "e1d1", "Undoing move 1. e1-d1 \n"},
+        EditCase{{"Ke1", "c", "Ke8", "xe8"}, "go", "tellusererror Illegal position: "},
+        // An empty square stays empty, and the colour of later pieces is as before.
+        EditCase{{"Ke1", "xe4", "Qa2", "c", "Ke8"}, "a2a7", "Undoing move 1. a2-a7 \n"}));
+
+// "quit" ends the engine in edit mode as everywhere else; the lines after it are never read.
+TEST(ProtocolEdit, QuitEndsTheEngineInEditMode) {
+  EngineRun run = RunEngine({"xboard", "new", "edit", "Ke1", "quit", "ping 5"});
+  EXPECT_TRUE(run.ended);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.output.find("mirvane terminating!"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("pong 5"), std::string::npos) << run.output;
 }
 
 TEST(ProtocolEdit, APositionTheEngineCannotPlayIsRefusedAndTheLoopGoesOn) {
