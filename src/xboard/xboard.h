@@ -67,7 +67,8 @@ bool ReadLine(char* line);
 // Standard input as the protocol reads it: a line keeps its first 255 characters and its newline, the
 // tail of a longer one is dropped. The search's input watch looks at its queued lines.
 extern LineInput xboardInput;
-// What the GUI sent, as an error line shows it back: at most 100 characters, bytes that are no text as '?'.
+// What the GUI sent, as an error line shows it back: at most 100 characters, bytes that are no
+// printable ASCII as '?', so that the line stays valid UTF-8 wherever it was cut.
 constexpr size_t EchoLength = 100;
 void EchoOf(const char* text, char (&shown)[EchoLength + 1]);
 [[noreturn]] void Terminate();

@@ -1,5 +1,6 @@
 // tests/xboard/gui_openings_test.cpp — the opening lines of the desktop GUIs, byte for byte, and what they need back.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <chrono>
@@ -183,24 +184,42 @@ TEST(ProtocolGuiOpenings, InputClosedDuringASearchEndsIt) {
   }
 }
 
-// A settings file that is no plain file counts as none, and the engine starts at once.
-TEST(ProtocolGuiOpenings, ASettingsFileThatIsNoPlainFileIsNone) {
+// A settings file that is there but cannot be read, or is no plain file, is reported as unreadable
+// with its reason, the built-in values are used, and the engine starts at once.
+TEST(ProtocolGuiOpenings, ASettingsFileThatCannotBeReadIsReportedSo) {
   struct Case {
     const char* name;
     void (*make)(const std::string& path);
+    const char* reason;
   } cases[] = {
-      {"fifo", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
-      {"link to /dev/zero", [](const std::string& p) { ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0); }},
-      {"directory", [](const std::string& p) { ASSERT_EQ(mkdir(p.c_str(), 0700), 0); }},
+      {"fifo", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, "not a plain file"},
+      {"link to /dev/zero", [](const std::string& p) { ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0); },
+       "not a plain file"},
+      {"directory", [](const std::string& p) { ASSERT_EQ(mkdir(p.c_str(), 0700), 0); }, "a directory"},
+      {"mode 000",
+       [](const std::string& p) {
+         ASSERT_EQ(close(open(p.c_str(), O_CREAT | O_WRONLY, 0600)), 0);
+         ASSERT_EQ(chmod(p.c_str(), 0), 0);
+       },
+       "Permission denied"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // Root reads a file whatever its mode.
+    if (std::string(c.name) == "mode 000" && geteuid() == 0) continue;
     TempDir dir;
     c.make(dir.Path() + "/mirvane.ini");
     EngineRun run = RunEngine({"xboard", "new"}, {}, dir.Path(), 5.0);
     ASSERT_TRUE(run.ended);
-    EXPECT_EQ(run.output, XboardStart + NewGameText() + Counters);
+    const std::string unreadable = std::string("\nmirvane.ini cannot be read (") + c.reason +
+                                   ") - setting internal default values.\n\n";
+    EXPECT_EQ(run.output, XboardStartWith(unreadable + BoardCleared + TableListing(19)) + unreadable + BoardCleared +
+                              TableListing(19) + Counters);
   }
+  // A link to nowhere is no file at all.
+  TempDir dir;
+  ASSERT_EQ(symlink("nowhere", (dir.Path() + "/mirvane.ini").c_str()), 0);
+  EXPECT_EQ(RunEngine({"xboard", "new"}, {}, dir.Path(), 5.0).output, XboardStart + NewGameText() + Counters);
 }
 
 // Only the first megabyte of the settings file is read.

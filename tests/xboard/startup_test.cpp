@@ -1,5 +1,7 @@
 // tests/xboard/startup_test.cpp — banner, prompt, end of input, quit, the interrupt signal and the hash options.
 #include <csignal>
+#include <fstream>
+#include <iterator>
 #include <gtest/gtest.h>
 #include "xboard/protocol_texts.h"
 #include "support/engine_process.h"
@@ -137,4 +139,23 @@ TEST(ProtocolStartup, Memory64StaysWithin64Megabytes) {
 TEST(ProtocolStartup, MemoryTakesEffectAtTheNextNewGame) {
   EngineRun run = RunEngine({"xboard", "new", "memory 3", "ping 1", "new"});
   EXPECT_EQ(run.output, XboardStart + NewGameText(19) + "pong 1\n" + NewGameText(17) + Counters);
+}
+
+// The manual's examples of "memory" are what the engine builds: each one, run through the engine.
+TEST(ProtocolStartup, TheManualsMemoryExamplesAreTheTablesBuilt) {
+  std::ifstream page(TEST_DATA_DIR "/../../doc/mirvane.6");
+  ASSERT_TRUE(page.good());
+  const std::string text((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
+  static const std::regex example(R"(\\fBmemory (\d+)\\fP gives 2\^(\d+) entries)");
+  int examples = 0;
+  for (std::sregex_iterator m(text.begin(), text.end(), example), end; m != end; ++m, examples++) {
+    const std::string megabytes = (*m)[1];
+    const int bits = std::stoi((*m)[2]);
+    // The table built by the new game after "memory", not the one set up before "xboard".
+    const std::string out = After(RunEngine({"xboard", "memory " + megabytes, "new"}).output, "feature done=0\n");
+    char built[96];
+    snprintf(built, sizeof(built), "(%lu entries * 20) --> %lu bytes\n", 1ul << bits, 20ul << bits);
+    EXPECT_EQ(CountOf(out, built), 1) << "memory " << megabytes << "\n" << out;
+  }
+  EXPECT_GE(examples, 3) << "the manual gives no examples of memory";
 }
