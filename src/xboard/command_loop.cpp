@@ -233,7 +233,7 @@ void HandleCommand(char* line, char* word, bool prompted) {
       // A depth of 0 would never end in a move; 80 is the deepest iteration.
       int depth = n < 1 ? 1 : n > MaxSearchDepth ? MaxSearchDepth : n;
       SetFixedDepth(depth);
-      printf("\ndepth set to %d\n", depth);
+      Say("\ndepth set to %d\n", depth);
     }
   } else if (strcmp(word, "protover") == 0) {
     // A client of version 2 reads thinking lines; before it, "xboard" alone said nothing of them.
@@ -286,7 +286,7 @@ void HandleCommand(char* line, char* word, bool prompted) {
   } else if (strcmp(word, "name") == 0) {
     char name[256];
     FirstWord(arg, name, sizeof(name));
-    printf("opponent's name is %s\n", name);
+    Say("opponent's name is %s\n", name);
     if (icsMode) printf("tellics say Mirvane is playing %s\n", name);
   } else if (strcmp(word, "analyze") == 0) {
     StartAnalysis();
@@ -315,6 +315,7 @@ void HandleCommand(char* line, char* word, bool prompted) {
   } else if (strcmp(word, "rejected") == 0 || strcmp(word, "random") == 0) {
   } else if (strcmp(word, "xboard") == 0) {
     xboardMode = 1;
+    outputSink = CommentInXboardMode;
     // GUIs that never send "protover" read every line as a move or a result: they get thinking
     // lines only when they ask for them with "post".
     if (!thinkingChosen) showThinking = 0;
@@ -335,6 +336,7 @@ void HandleCommand(char* line, char* word, bool prompted) {
 }  // namespace
 
 void Terminate() {
+  // The last line, after the client said "quit": it reads no more.
   printf("\nmirvane terminating!\n");
   if (icsMode) printf("tellics say mirvane terminating!\n");
   fflush(stdout);

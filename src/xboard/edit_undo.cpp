@@ -49,12 +49,12 @@ void PlacePieceWord(const char* word) {
   const uint8_t type = PieceType(word[1]);
   const int square = 16 * ((word[3] - '0') + 1) + (word[2] - 'a' + 1);
   if (position.board[square] != Empty) {
-    printf("ERROR: wrong square in piece '%s'\n", word);
+    Say("ERROR: wrong square in piece '%s'\n", word);
     return;
   }
   // A colour's list holds sixteen pieces.
   if (position.pieceCount[colour] >= 16) {
-    printf("ERROR: no room for piece '%s'\n", word);
+    Say("ERROR: no room for piece '%s'\n", word);
     return;
   }
   PlacePiece(uint8_t(colour | type), square);
@@ -134,7 +134,7 @@ void UndoMoves(const char* argument) {
     return;
   }
   if (position.ply == 0) {
-    printf("ERROR: no moves to take back\n");
+    Say("ERROR: no moves to take back\n");
     return;
   }
   const int count = requested > long(position.ply) ? int(position.ply) : requested < 1 ? 0 : int(requested);
@@ -144,8 +144,7 @@ void UndoMoves(const char* argument) {
     const bool whiteBegan = (position.sideToMove == White) == (n % 2 == 0);
     const int number = whiteBegan ? (n - 1) / 2 + 1 : n / 2 + 1;
     const bool blackMove = whiteBegan ? n % 2 == 0 : n % 2 == 1;
-    printf("Undoing move %d.%s", number, blackMove ? ".." : "");
-    printf("%s\n", position.moveText[position.ply - 1]);
+    Say("Undoing move %d.%s%s\n", number, blackMove ? ".." : "", position.moveText[position.ply - 1]);
     UnmakeMove();
   }
 }

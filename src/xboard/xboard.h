@@ -4,6 +4,7 @@
 #include <string>
 #include "board/board.h"
 #include "config/line_input.h"
+#include "config/say.h"
 #include "search/search.h"
 
 // --- game-control state (engineSide and forceMode: board.h) ---
@@ -72,5 +73,10 @@ extern LineInput xboardInput;
 constexpr size_t EchoLength = 100;
 void EchoOf(const char* text, char (&shown)[EchoLength + 1]);
 [[noreturn]] void Terminate();
+
+// --- what is no protocol message ---
+// The output sink of the xboard front end: text goes out as it is at the console and as comment
+// lines once "xboard" came. The loop's own lines that are no protocol message go through Say too.
+void CommentInXboardMode(const char* text);
 // Installed as the search's input watch while the xboard loop runs.
 void WatchInputDuringSearch();

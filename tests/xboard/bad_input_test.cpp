@@ -58,7 +58,7 @@ TEST(ProtocolBadInput, TheTailOfALineLongerThan255CharactersIsDropped) {
   ASSERT_EQ(first.size(), 255u);
   EXPECT_EQ(RunRaw("xboard\n" + first + "ping 2\nping 3\n").output, XboardStart + "pong 1\npong 3\n" + Counters);
   EXPECT_EQ(RunRaw("xboard\nname " + std::string(250, 'x') + "quit\nping 4\n").output,
-            XboardStart + "opponent's name is " + std::string(250, 'x') + "\npong 4\n" + Counters);
+            XboardStart + "# opponent's name is " + std::string(250, 'x') + "\npong 4\n" + Counters);
   const std::string game = RunRaw("xboard\nnew\nforce\n" + std::string(255, ' ') + "e2e4\nundo\n").output;
   EXPECT_NE(game.find("ERROR: no moves to take back\n"), std::string::npos) << game;
   // A line of exactly 255 characters keeps its newline apart: the next line is read as it is.
@@ -99,8 +99,8 @@ TEST(ProtocolBadInput, MissingOrMalformedNumbersChangeNothing) {
                                      "e2e4",       "ping 2"})
                               .output;
   const std::string head = XboardStart + NewGameText() +
-                           "\ndepth set to 2\nERROR: no moves to take back\n"
-                           "ERROR: no moves to take back\npong 1\n";
+                           "# depth set to 2\n# ERROR: no moves to take back\n"
+                           "# ERROR: no moves to take back\npong 1\n";
   EXPECT_EQ(out.substr(0, head.size()), head);
   // The depth and the budget of "sd 2" still hold.
   EXPECT_EQ(Iterations(out), 2) << out;
@@ -124,7 +124,7 @@ TEST(ProtocolBadInput, OutOfRangeNumbersEndCleanly) {
        {"st 99999999999999999999", "time 99999999999999", "st -3", "level 99999999999 99999999999"}) {
     const size_t from = engine.Output().size();
     ASSERT_TRUE(engine.Converse({"undo 2", "sd 2", clock, "e2e4", "ping 2"}, "pong 2\n")) << clock;
-    EXPECT_EQ(engine.Output().substr(from, 18), "Undoing move 1... ") << clock;
+    EXPECT_EQ(engine.Output().substr(from, 20), "# Undoing move 1... ") << clock;
   }
   engine.CloseInput();
   ASSERT_TRUE(engine.ReadToEnd());

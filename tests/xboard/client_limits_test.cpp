@@ -160,10 +160,10 @@ TEST(ProtocolLimits, OnlyCompleteWordsAreMoves) {
   EngineRun run = RunEngine({"xboard", "post", "new", "force", "e2", "e2e4e5", "e2e", "e2e4", "e7e5", "undo 3"});
   EXPECT_NE(run.output.find("Illegal move: e2\nIllegal move: e2e4e5\nIllegal move: e2e\n"), std::string::npos)
       << run.output;
-  EXPECT_NE(run.output.find("Undoing move 1... e7-e5 \nUndoing move 1. e2-e4 \n"), std::string::npos);
+  EXPECT_NE(run.output.find("# Undoing move 1... e7-e5 \n# Undoing move 1. e2-e4 \n"), std::string::npos);
   EngineRun promotion = RunEngine({"xboard", "post", "new", "force", "setboard 8/P6k/8/8/8/8/8/K7 w - - 0 1", "a7a8=N", "undo",
                                    "a7a8=Q", "undo", "a7a8=K"});
-  EXPECT_NE(promotion.output.find("Undoing move 1. a7-a8n\nUndoing move 1. a7-a8q\nIllegal move: a7a8=K\n"),
+  EXPECT_NE(promotion.output.find("# Undoing move 1. a7-a8n\n# Undoing move 1. a7-a8q\nIllegal move: a7a8=K\n"),
             std::string::npos)
       << promotion.output;
 }

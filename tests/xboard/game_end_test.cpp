@@ -63,7 +63,7 @@ TEST(ProtocolGameEnd, ThreeLosingScoresInARowEndInResignation) {
     EXPECT_EQ(CountOf(out, "pong"), 0);
     // The endgame lines come once, at the start of the first turn.
     EXPECT_EQ(CountOf(out, EndgameLines), 1);
-    EXPECT_NE(out.find("\ndepth set to 2\n" + EndgameLines), std::string::npos);
+    EXPECT_NE(out.find("# depth set to 2\n" + EndgameLines), std::string::npos);
   }
 }
 
@@ -139,7 +139,8 @@ TEST_P(ProtocolInsufficientMaterial, IsClaimedAfterTheSearchInsteadOfAMove) {
   // The search still runs before the claim.
   EXPECT_EQ(Iterations(out), 2) << out;
   if (c.claim) {
-    EXPECT_EQ(After(out, "\ndepth set to 2\n" + EndgameLines).substr(0, 1), "\n");
+    // The endgame lines come at the engine's turn, before its search.
+    EXPECT_EQ(After(out, "# depth set to 2\n" + EndgameLines).substr(0, 3), " 1 ");
     const std::string tail =
         "# [Mirvane] claiming draw (insufficiant material)\ngame is a draw\n"
         "1/2-1/2 {Insufficient material}\n" +
@@ -232,7 +233,7 @@ TEST(ProtocolGameEnd, DrawIsDeclinedUnlessLostOrAlreadyOffered) {
   EXPECT_EQ(start.output, XboardStart + NewGameText() + DrawDeclined + DrawDeclined + Counters);
 
   EngineRun ics = RunEngine({"xboard", "post", "ics fics", "new", "draw"});
-  EXPECT_EQ(After(ics.output, TableListing(19) + "tellics say Thanks for playing me!\n"),
+  EXPECT_EQ(After(ics.output, Commented(TableListing(19)) + "tellics say Thanks for playing me!\n"),
             DrawDeclined + "tellics say draw offer declined!\ntellics say still optimistic about my chances\n" +
                 Counters);
 

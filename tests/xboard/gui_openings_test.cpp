@@ -213,8 +213,8 @@ TEST(ProtocolGuiOpenings, ASettingsFileThatCannotBeReadIsReportedSo) {
     ASSERT_TRUE(run.ended);
     const std::string unreadable = std::string("\nmirvane.ini cannot be read (") + c.reason +
                                    ") - setting internal default values.\n\n";
-    EXPECT_EQ(run.output, XboardStartWith(unreadable + BoardCleared + TableListing(19)) + unreadable + BoardCleared +
-                              TableListing(19) + Counters);
+    const std::string setUp = unreadable + BoardCleared + TableListing(19);
+    EXPECT_EQ(run.output, XboardStartWith(setUp) + Commented(setUp) + Counters);
   }
   // A link to nowhere is no file at all.
   TempDir dir;
@@ -229,5 +229,5 @@ TEST(ProtocolGuiOpenings, SettingsBeyondTheFirstMegabyteAreNotRead) {
   std::string text = early + std::string((1 << 20) - early.size() - 4, ' ') + late;
   dir.WriteFile("mirvane.ini", text);
   EngineRun run = RunEngine({"xboard"}, {}, dir.Path());
-  EXPECT_EQ(run.output, XboardStartWith(NewGameText("\n[mirvane] knight value = 410\n", 19)) + Counters);
+  EXPECT_EQ(run.output, XboardStartWith(ConsoleNewGameText("\n[mirvane] knight value = 410\n", 19)) + Counters);
 }

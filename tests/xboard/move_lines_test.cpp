@@ -73,16 +73,16 @@ TEST(ProtocolMoveLines, TheEngineMatedOrStalematedAnnouncesItAndMakesNoMove) {
   EngineRun white = RunEngine(
       {"xboard", "post", "new", "force", "f2f3", "e7e5", "g2g4", "d8h4", "go", "ping 1", "go", "ping 2"});
   EXPECT_EQ(white.output,
-            head + "\n# [Mirvane] Mate\n0-1 {Black mates}\npong 1\n\n# [Mirvane] Mate\n0-1 {Black mates}\npong 2\n" +
+            head + "# [Mirvane] Mate\n0-1 {Black mates}\npong 1\n# [Mirvane] Mate\n0-1 {Black mates}\npong 2\n" +
                 Counters);
   EXPECT_EQ(white.status, 0);
   // Black mated, Black to move: a new position waits for "go", which gives the engine Black.
   EngineRun black = RunEngine(
       {"xboard", "post", "new", "setboard rnbqkbnr/ppppp2p/5p2/6pQ/4P3/8/PPPP1PPP/RNB1KBNR b KQkq - 1 3", "ping 1", "go"});
-  EXPECT_EQ(black.output, head + BoardCleared + "pong 1\n\n# [Mirvane] Mate\n1-0 {White mates}\n" + Counters);
+  EXPECT_EQ(black.output, head + "pong 1\n# [Mirvane] Mate\n1-0 {White mates}\n" + Counters);
   EngineRun stalemate = RunEngine({"xboard", "post", "new", "setboard 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go"});
-  EXPECT_EQ(stalemate.output, head + BoardCleared + EndgameLines +
-                                  "\n# [Mirvane] Stalemate\ngame is a draw\n1/2-1/2 {Stalemate}\n" + Counters);
+  EXPECT_EQ(stalemate.output, head + EndgameLines +
+                                  "# [Mirvane] Stalemate\ngame is a draw\n1/2-1/2 {Stalemate}\n" + Counters);
 }
 
 TEST(ProtocolMoveLines, ThinkingScoresAreCentipawnsOfTheCurrentPawnValue) {
@@ -188,8 +188,9 @@ TEST(ProtocolMoveLines, EveryNewGameStartsAfresh) {
   ASSERT_TRUE(engine.ReadToEnd());
   EXPECT_EQ(engine.Wait(), 0);
   const std::string& out = engine.Output();
-  // Set up before the first command, then at each of the three games.
-  EXPECT_EQ(CountOf(out, NewGameText()), 4);
+  // Set up before the first command (at the console still), then at each of the three games.
+  EXPECT_EQ(CountOf(out, ConsoleNewGameText()), 1);
+  EXPECT_EQ(CountOf(out, NewGameText()), 3);
   // The endgame switch is reset by "new": both endgame games announce it.
   EXPECT_EQ(CountOf(out.substr(game2, game3 - game2), EndgameLines), 1);
   EXPECT_EQ(CountOf(out.substr(game3), EndgameLines), 0);

@@ -36,9 +36,9 @@ TEST_P(ProtocolSettingsMessages, AreExactlyAsListed) {
   ASSERT_TRUE(run.ended);
   EXPECT_EQ(run.status, 0);
   // The file is read before the first command and again at "new".
-  const std::string game = NewGameText(c.messages, c.bits, c.keepMethod);
-  const std::string again = c.messagesAgain ? NewGameText(c.messagesAgain, c.bits, c.keepMethod) : game;
-  EXPECT_EQ(run.output, XboardStartWith(game) + again + Counters);
+  const std::string game = ConsoleNewGameText(c.messages, c.bits, c.keepMethod);
+  const std::string again = c.messagesAgain ? ConsoleNewGameText(c.messagesAgain, c.bits, c.keepMethod) : game;
+  EXPECT_EQ(run.output, XboardStartWith(game) + Commented(again) + Counters);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -142,14 +142,14 @@ TEST(ProtocolSettingsFile, NoFileSaysSoAtEveryNewGame) {
 
 TEST(ProtocolSettingsFile, HashSizeFromTheFileLocksOutMemory) {
   EngineRun run = RunWithSettings("*use_hashsize 22\n", {"new", "memory 3", "new"});
-  const std::string game = NewGameText("\n[mirvane] using hashsize 22mb selected\n", 20);
-  EXPECT_EQ(run.output, XboardStartWith(game) + game + game + Counters);
+  const std::string game = ConsoleNewGameText("\n[mirvane] using hashsize 22mb selected\n", 20);
+  EXPECT_EQ(run.output, XboardStartWith(game) + Commented(game + game) + Counters);
 }
 
 TEST(ProtocolSettingsFile, MemoryBeforeTheFirstGameIsOverruledByTheFile) {
   EngineRun run = RunWithSettings("*use_hashsize 6\n", {"memory 164", "new", "memory 3", "new"});
-  const std::string game = NewGameText("\n[mirvane] using hashsize 6mb selected\n", 17);
-  EXPECT_EQ(run.output, XboardStartWith(game) + game + game + Counters);
+  const std::string game = ConsoleNewGameText("\n[mirvane] using hashsize 6mb selected\n", 17);
+  EXPECT_EQ(run.output, XboardStartWith(game) + Commented(game + game) + Counters);
 }
 
 TEST(ProtocolSettingsFile, IsReadAfreshAtEveryNewGame) {
@@ -165,9 +165,9 @@ TEST(ProtocolSettingsFile, IsReadAfreshAtEveryNewGame) {
   engine.CloseInput();
   ASSERT_TRUE(engine.ReadToEnd());
   EXPECT_EQ(engine.Wait(), 0);
-  const std::string first = NewGameText("\n[mirvane] knight value = 410\n", 19);
+  const std::string first = ConsoleNewGameText("\n[mirvane] knight value = 410\n", 19);
   EXPECT_EQ(engine.Output(),
-            XboardStartWith(first) + first + "pong 1\n" +
+            XboardStartWith(first) + Commented(first) + "pong 1\n" +
                 NewGameText("\n[mirvane] bishop value = 420\n\n[mirvane] hashtable keep method = old\n", 19, "Old") +
                 Counters);
 }
@@ -191,8 +191,9 @@ TEST(ProtocolSettingsFile, TimeAdjustIsTheStartingValueOfEveryGame) {
   TempDir dir;
   dir.WriteFile("mirvane.ini", "*time_adjust -60\n");
   const std::string adjusted = twoGames(dir.Path());
-  // Read before the first command and at each "new".
-  EXPECT_EQ(CountOf(adjusted, "\n[mirvane] time adjust  = -60\n"), 3);
+  // Read before the first command and at each "new" (a comment line in xboard mode).
+  EXPECT_EQ(CountOf(adjusted, "[mirvane] time adjust  = -60\n"), 3);
+  EXPECT_EQ(CountOf(adjusted, "\n# [mirvane] time adjust  = -60\n"), 2);
   for (const auto& line : ThinkingLines(adjusted)) EXPECT_EQ(line.depth, 1) << adjusted;
   EXPECT_EQ(MoveLines(adjusted).size(), 2u);
 

@@ -22,7 +22,7 @@ TEST(ProtocolStartup, InputClosedAtOnceGivesBannerPromptCountersAndStatusZero) {
 TEST(ProtocolStartup, TheFirstCommandFindsTheEngineSetUpAsForANewGame) {
   EngineRun run = RunEngine({});
   ASSERT_TRUE(run.ended);
-  EXPECT_EQ(run.output, Banner + NewGameText() + Counters);
+  EXPECT_EQ(run.output, Banner + ConsoleNewGameText() + Counters);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.errors, "");
 }
@@ -65,7 +65,7 @@ TEST(ProtocolStartup, InterruptSignalChangesNothing) {
   engine.CloseInput();
   ASSERT_TRUE(engine.ReadToEnd());
   EXPECT_EQ(engine.Wait(), 0);
-  const std::string start = XboardStart + "pong 3\n" + NewGameText() + "\ndepth set to 5\n";
+  const std::string start = XboardStart + "pong 3\n" + NewGameText() + "# depth set to 5\n";
   EXPECT_EQ(engine.Output().substr(0, start.size()), start);
   EXPECT_EQ(ThinkingLines(engine.Output()).back().depth, 5);
   EXPECT_EQ(MoveLines(engine.Output()).size(), 1u);
@@ -98,7 +98,7 @@ TEST_P(ProtocolHashOption, SizesTheTableAtNew) {
   // "memory" lines give none.
   const bool optionGiven = !c.args.empty() && c.args[0].rfind("-hash-", 0) == 0;
   const int startBits = c.lines.empty() || optionGiven ? c.bits : 19;
-  EXPECT_EQ(run.output, XboardStartWith(NewGameText(startBits)) + NewGameText(c.bits) + Counters);
+  EXPECT_EQ(run.output, XboardStartWith(ConsoleNewGameText(startBits)) + NewGameText(c.bits) + Counters);
 }
 
 INSTANTIATE_TEST_SUITE_P(
