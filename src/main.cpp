@@ -88,6 +88,7 @@ int main(int argc, char** argv) {
   // Everything read so far is the xboard loop's, byte for byte.
   PushBytes(xboardInput, first);
   RunCommandLoop();
+  // After the session, for the test harnesses that check them: no client reads them any more.
   printf("Allocated move lists: %d\n", moveCounters.liveMoveLists);
   printf("Allocated path moves: %d\n", moveCounters.livePathMoves);
   return 0;

@@ -69,25 +69,38 @@ bool ReadWord(SettingsText& file, char* word, size_t maxLength) {
   return true;
 }
 
+enum class FileRead { Missing, Unreadable, Read };
+
 // Only a plain file counts: a FIFO would block the start-up until someone writes to it, a device such
 // as /dev/zero never ends, and a directory has no text. Opening does not wait for a FIFO's writer.
-bool ReadSettingsFile(const char* fileName, SettingsText& text) {
+// A file that is there but cannot be read is told apart from none, with the reason in `why`.
+FileRead ReadSettingsFile(const char* fileName, SettingsText& text, const char*& why) {
   const int fd = open(fileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    why = strerror(errno);
+    return errno == ENOENT ? FileRead::Missing : FileRead::Unreadable;
+  }
   struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  const bool known = fstat(fd, &info) == 0;
+  if (!known || !S_ISREG(info.st_mode)) {
+    why = !known ? strerror(errno) : S_ISDIR(info.st_mode) ? "a directory" : "not a plain file";
     close(fd);
-    return false;
+    return FileRead::Unreadable;
   }
   char buffer[65536];
   while (text.bytes.size() < MaxFileBytes) {
     const ssize_t n = read(fd, buffer, std::min(sizeof(buffer), MaxFileBytes - text.bytes.size()));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n < 0) {
+      why = strerror(errno);
+      close(fd);
+      return FileRead::Unreadable;
+    }
+    if (n == 0) break;
     text.bytes.append(buffer, size_t(n));
   }
   close(fd);
-  return true;
+  return FileRead::Read;
 }
 
 bool KeyInTable(const char* key) {
@@ -219,8 +232,14 @@ void ApplySetting(const char* key, const char* valueText) {
 
 void LoadSettings(const char* fileName) {
   SettingsText file;
-  if (!ReadSettingsFile(fileName, file)) {
+  const char* why = "";
+  const FileRead read = ReadSettingsFile(fileName, file, why);
+  if (read == FileRead::Missing) {
     Say("\nNo %s file found - setting internal default values.\n\n", fileName);
+    return;
+  }
+  if (read == FileRead::Unreadable) {
+    Say("\n%s cannot be read (%s) - setting internal default values.\n\n", fileName, why);
     return;
   }
   Say("\n%s found. Loading values....   \n\n", fileName);

@@ -34,7 +34,7 @@ std::string Echo(const std::string& text) {
   constexpr size_t EchoLength = 100;
   std::string shown = text.substr(0, EchoLength);
   for (char& c : shown)
-    if (static_cast<unsigned char>(c) < ' ' || c == 127) c = '?';
+    if (static_cast<unsigned char>(c) < ' ' || static_cast<unsigned char>(c) >= 127) c = '?';
   return shown;
 }
 

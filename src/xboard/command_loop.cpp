@@ -21,6 +21,8 @@ namespace {
 bool analysisPending = false;
 // The game ended by resignation or a draw claim: the loop returns.
 bool gameOver = false;
+// "post" or "nopost" was given: the client chose, and "xboard" or "protover" no longer do.
+bool thinkingChosen = false;
 
 // A decimal number after optional blanks and a sign; false when there are no digits.
 bool ParseNumber(const char* text, int32_t& value) {
@@ -106,10 +108,7 @@ void PrintFeatures() {
 // Positions the search cannot play from get an error instead of a search.
 bool RefuseUnplayablePosition() {
   const char* reason = nullptr;
-  if (position.ply >= MaxGamePlies) {
-    printf("tellusererror Game too long: the engine stops here\n");
-    return true;
-  }
+  MakeRoomForMove();
   if (PositionIsPlayable(&reason)) return false;
   printf("tellusererror Illegal position: %s\n", reason);
   return true;
@@ -210,9 +209,11 @@ void HandleCommand(char* line, char* word, bool prompted) {
       // A depth of 0 would never end in a move; 80 is the deepest iteration.
       int depth = n < 1 ? 1 : n > MaxSearchDepth ? MaxSearchDepth : n;
       SetFixedDepth(depth);
-      printf("\ndepth set to %d\n", depth);
+      Say("\ndepth set to %d\n", depth);
     }
   } else if (strcmp(word, "protover") == 0) {
+    // A client of version 2 reads thinking lines; before it, "xboard" alone said nothing of them.
+    if (ParseNumber(arg, n) && n >= 2 && !thinkingChosen && searchState.searchNumber == 0) showThinking = 1;
     PrintFeatures();
   } else if (strcmp(word, "variant") == 0) {
     char name[256];
@@ -261,7 +262,7 @@ void HandleCommand(char* line, char* word, bool prompted) {
   } else if (strcmp(word, "name") == 0) {
     char name[256];
     FirstWord(arg, name, sizeof(name));
-    printf("opponent's name is %s\n", name);
+    Say("opponent's name is %s\n", name);
     if (icsMode) printf("tellics say Mirvane is playing %s\n", name);
   } else if (strcmp(word, "analyze") == 0) {
     StartAnalysis();
@@ -289,11 +290,17 @@ void HandleCommand(char* line, char* word, bool prompted) {
     if (ParseNumber(arg, n)) SetOpponentTime(n);
   } else if (strcmp(word, "post") == 0) {
     showThinking = 1;
+    thinkingChosen = true;
   } else if (strcmp(word, "nopost") == 0) {
     showThinking = 0;
+    thinkingChosen = true;
   } else if (strcmp(word, "rejected") == 0 || strcmp(word, "random") == 0) {
   } else if (strcmp(word, "xboard") == 0) {
     xboardMode = 1;
+    outputSink = CommentInXboardMode;
+    // GUIs that never send "protover" read every line as a move or a result: they get thinking
+    // lines only when they ask for them with "post".
+    if (!thinkingChosen) showThinking = 0;
     // The prompt that came before must not be read as part of the feature command.
     printf(prompted ? "\nfeature done=0\n" : "feature done=0\n");
   } else if (strcmp(word, "setboard") == 0) {
@@ -348,6 +355,7 @@ void HandleLineAtOnce(const std::string& text) {
 }
 
 void Terminate() {
+  // The last line, after the client said "quit": it reads no more.
   printf("\nmirvane terminating!\n");
   if (icsMode) printf("tellics say mirvane terminating!\n");
   fflush(stdout);
@@ -360,6 +368,7 @@ void ResetGameState() {
   drawOfferPending = 0;
   positionEdited = 0;
   lastScore = 0;
+  forgottenPlies = 0;
 }
 
 void NewEngineGame() {

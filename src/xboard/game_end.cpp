@@ -9,10 +9,10 @@ int32_t resignStreak = 0, insufficientMaterial = 0, drawOfferPending = 0;
 
 void EndgameBanner() {
   // Printed at the engine's turn, between protocol lines: comments for the GUI.
-  printf("# _______________________________________\n");
-  printf("\n# [mirVane] endgame reached\n");
-  printf("# [mirvane] activating endgame evaluation\n");
-  printf("# _______________________________________\n");
+  Say("# _______________________________________\n");
+  Say("\n# [mirVane] endgame reached\n");
+  Say("# [mirvane] activating endgame evaluation\n");
+  Say("# _______________________________________\n");
 }
 
 // From the census counts (pawn, knight, bishop, rook, queen per colour).
@@ -70,7 +70,8 @@ void DrawOfferRule() {
   const int n = gameClock.movesPlayed;
   const bool offer = drawOfferPending || (n >= 240 && lastScore <= 0);
   if (offer) {
-    printf("\noffer draw\n");
+    Say("\n");
+    printf("offer draw\n");
     if (icsMode) printf("tellics say offer draw\n");
   }
   const bool pause = n == 300 || n == 320 || n == 340 || n == 360 || n == 380;
@@ -80,13 +81,14 @@ void DrawOfferRule() {
 // A GUI reads any line with the words offer and draw as an offer, so a refusal is a comment.
 void AnswerDrawOffer() {
   if (drawOfferPending || lastScore <= -300) {
-    printf("\noffer draw\n");
+    Say("\n");
+    printf("offer draw\n");
     if (icsMode) printf("tellics say offer draw\n");
     return;
   }
-  printf("\n# draw declined!\n");
-  printf("# MirVane is still optimistic about it's chances\n");
-  printf("# to win!\n");
+  Say("\n# draw declined!\n");
+  Say("# MirVane is still optimistic about it's chances\n");
+  Say("# to win!\n");
   if (icsMode) {
     printf("tellics say draw offer declined!\n");
     printf("tellics say still optimistic about my chances\n");

@@ -84,12 +84,9 @@ void ParseMove(char* word) {
     MoveToText(list[i], text);
     if (NamesMove(text, word, list[i].promotion != 0)) {
       matched = true;
-      if (position.ply >= MaxGamePlies) {
-        printf("Illegal move (game too long): %s\n", received);
-      } else {
-        MakeMove(list[i]);
-        gameClock.movesPlayed++;
-      }
+      MakeRoomForMove();
+      MakeMove(list[i]);
+      gameClock.movesPlayed++;
     }
   }
   if (n > 0) ReleaseMoveList(list);

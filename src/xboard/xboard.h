@@ -4,6 +4,7 @@
 #include <string>
 #include "board/board.h"
 #include "config/line_input.h"
+#include "config/say.h"
 #include "search/search.h"
 
 // --- game-control state (engineSide and forceMode: board.h) ---
@@ -77,6 +78,11 @@ bool AnalysisLimits(SearchLimits& limits);
 void EditPosition();
 void PlacePieceWord(const char* word);
 void UndoMoves(const char* argument);
+// A game longer than the position's per-ply arrays goes on from its last positions: before a move or a
+// search at the arrays' limit, what no draw rule can still need is forgotten. `forgottenPlies` counts
+// what this game forgot, so that move numbers stay the game's and an undo past the rest is refused.
+extern int32_t forgottenPlies;
+void MakeRoomForMove();
 void SetBoardFromFen(const char* fen);
 
 // --- thinking output ---
@@ -95,9 +101,15 @@ bool ReadLine(char* line);
 // Standard input as the protocol reads it: a line keeps its first 255 characters and its newline, the
 // tail of a longer one is dropped. The search's input watch looks at its queued lines.
 extern LineInput xboardInput;
-// What the GUI sent, as an error line shows it back: at most 100 characters, bytes that are no text as '?'.
+// What the GUI sent, as an error line shows it back: at most 100 characters, bytes that are no
+// printable ASCII as '?', so that the line stays valid UTF-8 wherever it was cut.
 constexpr size_t EchoLength = 100;
 void EchoOf(const char* text, char (&shown)[EchoLength + 1]);
 [[noreturn]] void Terminate();
+
+// --- what is no protocol message ---
+// The output sink of the xboard front end: text goes out as it is at the console and as comment
+// lines once "xboard" came. The loop's own lines that are no protocol message go through Say too.
+void CommentInXboardMode(const char* text);
 // Installed as the search's input watch while the xboard loop runs.
 void WatchInputDuringSearch();

@@ -103,9 +103,10 @@ expected_settings='[mirvane] pawn value   = 140
 [mirvane] hashtable keep method = new'
 
 # Output with the settings report of each new game replaced by one marker line, and the time and node
-# columns of thinking lines dropped (they vary from run to run).
+# columns of thinking lines dropped (they vary from run to run). After "xboard" the reports are comment
+# lines: the mark is taken off first.
 normalise() {
-    awk '/^No mirvane.ini file found/ { print "<settings>"; next }
+    sed 's/^# //' | awk '/^No mirvane.ini file found/ { print "<settings>"; next }
          /^mirvane.ini found/ { skipping = 1; next }
          skipping && $0 == "done. " { skipping = 0; print "<settings>"; next }
          skipping { next }
@@ -113,7 +114,7 @@ normalise() {
              $3 = ""; $4 = ""; print; next }
          { print }'
 }
-settings_reports() { awk '/^mirvane.ini found/ { on = 1; next } $0 == "done. " { on = 0; next } on && NF'; }
+settings_reports() { sed 's/^# //' | awk '/^mirvane.ini found/ { on = 1; next } $0 == "done. " { on = 0; next } on && NF'; }
 
 mkdir "$work/example" "$work/control"
 cp "$example" "$work/example/mirvane.ini"
@@ -145,7 +146,7 @@ fi
 # Table size and keep method; memory is obeyed between two games.
 check_session table "* use_hashsize 32" new "memory 82" new
 # Piece values, castling bonus and statistics in a fixed-depth search.
-check_session search "* pawn_value 100" new "sd 3" force e2e4 e7e5 g1f3 b8c6 go
+check_session search "* pawn_value 100" post new "sd 3" force e2e4 e7e5 g1f3 b8c6 go
 check_session statistics "* show_hash_stats 1" new "sd 2" go
 # "black" makes the engine play White.
 check_session colours "* use_bookthinker 1" new "sd 1" black

@@ -58,7 +58,7 @@ TEST(ProtocolBadInput, TheTailOfALineLongerThan255CharactersIsDropped) {
   ASSERT_EQ(first.size(), 255u);
   EXPECT_EQ(RunRaw("xboard\n" + first + "ping 2\nping 3\n").output, XboardStart + "pong 1\npong 3\n" + Counters);
   EXPECT_EQ(RunRaw("xboard\nname " + std::string(250, 'x') + "quit\nping 4\n").output,
-            XboardStart + "opponent's name is " + std::string(250, 'x') + "\npong 4\n" + Counters);
+            XboardStart + "# opponent's name is " + std::string(250, 'x') + "\npong 4\n" + Counters);
   const std::string game = RunRaw("xboard\nnew\nforce\n" + std::string(255, ' ') + "e2e4\nundo\n").output;
   EXPECT_NE(game.find("ERROR: no moves to take back\n"), std::string::npos) << game;
   // A line of exactly 255 characters keeps its newline apart: the next line is read as it is.
@@ -92,15 +92,15 @@ TEST(ProtocolBadInput, NulBytesEndTheLineAsTheEngineSeesIt) {
 
 TEST(ProtocolBadInput, MissingOrMalformedNumbersChangeNothing) {
   // The input stays open until the move is out: a closed input would cut the search short.
-  const std::string out = RunEngine({"xboard",    "new",      "sd 2",       "sd",     "sd q",
-                                     "sd -",      "st",       "st abc",     "st -",   "st .",
-                                     "time",      "time x",   "otim",       "otim q", "level",
-                                     "level x y", "level 40", "level 40 x", "memory", "memory abc",
-                                     "undo abc",  "undo",     "ping 1",     "e2e4",   "ping 2"})
+  const std::string out = RunEngine({"xboard",     "post",   "new",        "sd 2",     "sd",        "sd q",
+                                     "sd -",       "st",     "st abc",     "st -",     "st .",      "time",
+                                     "time x",     "otim",   "otim q",     "level",    "level x y", "level 40",
+                                     "level 40 x", "memory", "memory abc", "undo abc", "undo",      "ping 1",
+                                     "e2e4",       "ping 2"})
                               .output;
   const std::string head = XboardStart + NewGameText() +
-                           "\ndepth set to 2\nERROR: no moves to take back\n"
-                           "ERROR: no moves to take back\npong 1\n";
+                           "# depth set to 2\n# ERROR: no moves to take back\n"
+                           "# ERROR: no moves to take back\npong 1\n";
   EXPECT_EQ(out.substr(0, head.size()), head);
   // The depth and the budget of "sd 2" still hold.
   EXPECT_EQ(Iterations(out), 2) << out;
@@ -124,7 +124,7 @@ TEST(ProtocolBadInput, OutOfRangeNumbersEndCleanly) {
        {"st 99999999999999999999", "time 99999999999999", "st -3", "level 99999999999 99999999999"}) {
     const size_t from = engine.Output().size();
     ASSERT_TRUE(engine.Converse({"undo 2", "sd 2", clock, "e2e4", "ping 2"}, "pong 2\n")) << clock;
-    EXPECT_EQ(engine.Output().substr(from, 18), "Undoing move 1... ") << clock;
+    EXPECT_EQ(engine.Output().substr(from, 20), "# Undoing move 1... ") << clock;
   }
   engine.CloseInput();
   ASSERT_TRUE(engine.ReadToEnd());
@@ -150,3 +150,31 @@ TEST(ProtocolBadInput, BinaryNoiseNeverCrashesOrHangs) {
     EXPECT_NE(run.output.find("pong 99\n" + Counters), std::string::npos) << "seed " << seed;
   }
 }
+
+// What a line shows back of the GUI's bytes is printable ASCII only: a byte of 0x80 or above, say of
+// a UTF-8 character that the 100-character limit may cut in two, is a '?' like a control byte. The
+// UCI front end echoes by the same rule.
+struct EchoCase {
+  std::string input;  // sent after the session's start
+  std::string shown;  // the line that shows it back
+};
+
+class ProtocolEchoBytes : public ::testing::TestWithParam<EchoCase> {};
+
+TEST_P(ProtocolEchoBytes, AreAsciiOrQuestionMarks) {
+  const bool uci = GetParam().input.compare(0, 4, "uci\n") == 0;
+  EngineProcess engine;
+  ASSERT_TRUE(engine.SendRaw(GetParam().input + (uci ? "\nisready\n" : "\nping 1\n")));
+  ASSERT_TRUE(engine.WaitFor(uci ? "readyok\n" : "pong 1\n")) << engine.Output();
+  const std::string& out = engine.Output();
+  EXPECT_NE(out.find("\n" + GetParam().shown + "\n"), std::string::npos) << out;
+  for (unsigned char c : out) EXPECT_LT(c, 0x80) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ProtocolEchoBytes,
+    ::testing::Values(EchoCase{"xboard\nnew\nforce\ne2e4\nx\xc3\xa9t\xff", "Error (unknown command): x??t?"},
+                      EchoCase{"xboard\nnew\n\xc3\xa9\x80", "Illegal move: ???"},
+                      EchoCase{"xboard\nvariant \xe2\x99\x9e", "Error (unsupported variant):???"},
+                      EchoCase{"uci\n\xc3\xa9t\xe9", "info string unknown command: ??t?"},
+                      EchoCase{"uci\nsetoption name \xc3\xa9 value 1", "info string no such option: ??"}));

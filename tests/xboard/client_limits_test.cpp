@@ -51,7 +51,7 @@ TEST(ProtocolLimits, FixedTimeSurvivesTheClockReports) {
 
 TEST(ProtocolLimits, DepthLimitSurvivesTheClockReports) {
   EngineProcess engine;
-  ASSERT_TRUE(engine.Converse({"xboard", "new", "sd 3", "post"}, "depth set to 3\n"));
+  ASSERT_TRUE(engine.Converse({"xboard", "post", "new", "sd 3", "post"}, "depth set to 3\n"));
   for (const char* reply : {"e2e4", "d2d4"}) {
     const std::string out = Turn(engine, {"time 100000", "otim 100000", reply});
     EXPECT_EQ(Iterations(out), 3) << out;
@@ -62,7 +62,7 @@ TEST(ProtocolLimits, DepthLimitSurvivesTheClockReports) {
 TEST(ProtocolLimits, NoTimeAtAllStillPlaysASearchedMove) {
   for (const char* st : {"st 0", "st 0.001"}) {
     EngineProcess engine;
-    ASSERT_TRUE(engine.Converse({"xboard", "new", "force", std::string("setboard ") + Kiwipete, st}, ""));
+    ASSERT_TRUE(engine.Converse({"xboard", "post", "new", "force", std::string("setboard ") + Kiwipete, st}, ""));
     const std::string out = Turn(engine, {"go"});
     auto lines = ThinkingLines(out);
     ASSERT_FALSE(lines.empty()) << st << "\n" << out;
@@ -79,19 +79,19 @@ TEST(ProtocolLimits, MoveNowOnlyWhileThinking) {
   // Sent between searches, and after a mate announcement, "?" cuts no later search short.
   const std::string mated = "setboard R5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1";
   const std::string start = "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-  EngineRun run = RunEngine({"xboard", "new", "force", mated, "go", "?", start, "sd 3", "go"});
+  EngineRun run = RunEngine({"xboard", "post", "new", "force", mated, "go", "?", start, "sd 3", "go"});
   EXPECT_NE(run.output.find("1-0 {White mates}\n"), std::string::npos) << run.output;
   EXPECT_EQ(Iterations(After(run.output, "1-0 {White mates}\n")), 3) << run.output;
   // While thinking it plays at once.
   EngineProcess engine;
-  ASSERT_TRUE(engine.Converse({"xboard", "new", "force", std::string("setboard ") + Kiwipete, "sd 60", "go"}, " 3 "));
+  ASSERT_TRUE(engine.Converse({"xboard", "post", "new", "force", std::string("setboard ") + Kiwipete, "sd 60", "go"}, " 3 "));
   Turn(engine, {"?"});
   EXPECT_EQ(MoveLines(engine.Output()).size(), 1u);
 }
 
 TEST(ProtocolLimits, LeavingAnalysisRestoresTheGameLimits) {
   EngineProcess engine;
-  ASSERT_TRUE(engine.Converse({"xboard", "new", "sd 3", "force", "analyze"}, " 4 "));
+  ASSERT_TRUE(engine.Converse({"xboard", "post", "new", "sd 3", "force", "analyze"}, " 4 "));
   ASSERT_TRUE(engine.Converse({"exit", "ping 5"}, "pong 5\n"));
   const std::string out = Turn(engine, {"go"});
   EXPECT_EQ(Iterations(out), 3) << out;
@@ -99,7 +99,7 @@ TEST(ProtocolLimits, LeavingAnalysisRestoresTheGameLimits) {
 
 TEST(ProtocolLimits, ASearchEndsWhenTheInputCloses) {
   EngineProcess engine;
-  ASSERT_TRUE(engine.Converse({"xboard", "new", "sd 60", "e2e4"}, " 3 "));
+  ASSERT_TRUE(engine.Converse({"xboard", "post", "new", "sd 60", "e2e4"}, " 3 "));
   engine.CloseInput();
   ASSERT_TRUE(engine.ReadToEnd(10.0)) << "still searching";
   EXPECT_EQ(engine.Wait(), 0);
@@ -110,14 +110,14 @@ TEST(ProtocolLimits, ASearchEndsWhenTheInputCloses) {
 // GUIs send "." for a status line all through an analysis, also when no search runs.
 TEST(ProtocolLimits, StatusRequestsWithoutASearchAreIgnored) {
   EngineRun run = RunEngine(
-      {"xboard", "new", "force", "setboard 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "analyze", ".", "exit", "."});
+      {"xboard", "post", "new", "force", "setboard 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "analyze", ".", "exit", "."});
   EXPECT_NE(run.output.find("[Mirvane] Stalemate\n"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("Illegal move"), std::string::npos) << run.output;
 }
 
 TEST(ProtocolLimits, QuitEndsAnAnalysisAtOnce) {
   EngineProcess engine;
-  ASSERT_TRUE(engine.Converse({"xboard", "new", "force", "e2e4", "analyze"}, " 3 "));
+  ASSERT_TRUE(engine.Converse({"xboard", "post", "new", "force", "e2e4", "analyze"}, " 3 "));
   ASSERT_TRUE(engine.Send("quit"));
   ASSERT_TRUE(engine.ReadToEnd(10.0));
   EXPECT_EQ(engine.Wait(), 0);
@@ -127,7 +127,7 @@ TEST(ProtocolLimits, QuitEndsAnAnalysisAtOnce) {
 // python-chess's node limit: "nps N" and "st T" make N × T nodes the budget, whatever the wall clock says.
 TEST(ProtocolLimits, NodesPerSecondCountsNodesAsTime) {
   EngineProcess engine;
-  ASSERT_TRUE(engine.Converse({"xboard", "new", "force", std::string("setboard ") + Kiwipete, "nps 2000", "st 5"}, ""));
+  ASSERT_TRUE(engine.Converse({"xboard", "post", "new", "force", std::string("setboard ") + Kiwipete, "nps 2000", "st 5"}, ""));
   const std::string out = Turn(engine, {"go"});
   auto lines = ThinkingLines(out);
   ASSERT_FALSE(lines.empty()) << out;
@@ -144,7 +144,7 @@ TEST(ProtocolLimits, ANodeBudgetIsExact) {
       TempDir dir;
       dir.WriteFile("mirvane.ini", "* show_hash_stats 1\n");
       EngineProcess engine({}, dir.Path());
-      ASSERT_TRUE(engine.Converse({"xboard", "new", "force", position, "nps " + std::to_string(n), "st 1"}, ""));
+      ASSERT_TRUE(engine.Converse({"xboard", "post", "new", "force", position, "nps " + std::to_string(n), "st 1"}, ""));
       const std::string out = Turn(engine, {"go"});
       std::smatch m;
       ASSERT_TRUE(std::regex_search(out, m, statistics)) << out;
@@ -157,13 +157,13 @@ TEST(ProtocolLimits, ANodeBudgetIsExact) {
 
 // Only a whole move is a move; everything else is refused and changes nothing.
 TEST(ProtocolLimits, OnlyCompleteWordsAreMoves) {
-  EngineRun run = RunEngine({"xboard", "new", "force", "e2", "e2e4e5", "e2e", "e2e4", "e7e5", "undo 3"});
+  EngineRun run = RunEngine({"xboard", "post", "new", "force", "e2", "e2e4e5", "e2e", "e2e4", "e7e5", "undo 3"});
   EXPECT_NE(run.output.find("Illegal move: e2\nIllegal move: e2e4e5\nIllegal move: e2e\n"), std::string::npos)
       << run.output;
-  EXPECT_NE(run.output.find("Undoing move 1... e7-e5 \nUndoing move 1. e2-e4 \n"), std::string::npos);
-  EngineRun promotion = RunEngine({"xboard", "new", "force", "setboard 8/P6k/8/8/8/8/8/K7 w - - 0 1", "a7a8=N", "undo",
+  EXPECT_NE(run.output.find("# Undoing move 1... e7-e5 \n# Undoing move 1. e2-e4 \n"), std::string::npos);
+  EngineRun promotion = RunEngine({"xboard", "post", "new", "force", "setboard 8/P6k/8/8/8/8/8/K7 w - - 0 1", "a7a8=N", "undo",
                                    "a7a8=Q", "undo", "a7a8=K"});
-  EXPECT_NE(promotion.output.find("Undoing move 1. a7-a8n\nUndoing move 1. a7-a8q\nIllegal move: a7a8=K\n"),
+  EXPECT_NE(promotion.output.find("# Undoing move 1. a7-a8n\n# Undoing move 1. a7-a8q\nIllegal move: a7a8=K\n"),
             std::string::npos)
       << promotion.output;
 }
@@ -173,7 +173,7 @@ namespace {
 // ("nps 100000": a millisecond is 100 nodes), so that the rules are seen without timing noise.
 std::vector<ThinkingLine> NodeClockMove(const std::vector<std::string>& clock) {
   EngineProcess engine;
-  std::vector<std::string> setup{"xboard", "new", "force", std::string("setboard ") + Kiwipete, "nps 100000"};
+  std::vector<std::string> setup{"xboard", "post", "new", "force", std::string("setboard ") + Kiwipete, "nps 100000"};
   setup.insert(setup.end(), clock.begin(), clock.end());
   EXPECT_TRUE(engine.Converse(setup, ""));
   const std::string out = Turn(engine, {"go"});

@@ -12,7 +12,7 @@ namespace {
 // fails the test when the start, the end or the exit status is not as it must be.
 std::string XboardSession(const std::vector<std::string>& lines, const std::vector<std::string>& args = {},
                           const std::string& dir = "") {
-  std::vector<std::string> all{"xboard"};
+  std::vector<std::string> all{"xboard", "post"};
   all.insert(all.end(), lines.begin(), lines.end());
   EngineRun run = RunEngine(all, args, dir);
   EXPECT_TRUE(run.ended);
@@ -65,8 +65,8 @@ TEST(ProtocolCommandLoop, ProtoverListsTheFeaturesInOrder) {
 }
 
 TEST(ProtocolCommandLoop, PromptFollowsEveryReadLineUntilXboardAndNotAnEmptyLine) {
-  EngineRun run = RunEngine({"ping 1", "", "ping 2", "xboard", "ping 3", "", "ping 4"});
-  EXPECT_EQ(run.output, Banner + NewGameText() + Prompt + "pong 1\n" + Prompt + "pong 2\n" + Prompt +
+  EngineRun run = RunEngine({"ping 1", "", "ping 2", "xboard", "post", "ping 3", "", "ping 4"});
+  EXPECT_EQ(run.output, Banner + ConsoleNewGameText() + Prompt + "pong 1\n" + Prompt + "pong 2\n" + Prompt +
                             "\nfeature done=0\n" + "pong 3\npong 4\n" + Counters);
   EXPECT_EQ(run.status, 0);
 }
@@ -90,19 +90,19 @@ INSTANTIATE_TEST_SUITE_P(
                       ReplyCase{{"", "", "ping 5", ""}, "pong 5\n"}, ReplyCase{{"variant normal"}, ""},
                       ReplyCase{{"variant suicide"}, "Error (unsupported variant):suicide\n"},
                       ReplyCase{{"variant fischerandom"}, "Error (unsupported variant):fischerandom\n"},
-                      ReplyCase{{"sd 4"}, "\ndepth set to 4\n"}, ReplyCase{{"sd 1"}, "\ndepth set to 1\n"},
+                      ReplyCase{{"sd 4"}, "# depth set to 4\n"}, ReplyCase{{"sd 1"}, "# depth set to 1\n"},
                       // Depths outside 1..80 are clamped, and the stored value is printed.
-                      ReplyCase{{"sd 0"}, "\ndepth set to 1\n"}, ReplyCase{{"sd -5"}, "\ndepth set to 1\n"},
-                      ReplyCase{{"sd 80"}, "\ndepth set to 80\n"}, ReplyCase{{"sd 81"}, "\ndepth set to 80\n"},
-                      ReplyCase{{"sd 200"}, "\ndepth set to 80\n"},
-                      ReplyCase{{"sd 99999999999999"}, "\ndepth set to 80\n"}, ReplyCase{{"sd"}, ""},
-                      ReplyCase{{"sd x"}, ""}, ReplyCase{{"name Bob Smith"}, "opponent's name is Bob\n"},
+                      ReplyCase{{"sd 0"}, "# depth set to 1\n"}, ReplyCase{{"sd -5"}, "# depth set to 1\n"},
+                      ReplyCase{{"sd 80"}, "# depth set to 80\n"}, ReplyCase{{"sd 81"}, "# depth set to 80\n"},
+                      ReplyCase{{"sd 200"}, "# depth set to 80\n"},
+                      ReplyCase{{"sd 99999999999999"}, "# depth set to 80\n"}, ReplyCase{{"sd"}, ""},
+                      ReplyCase{{"sd x"}, ""}, ReplyCase{{"name Bob Smith"}, "# opponent's name is Bob\n"},
                       // The rest of the line keeps its own newline, so an empty line follows.
                       ReplyCase{{"told hello there"}, "tellics kibitz hello there\n\ntellics draw\n"},
                       ReplyCase{{"ics chess.server", "name Bob"},
-                                "opponent's name is Bob\ntellics say Mirvane is playing Bob\n"},
-                      ReplyCase{{"ics chess.server", "ics -", "name Bob"}, "opponent's name is Bob\n"},
-                      ReplyCase{{"ics -", "name Bob"}, "opponent's name is Bob\n"},
+                                "# opponent's name is Bob\ntellics say Mirvane is playing Bob\n"},
+                      ReplyCase{{"ics chess.server", "ics -", "name Bob"}, "# opponent's name is Bob\n"},
+                      ReplyCase{{"ics -", "name Bob"}, "# opponent's name is Bob\n"},
                       // Notifications and settings without a reply.
                       ReplyCase{{"whispered x",
                                  "heardkibitz y",
@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // "quit" ends the process at once: no counters follow.
 TEST(ProtocolCommandLoop, QuitInIcsModeAlsoTellsTheServer) {
-  EngineRun run = RunEngine({"xboard", "ics fics", "quit"});
+  EngineRun run = RunEngine({"xboard", "post", "ics fics", "quit"});
   EXPECT_EQ(run.output, XboardStart + Farewell + "tellics say mirvane terminating!\n");
   EXPECT_EQ(run.status, 0);
 }
@@ -150,7 +150,7 @@ TEST(ProtocolCommandLoop, UnknownWordsAreErrorsOnceAMoveWasPlayed) {
 
 TEST(ProtocolCommandLoop, SdLimitsTheSearchDepth) {
   const std::string out = XboardSession({"new", "sd 4", "e2e4"});
-  const std::string head = NewGameText() + "\ndepth set to 4\n";
+  const std::string head = NewGameText() + "# depth set to 4\n";
   ASSERT_EQ(out.substr(0, head.size()), head);
   int depth = 0;
   for (const auto& line : ThinkingLines(out)) {
@@ -190,10 +190,10 @@ TEST(ProtocolCommandLoop, NewThenAMoveWordGetsTheEngineReply) {
 
 TEST(ProtocolCommandLoop, GoAsFirstCommandFindsTheEngineSetUpAndPlaysWhite) {
   const std::string out = RunEngine({"go"}).output;
-  const std::string head = Banner + NewGameText() + Prompt;
+  const std::string head = Banner + ConsoleNewGameText() + Prompt;
   ASSERT_EQ(out.substr(0, head.size()), head);
   // The set-up is not repeated at the first "go".
-  EXPECT_EQ(CountOf(out, NewGameText()), 1);
+  EXPECT_EQ(CountOf(out, ConsoleNewGameText()), 1);
   auto moves = MoveLines(out);
   ASSERT_EQ(moves.size(), 1u) << out;
   EXPECT_TRUE(Contains(WhiteFirstMoves, moves[0])) << moves[0];
@@ -201,7 +201,7 @@ TEST(ProtocolCommandLoop, GoAsFirstCommandFindsTheEngineSetUpAndPlaysWhite) {
 
 TEST(ProtocolCommandLoop, ForceOnlyPlaysTheMovesAndGoMakesTheEngineTakeTheSideToMove) {
   EngineProcess engine;
-  for (const char* line : {"xboard", "new", "force", "e2e4", "e7e5", "g1f3", "ping 1", "sd 2", "go"})
+  for (const char* line : {"xboard", "post", "new", "force", "e2e4", "e7e5", "g1f3", "ping 1", "sd 2", "go"})
     ASSERT_TRUE(engine.Send(line));
   ASSERT_TRUE(engine.WaitFor("\nmove ")) << engine.Output();
   ASSERT_TRUE(engine.WaitFor("\n", engine.Output().find("\nmove ") + 1));
@@ -213,7 +213,7 @@ TEST(ProtocolCommandLoop, ForceOnlyPlaysTheMovesAndGoMakesTheEngineTakeTheSideTo
   ASSERT_TRUE(engine.ReadToEnd());
   EXPECT_EQ(engine.Wait(), 0);
   const std::string& out = engine.Output();
-  const std::string head = XboardStart + NewGameText() + "pong 1\n\ndepth set to 2\n";
+  const std::string head = XboardStart + NewGameText() + "pong 1\n# depth set to 2\n";
   ASSERT_EQ(out.substr(0, head.size()), head) << out;
   auto moves = MoveLines(out);
   ASSERT_EQ(moves.size(), 2u) << out;
@@ -221,8 +221,8 @@ TEST(ProtocolCommandLoop, ForceOnlyPlaysTheMovesAndGoMakesTheEngineTakeTheSideTo
   ASSERT_EQ(m.size(), 4u);
   EXPECT_EQ(Iterations(out.substr(0, out.find("Undoing"))), 2) << out;
   // After the undo the engine has Black with Black to move, so it searches again.
-  const std::string undo = "Undoing move 2... " + m.substr(0, 2) + "-" + m.substr(2, 2) + " \n";
-  const std::string capture = "Undoing move 2... " + m.substr(0, 2) + "x" + m.substr(2, 2) + " \n";
+  const std::string undo = "# Undoing move 2... " + m.substr(0, 2) + "-" + m.substr(2, 2) + " \n";
+  const std::string capture = "# Undoing move 2... " + m.substr(0, 2) + "x" + m.substr(2, 2) + " \n";
   const std::string rest = After(out, "\nmove " + m + "\n");
   EXPECT_TRUE(rest.rfind(undo, 0) == 0 || rest.rfind(capture, 0) == 0) << rest;
   EXPECT_EQ(MoveLines(rest).size(), 1u) << rest;
@@ -230,7 +230,7 @@ TEST(ProtocolCommandLoop, ForceOnlyPlaysTheMovesAndGoMakesTheEngineTakeTheSideTo
 
 TEST(ProtocolCommandLoop, A2a3IsAMoveLikeAnyOther) {
   EXPECT_EQ(XboardSession({"new", "force", "a2a3", "a7a6", "a3a4", "undo 3"}),
-            NewGameText() + "Undoing move 2. a3-a4 \nUndoing move 1... a7-a6 \nUndoing move 1. a2-a3 \n");
+            NewGameText() + "# Undoing move 2. a3-a4 \n# Undoing move 1... a7-a6 \n# Undoing move 1. a2-a3 \n");
   // A client opening 1.a3 for its side: the engine answers as Black.
   const std::string out = XboardSession({"new", "force", "a2a3", "sd 2", "go"});
   auto moves = MoveLines(out);
@@ -241,7 +241,7 @@ TEST(ProtocolCommandLoop, A2a3IsAMoveLikeAnyOther) {
 
 TEST(ProtocolCommandLoop, IcsModeWhispersEveryEngineMove) {
   const std::string out = XboardSession({"ics chess.server", "new", "sd 2", "e2e4", "ics -", "d2d4"});
-  const std::string head = NewGameText() + "tellics say Thanks for playing me!\n\ndepth set to 2\n";
+  const std::string head = NewGameText() + "tellics say Thanks for playing me!\n# depth set to 2\n";
   ASSERT_EQ(out.substr(0, head.size()), head);
   auto moves = MoveLines(out);
   ASSERT_EQ(moves.size(), 2u) << out;
@@ -269,14 +269,14 @@ class ProtocolDuringSearch : public ::testing::TestWithParam<DuringSearchCase> {
 
 TEST_P(ProtocolDuringSearch, IsHandledAndTheEngineGoesOn) {
   const DuringSearchCase& c = GetParam();
-  std::vector<std::string> lines{"xboard", "new", "sd 5", "e2e4"};
+  std::vector<std::string> lines{"xboard", "post", "new", "sd 5", "e2e4"};
   lines.insert(lines.end(), c.lines.begin(), c.lines.end());
   // A short deadline: an engine that never gets to the waiting line must not hold the run up for long.
   EngineRun run = RunEngine(lines, {}, "", 3.0);
   ASSERT_TRUE(run.ended) << "the engine never got to the waiting lines; it printed " << ThinkingLines(run.output).size()
                          << " thinking lines and " << MoveLines(run.output).size() << " move lines";
   EXPECT_EQ(run.status, 0);
-  const std::string head = XboardStart + NewGameText() + "\ndepth set to 5\n";
+  const std::string head = XboardStart + NewGameText() + "# depth set to 5\n";
   EXPECT_EQ(run.output.substr(0, head.size()), head);
   ASSERT_GE(run.output.size(), c.tail.size());
   EXPECT_EQ(run.output.substr(run.output.size() - c.tail.size()), c.tail) << run.output;
@@ -289,10 +289,10 @@ INSTANTIATE_TEST_SUITE_P(
         // These stop the search without a move and are then handled.
         DuringSearchCase{{"force", "ping 1"}, "pong 1\n" + Counters, 0},
         DuringSearchCase{{"result 1-0 {White wins}", "ping 1"}, "pong 1\n" + Counters, 0},
-        DuringSearchCase{{"undo", "ping 1"}, "Undoing move 1. e2-e4 \npong 1\n" + Counters, 0},
-        DuringSearchCase{{"remove", "ping 1"}, "Undoing move 1. e2-e4 \npong 1\n" + Counters, 0},
+        DuringSearchCase{{"undo", "ping 1"}, "# Undoing move 1. e2-e4 \npong 1\n" + Counters, 0},
+        DuringSearchCase{{"remove", "ping 1"}, "# Undoing move 1. e2-e4 \npong 1\n" + Counters, 0},
         DuringSearchCase{{"new", "ping 1"}, NewGameText() + "pong 1\n" + Counters, 0},
-        DuringSearchCase{{"setboard 4k3/8/8/8/8/8/8/4K3 w - - 0 1", "ping 1"}, "\npong 1\n" + Counters, 0},
+        DuringSearchCase{{"setboard 4k3/8/8/8/8/8/8/4K3 w - - 0 1", "ping 1"}, "pong 1\n" + Counters, 0},
         DuringSearchCase{{"exit", "ping 1"}, Farewell, 0}, DuringSearchCase{{"quit", "ping 1"}, Farewell, 0},
         // These wait until the move is out.
         DuringSearchCase{{"ping 2"}, "pong 2\n" + Counters, 1},
@@ -306,7 +306,7 @@ TEST(ProtocolCommandLoop, CommandsSentDuringALongSearchAreHandledAtOnce) {
   };
   for (const Case& c : {Case{"?", true}, Case{"force", false}, Case{"new", false}}) {
     EngineProcess engine;
-    ASSERT_TRUE(engine.Converse({"xboard", "new", "sd 40", "e2e4"}, "\n 2 ")) << c.command;
+    ASSERT_TRUE(engine.Converse({"xboard", "post", "new", "sd 40", "e2e4"}, "\n 2 ")) << c.command;
     // The search has begun its second iteration and has far to go.
     if (!engine.Converse({c.command, "ping 5"}, "pong 5\n", 3.0)) {
       ADD_FAILURE() << c.command << ": the engine never got to the ping; it printed "
@@ -320,3 +320,116 @@ TEST(ProtocolCommandLoop, CommandsSentDuringALongSearchAreHandledAtOnce) {
     EXPECT_EQ(After(engine.Output(), "pong 5\n"), Counters);
   }
 }
+
+// Whether a search shows thinking lines follows from what the client said before it: GUIs that send
+// "xboard" without "protover" read every line as a move or a result and get lines only after "post".
+struct ThinkingDefaultCase {
+  std::vector<std::string> lines;
+  bool shown;
+};
+
+class ProtocolThinkingDefault : public ::testing::TestWithParam<ThinkingDefaultCase> {};
+
+TEST_P(ProtocolThinkingDefault, FollowsProtoverAndPost) {
+  std::vector<std::string> lines = GetParam().lines;
+  lines.insert(lines.end(), {"sd 2", "go"});
+  const std::string out = RunEngine(lines).output;
+  ASSERT_EQ(MoveLines(out).size(), 1u) << out;
+  EXPECT_EQ(!ThinkingLines(out).empty(), GetParam().shown) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, ProtocolThinkingDefault,
+                         ::testing::Values(ThinkingDefaultCase{{"xboard", "protover 2", "new"}, true},
+                                           ThinkingDefaultCase{{"xboard", "protover 3", "new"}, true},
+                                           ThinkingDefaultCase{{"xboard", "new"}, false},
+                                           ThinkingDefaultCase{{"xboard", "protover 1", "new"}, false},
+                                           ThinkingDefaultCase{{"xboard", "post", "new"}, true},
+                                           ThinkingDefaultCase{{"xboard", "new", "post"}, true},
+                                           ThinkingDefaultCase{{"xboard", "protover 2", "nopost", "new"}, false},
+                                           ThinkingDefaultCase{{"xboard", "nopost", "protover 2", "new"}, false},
+                                           ThinkingDefaultCase{{"post", "xboard", "new"}, true},
+                                           ThinkingDefaultCase{{"new"}, true},
+                                           ThinkingDefaultCase{{"new", "nopost"}, false}));
+
+// A "protover" after the first search changes nothing: that search already showed what the client gets.
+TEST(ProtocolCommandLoop, ProtoverAfterTheFirstSearchKeepsTheLinesQuiet) {
+  EngineProcess engine;
+  ASSERT_TRUE(engine.Converse({"xboard", "new", "sd 2", "go"}, "\nmove "));
+  const size_t from = engine.Output().size();
+  ASSERT_TRUE(engine.Converse({"protover 2", "force", "new", "go"}, "\nmove ")) << engine.Output();
+  ASSERT_TRUE(engine.Converse({"ping 1"}, "pong 1\n"));
+  EXPECT_NE(engine.Output().find("feature done=1\n", from), std::string::npos);
+  EXPECT_TRUE(ThinkingLines(engine.Output()).empty()) << engine.Output();
+}
+
+// After "xboard" a GUI reads every line that is no comment as a message: each line the engine prints
+// there is a protocol message or a comment, and none is blank. At the console the same texts stay as
+// they were.
+namespace {
+bool IsProtocolLine(const std::string& line) {
+  static const std::regex thinking(R"(^ ?\d+ -?\d+ \d+ \d+ .*$)");
+  for (const char* start : {"#", "feature ", "pong ", "move ", "Error", "Illegal move", "tellusererror ", "telluser ",
+                            "tellics ", "resign", "offer draw", "1-0 {", "0-1 {", "1/2-1/2 {", "game is a draw"})
+    if (line.compare(0, strlen(start), start) == 0) return true;
+  return std::regex_match(line, thinking);
+}
+
+// The lines after the answer to "xboard", up to the counters that end the session.
+std::vector<std::string> LinesAfterXboard(const std::string& out) {
+  std::string rest = After(out, "\nfeature done=0\n");
+  if (rest.size() >= Counters.size() && rest.compare(rest.size() - Counters.size(), Counters.size(), Counters) == 0)
+    rest.resize(rest.size() - Counters.size());
+  std::vector<std::string> lines;
+  std::istringstream in(rest);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+}  // namespace
+
+struct ChatterCase {
+  const char* ini;  // the settings file, or none
+  std::vector<std::string> lines;
+  const char* said;  // a text the session says, as a comment in xboard mode; none where all it says is
+                     // comments in both modes, with blank lines among them at the console
+};
+
+class ProtocolChatter : public ::testing::TestWithParam<ChatterCase> {};
+
+TEST_P(ProtocolChatter, IsCommentedAfterXboardAndPlainAtTheConsole) {
+  const ChatterCase& c = GetParam();
+  TempDir dir;
+  if (c.ini) dir.WriteFile("mirvane.ini", c.ini);
+  std::vector<std::string> lines{"xboard", "protover 2"};
+  lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+  const std::string out = RunEngine(lines, {}, dir.Path()).output;
+  for (const std::string& line : LinesAfterXboard(out))
+    EXPECT_TRUE(IsProtocolLine(line)) << "'" << line << "'\n" << out;
+  if (!c.said) return;
+  EXPECT_NE(out.find(std::string("\n# ") + c.said + "\n"), std::string::npos) << out;
+  // The console: the text as it is (after the prompt where a command says it).
+  const std::string console = RunEngine(c.lines, {}, dir.Path()).output;
+  EXPECT_NE(console.find(std::string(c.said) + "\n"), std::string::npos) << console;
+  EXPECT_EQ(console.find(std::string("# ") + c.said), std::string::npos) << console;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, ProtocolChatter,
+    ::testing::Values(
+        ChatterCase{nullptr, {"new"}, "Choosing default transpo 1"},
+        ChatterCase{nullptr, {"new"}, "No mirvane.ini file found - setting internal default values."},
+        ChatterCase{"*knight_value 410\n*use_resign 1\n*resign_count 3\n",
+                    {"new"},
+                    "[mirvane] resign count = 3 (default)"},
+        ChatterCase{"*knight_value 410\n", {"new"}, "[mirvane] knight value = 410"},
+        ChatterCase{nullptr, {"new", "sd 3"}, "depth set to 3"},
+        ChatterCase{nullptr, {"new", "name Bob"}, "opponent's name is Bob"},
+        ChatterCase{nullptr, {"new", "force", "e2e4", "undo", "undo"}, "Undoing move 1. e2-e4 "},
+        ChatterCase{nullptr, {"new", "undo"}, "ERROR: no moves to take back"},
+        ChatterCase{nullptr, {"new", "edit", "Ke1", "Ke1", "c", "Ke8", "."}, "ERROR: wrong square in piece 'WKe1'"},
+        ChatterCase{nullptr, {"new", "draw"}, nullptr},
+        ChatterCase{nullptr,
+                    {"new", "setboard 4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "post", "sd 2", "e1e2", "ping 1"},
+                    nullptr},
+        ChatterCase{nullptr,
+                    {"new", "setboard 4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "sd 2", "go", "ping 1", "draw"},
+                    nullptr}));

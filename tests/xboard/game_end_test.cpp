@@ -42,7 +42,7 @@ TEST(ProtocolGameEnd, ThreeLosingScoresInARowEndInResignation) {
   for (bool ics : {false, true}) {
     TempDir dir;
     dir.WriteFile("mirvane.ini", "*use_resign 1\n");
-    std::vector<std::string> lines{"xboard"};
+    std::vector<std::string> lines{"xboard", "post"};
     if (ics) lines.push_back("ics fics");
     for (const char* l : {"new", TwoQueens, "sd 2", "b1c1", "c1d1", "d1e1", "e1f1", "ping 9"}) lines.push_back(l);
     EngineRun run = RunEngine(lines, {}, dir.Path());
@@ -63,7 +63,7 @@ TEST(ProtocolGameEnd, ThreeLosingScoresInARowEndInResignation) {
     EXPECT_EQ(CountOf(out, "pong"), 0);
     // The endgame lines come once, at the start of the first turn.
     EXPECT_EQ(CountOf(out, EndgameLines), 1);
-    EXPECT_NE(out.find("\ndepth set to 2\n" + EndgameLines), std::string::npos);
+    EXPECT_NE(out.find("# depth set to 2\n" + EndgameLines), std::string::npos);
   }
 }
 
@@ -72,7 +72,7 @@ TEST(ProtocolGameEnd, ResignationNeedsTheSettingAndAPositiveCount) {
        {"", "*use_resign 1\n*resign_count 0\n", "*use_resign 0\n", "*use_resign 1\n*resign_score 300\n"}) {
     TempDir dir;
     if (*ini) dir.WriteFile("mirvane.ini", ini);
-    EngineRun run = RunEngine({"xboard", "new", TwoQueens, "sd 2", "b1c1", "c1d1", "d1e1", "ping 9"}, {}, dir.Path());
+    EngineRun run = RunEngine({"xboard", "post", "new", TwoQueens, "sd 2", "b1c1", "c1d1", "d1e1", "ping 9"}, {}, dir.Path());
     ASSERT_TRUE(run.ended);
     EXPECT_EQ(run.status, 0);
     // A threshold of 3000 is above what two queens are worth: no turn counts as lost.
@@ -92,7 +92,7 @@ TEST(ProtocolGameEnd, AScoreOfExactlyTheThresholdResetsTheStreak) {
     TempDir dir;
     dir.WriteFile("mirvane.ini", "*use_resign 1\n*resign_count 100\n*resign_score 1\n");
     EngineProcess engine({}, dir.Path());
-    ASSERT_TRUE(engine.Converse({"xboard", "new", TwoQueens, "sd 2", "ping 1"}, "pong 1\n"));
+    ASSERT_TRUE(engine.Converse({"xboard", "post", "new", TwoQueens, "sd 2", "ping 1"}, "pong 1\n"));
     auto scores = ResignScores(PlayTurns(engine, firstMoves), 10);
     ASSERT_EQ(scores.size(), 3u) << engine.Output();
     third = scores[2];
@@ -102,7 +102,7 @@ TEST(ProtocolGameEnd, AScoreOfExactlyTheThresholdResetsTheStreak) {
   TempDir dir;
   dir.WriteFile("mirvane.ini", "*use_resign 1\n*resign_score " + std::to_string(-third / 10) + "\n");
   EngineProcess engine({}, dir.Path());
-  ASSERT_TRUE(engine.Converse({"xboard", "new", TwoQueens, "sd 2", "ping 1"}, "pong 1\n"));
+  ASSERT_TRUE(engine.Converse({"xboard", "post", "new", TwoQueens, "sd 2", "ping 1"}, "pong 1\n"));
   PlayTurns(engine, firstMoves);
   const int threshold = int(-third);
   // Two losing turns, then the turn at exactly the threshold: no score line, and the move is played.
@@ -132,14 +132,15 @@ TEST_P(ProtocolInsufficientMaterial, IsClaimedAfterTheSearchInsteadOfAMove) {
   const ClaimCase& c = GetParam();
   TempDir dir;
   dir.WriteFile("mirvane.ini", "*use_insuf_draw 1\n");
-  EngineRun run = RunEngine({"xboard", "new", "setboard " + c.fen, "sd 2", "e1e2", "ping 9"}, {}, dir.Path());
+  EngineRun run = RunEngine({"xboard", "post", "new", "setboard " + c.fen, "sd 2", "e1e2", "ping 9"}, {}, dir.Path());
   ASSERT_TRUE(run.ended);
   EXPECT_EQ(run.status, 0);
   const std::string& out = run.output;
   // The search still runs before the claim.
   EXPECT_EQ(Iterations(out), 2) << out;
   if (c.claim) {
-    EXPECT_EQ(After(out, "\ndepth set to 2\n" + EndgameLines).substr(0, 1), "\n");
+    // The endgame lines come at the engine's turn, before its search.
+    EXPECT_EQ(After(out, "# depth set to 2\n" + EndgameLines).substr(0, 3), " 1 ");
     const std::string tail =
         "# [Mirvane] claiming draw (insufficiant material)\ngame is a draw\n"
         "1/2-1/2 {Insufficient material}\n" +
@@ -163,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(Material, ProtocolInsufficientMaterial,
                                            ClaimCase{"4k3/8/8/8/8/8/8/4K2R w - - 0 1", false}));
 
 TEST(ProtocolGameEnd, NoClaimWithoutTheSetting) {
-  EngineRun run = RunEngine({"xboard", "new", "setboard 4k3/8/8/8/8/8/8/2B1K3 w - - 0 1", "sd 2", "e1e2"});
+  EngineRun run = RunEngine({"xboard", "post", "new", "setboard 4k3/8/8/8/8/8/8/2B1K3 w - - 0 1", "sd 2", "e1e2"});
   EXPECT_EQ(CountOf(run.output, "claiming draw"), 0);
   EXPECT_EQ(MoveLines(run.output).size(), 1u) << run.output;
   EXPECT_EQ(run.status, 0);
@@ -184,7 +185,7 @@ TEST_P(ProtocolDrawOffers, ComesBeforeTheMoveWithEveryTurn) {
   TempDir dir;
   dir.WriteFile("mirvane.ini", "*use_draw_offer 1\n");
   EngineProcess engine({}, dir.Path());
-  ASSERT_TRUE(engine.Converse({"xboard", "new", "setboard " + c.fen, "sd 2", "e1e2"}, "\nmove "));
+  ASSERT_TRUE(engine.Converse({"xboard", "post", "new", "setboard " + c.fen, "sd 2", "e1e2"}, "\nmove "));
   ASSERT_TRUE(engine.WaitFor("\n", engine.Output().find("\nmove ") + 1));
   // The same position again for the second turn: the offer is repeated.
   ASSERT_TRUE(engine.Converse({"setboard " + c.fen, "e1e2"}, "\nmove "));
@@ -216,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(Material, ProtocolDrawOffers,
 TEST(ProtocolGameEnd, NoOfferWithoutTheSettingButTheDrawIsAccepted) {
   EngineProcess engine;
   ASSERT_TRUE(
-      engine.Converse({"xboard", "new", "setboard r3k3/8/8/8/8/8/8/4K2R w - - 0 1", "sd 2", "e1e2"}, "\nmove "));
+      engine.Converse({"xboard", "post", "new", "setboard r3k3/8/8/8/8/8/8/4K2R w - - 0 1", "sd 2", "e1e2"}, "\nmove "));
   ASSERT_TRUE(engine.WaitFor("\n", engine.Output().find("\nmove ") + 1));
   ASSERT_TRUE(engine.Converse({"draw", "ping 1"}, "pong 1\n"));
   engine.CloseInput();
@@ -228,17 +229,17 @@ TEST(ProtocolGameEnd, NoOfferWithoutTheSettingButTheDrawIsAccepted) {
 
 TEST(ProtocolGameEnd, DrawIsDeclinedUnlessLostOrAlreadyOffered) {
   // Before any search the last score is 0: declined, and asking again changes nothing.
-  EngineRun start = RunEngine({"xboard", "new", "draw", "draw"});
+  EngineRun start = RunEngine({"xboard", "post", "new", "draw", "draw"});
   EXPECT_EQ(start.output, XboardStart + NewGameText() + DrawDeclined + DrawDeclined + Counters);
 
-  EngineRun ics = RunEngine({"xboard", "ics fics", "new", "draw"});
-  EXPECT_EQ(After(ics.output, TableListing(19) + "tellics say Thanks for playing me!\n"),
+  EngineRun ics = RunEngine({"xboard", "post", "ics fics", "new", "draw"});
+  EXPECT_EQ(After(ics.output, Commented(TableListing(19)) + "tellics say Thanks for playing me!\n"),
             DrawDeclined + "tellics say draw offer declined!\ntellics say still optimistic about my chances\n" +
                 Counters);
 
   // An even opening position: still declined after a search.
   EngineProcess even;
-  ASSERT_TRUE(even.Converse({"xboard", "new", "sd 2", "e2e4"}, "\nmove "));
+  ASSERT_TRUE(even.Converse({"xboard", "post", "new", "sd 2", "e2e4"}, "\nmove "));
   ASSERT_TRUE(even.WaitFor("\n", even.Output().find("\nmove ") + 1));
   ASSERT_TRUE(even.Converse({"draw", "ping 1"}, "pong 1\n"));
   EXPECT_EQ(After(even.Output(), "\nmove " + MoveLines(even.Output())[0] + "\n"), DrawDeclined + "pong 1\n");
@@ -246,7 +247,7 @@ TEST(ProtocolGameEnd, DrawIsDeclinedUnlessLostOrAlreadyOffered) {
   // Two queens down the last score is far below -300: accepted, in ICS mode also told to the server.
   for (bool icsMode : {false, true}) {
     EngineProcess lost;
-    std::vector<std::string> lines{"xboard"};
+    std::vector<std::string> lines{"xboard", "post"};
     if (icsMode) lines.push_back("ics fics");
     for (const char* l : {"new", TwoQueens, "sd 2", "b1c1"}) lines.push_back(l);
     lines.push_back("ping 0");

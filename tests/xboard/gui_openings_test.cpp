@@ -1,5 +1,6 @@
 // tests/xboard/gui_openings_test.cpp — the opening lines of the desktop GUIs, byte for byte, and what they need back.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <chrono>
@@ -40,6 +41,15 @@ void CheckTurn(const std::string& turn, const std::string& move, int depth) {
   EXPECT_EQ(CountOf(turn, "Illegal"), 0) << turn;
   MakeMove(FindMove(move.c_str()));
 }
+
+// A turn for a GUI that never asked for thinking lines: nothing in it reads as a move but the move, which
+// must be legal in the referee's position (FindMove fails the test otherwise) and is then made there.
+void CheckQuietTurn(const std::string& turn, const std::string& move) {
+  EXPECT_TRUE(ThinkingLines(turn).empty()) << turn;
+  EXPECT_EQ(MoveLines(turn).size(), 1u) << turn;
+  EXPECT_EQ(CountOf(turn, "Illegal"), 0) << turn;
+  MakeMove(FindMove(move.c_str()));
+}
 }  // namespace
 
 // GNOME Chess, the human playing White: no "new", no "protover"; "force", the move, "go".
@@ -48,13 +58,13 @@ TEST(ProtocolGuiOpenings, GnomeChessHumanWhite) {
   SetUpFen(StartFen);
   MakeMove(FindMove("e2e4"));
   std::string move = NextMove(engine, "xboard\nrandom\nsd 3\nforce\ne2e4\ngo\n", 0);
-  CheckTurn(engine.Output(), move, 3);
+  CheckQuietTurn(engine.Output(), move);
   // The game goes on as the GUI sends it: "force", the human's move, "go".
   size_t from = engine.Output().size() - 1;
   const std::string reply = Coordinates(LegalMoves()[0]);
   MakeMove(FindMove(reply.c_str()));
   move = NextMove(engine, "force\n" + reply + "\ngo\n", from);
-  CheckTurn(engine.Output().substr(from), move, 3);
+  CheckQuietTurn(engine.Output().substr(from), move);
   engine.CloseInput();
   ASSERT_TRUE(engine.ReadToEnd());
   EXPECT_EQ(engine.Wait(), 0);
@@ -64,7 +74,8 @@ TEST(ProtocolGuiOpenings, GnomeChessHumanWhite) {
 TEST(ProtocolGuiOpenings, GnomeChessEngineWhite) {
   EngineProcess engine;
   SetUpFen(StartFen);
-  std::string move = NextMove(engine, "xboard\nrandom\nsd 5\ngo\n", 0);
+  // "post" shows the depth; GNOME Chess itself never sends it.
+  std::string move = NextMove(engine, "xboard\npost\nrandom\nsd 5\ngo\n", 0);
   CheckTurn(engine.Output(), move, 5);
   size_t from = engine.Output().size() - 1;
   const std::string reply = Coordinates(LegalMoves().back());
@@ -76,16 +87,13 @@ TEST(ProtocolGuiOpenings, GnomeChessEngineWhite) {
   EXPECT_EQ(engine.Wait(), 0);
 }
 
-// Knights: a level and the human's move, and the engine answers it.
+// Knights: a level and the human's move, and the engine answers it. Knights reads every line that
+// names a square as a move, so the engine shows no thinking lines to a GUI that never sent "post".
 TEST(ProtocolGuiOpenings, KnightsLevelThenTheHumansMove) {
   EngineProcess engine;
   SetUpFen(AfterE4);
   const std::string move = NextMove(engine, "xboard\nlevel 40 0 0\ne2e4\n", 0);
-  const std::string turn = engine.Output();
-  ASSERT_FALSE(ThinkingLines(turn).empty()) << turn;
-  ASSERT_FALSE(SanToCoordinates(FirstWord(ThinkingLines(turn).back().line)).empty()) << turn;
-  EXPECT_EQ(SanToCoordinates(FirstWord(ThinkingLines(turn).back().line)), move) << turn;
-  EXPECT_EQ(CountOf(turn, "Illegal"), 0) << turn;
+  CheckQuietTurn(engine.Output(), move);
 }
 
 // Scid's analysis: a position and "analyze" before any "new": lines for that position, and no move.
@@ -154,7 +162,7 @@ TEST(ProtocolGuiOpenings, PyChessAnalysisStopBoardIsNamedInTheRefusal) {
 TEST(ProtocolGuiOpenings, SetboardBeforeNewIsThePositionPlayed) {
   EngineProcess engine;
   SetUpFen(AfterE4);
-  const std::string move = NextMove(engine, std::string("xboard\nsetboard ") + AfterE4 + "\nsd 3\ngo\n", 0);
+  const std::string move = NextMove(engine, std::string("xboard\npost\nsetboard ") + AfterE4 + "\nsd 3\ngo\n", 0);
   CheckTurn(engine.Output(), move, 3);
 }
 
@@ -163,7 +171,7 @@ TEST(ProtocolGuiOpenings, SetboardBeforeNewIsThePositionPlayed) {
 TEST(ProtocolGuiOpenings, InputClosedDuringASearchEndsIt) {
   for (const char* limit : {"st 20", "level 0 1000 0\ntime 9999999\notim 9999999"}) {
     EngineProcess engine;
-    ASSERT_TRUE(engine.SendRaw(std::string("xboard\n") + limit + "\ngo\nping 1\n"));
+    ASSERT_TRUE(engine.SendRaw(std::string("xboard\npost\n") + limit + "\ngo\nping 1\n"));
     ASSERT_TRUE(engine.WaitFor("\n 2 ")) << engine.Output();
     const auto start = std::chrono::steady_clock::now();
     engine.CloseInput();
@@ -176,24 +184,42 @@ TEST(ProtocolGuiOpenings, InputClosedDuringASearchEndsIt) {
   }
 }
 
-// A settings file that is no plain file counts as none, and the engine starts at once.
-TEST(ProtocolGuiOpenings, ASettingsFileThatIsNoPlainFileIsNone) {
+// A settings file that is there but cannot be read, or is no plain file, is reported as unreadable
+// with its reason, the built-in values are used, and the engine starts at once.
+TEST(ProtocolGuiOpenings, ASettingsFileThatCannotBeReadIsReportedSo) {
   struct Case {
     const char* name;
     void (*make)(const std::string& path);
+    const char* reason;
   } cases[] = {
-      {"fifo", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
-      {"link to /dev/zero", [](const std::string& p) { ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0); }},
-      {"directory", [](const std::string& p) { ASSERT_EQ(mkdir(p.c_str(), 0700), 0); }},
+      {"fifo", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, "not a plain file"},
+      {"link to /dev/zero", [](const std::string& p) { ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0); },
+       "not a plain file"},
+      {"directory", [](const std::string& p) { ASSERT_EQ(mkdir(p.c_str(), 0700), 0); }, "a directory"},
+      {"mode 000",
+       [](const std::string& p) {
+         ASSERT_EQ(close(open(p.c_str(), O_CREAT | O_WRONLY, 0600)), 0);
+         ASSERT_EQ(chmod(p.c_str(), 0), 0);
+       },
+       "Permission denied"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // Root reads a file whatever its mode.
+    if (std::string(c.name) == "mode 000" && geteuid() == 0) continue;
     TempDir dir;
     c.make(dir.Path() + "/mirvane.ini");
     EngineRun run = RunEngine({"xboard", "new"}, {}, dir.Path(), 5.0);
     ASSERT_TRUE(run.ended);
-    EXPECT_EQ(run.output, XboardStart + NewGameText() + Counters);
+    const std::string unreadable = std::string("\nmirvane.ini cannot be read (") + c.reason +
+                                   ") - setting internal default values.\n\n";
+    const std::string setUp = unreadable + BoardCleared + TableListing(19);
+    EXPECT_EQ(run.output, XboardStartWith(setUp) + Commented(setUp) + Counters);
   }
+  // A link to nowhere is no file at all.
+  TempDir dir;
+  ASSERT_EQ(symlink("nowhere", (dir.Path() + "/mirvane.ini").c_str()), 0);
+  EXPECT_EQ(RunEngine({"xboard", "new"}, {}, dir.Path(), 5.0).output, XboardStart + NewGameText() + Counters);
 }
 
 // Only the first megabyte of the settings file is read.
@@ -203,5 +229,5 @@ TEST(ProtocolGuiOpenings, SettingsBeyondTheFirstMegabyteAreNotRead) {
   std::string text = early + std::string((1 << 20) - early.size() - 4, ' ') + late;
   dir.WriteFile("mirvane.ini", text);
   EngineRun run = RunEngine({"xboard"}, {}, dir.Path());
-  EXPECT_EQ(run.output, XboardStartWith(NewGameText("\n[mirvane] knight value = 410\n", 19)) + Counters);
+  EXPECT_EQ(run.output, XboardStartWith(ConsoleNewGameText("\n[mirvane] knight value = 410\n", 19)) + Counters);
 }

@@ -17,7 +17,7 @@ struct EngineAnswer {
 };
 
 EngineAnswer AnswerTo(const std::string& fen, int depth, bool ics = false, const std::string& dir = "") {
-  std::vector<std::string> lines{"xboard"};
+  std::vector<std::string> lines{"xboard", "post"};
   if (ics) lines.push_back("ics fics");
   for (const std::string& l :
        {std::string("new"), std::string("force"), "setboard " + fen, "sd " + std::to_string(depth), std::string("go")})
@@ -71,18 +71,18 @@ TEST(ProtocolMoveLines, TheEngineMatedOrStalematedAnnouncesItAndMakesNoMove) {
   const std::string head = XboardStart + NewGameText();
   // The fool's mate, White to move: the engine takes White at "go".
   EngineRun white = RunEngine(
-      {"xboard", "new", "force", "f2f3", "e7e5", "g2g4", "d8h4", "go", "ping 1", "go", "ping 2"});
+      {"xboard", "post", "new", "force", "f2f3", "e7e5", "g2g4", "d8h4", "go", "ping 1", "go", "ping 2"});
   EXPECT_EQ(white.output,
-            head + "\n# [Mirvane] Mate\n0-1 {Black mates}\npong 1\n\n# [Mirvane] Mate\n0-1 {Black mates}\npong 2\n" +
+            head + "# [Mirvane] Mate\n0-1 {Black mates}\npong 1\n# [Mirvane] Mate\n0-1 {Black mates}\npong 2\n" +
                 Counters);
   EXPECT_EQ(white.status, 0);
   // Black mated, Black to move: a new position waits for "go", which gives the engine Black.
   EngineRun black = RunEngine(
-      {"xboard", "new", "setboard rnbqkbnr/ppppp2p/5p2/6pQ/4P3/8/PPPP1PPP/RNB1KBNR b KQkq - 1 3", "ping 1", "go"});
-  EXPECT_EQ(black.output, head + BoardCleared + "pong 1\n\n# [Mirvane] Mate\n1-0 {White mates}\n" + Counters);
-  EngineRun stalemate = RunEngine({"xboard", "new", "setboard 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go"});
-  EXPECT_EQ(stalemate.output, head + BoardCleared + EndgameLines +
-                                  "\n# [Mirvane] Stalemate\ngame is a draw\n1/2-1/2 {Stalemate}\n" + Counters);
+      {"xboard", "post", "new", "setboard rnbqkbnr/ppppp2p/5p2/6pQ/4P3/8/PPPP1PPP/RNB1KBNR b KQkq - 1 3", "ping 1", "go"});
+  EXPECT_EQ(black.output, head + "pong 1\n# [Mirvane] Mate\n1-0 {White mates}\n" + Counters);
+  EngineRun stalemate = RunEngine({"xboard", "post", "new", "setboard 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go"});
+  EXPECT_EQ(stalemate.output, head + EndgameLines +
+                                  "# [Mirvane] Stalemate\ngame is a draw\n1/2-1/2 {Stalemate}\n" + Counters);
 }
 
 TEST(ProtocolMoveLines, ThinkingScoresAreCentipawnsOfTheCurrentPawnValue) {
@@ -163,7 +163,7 @@ TEST(ProtocolMoveLines, ThinkingLinesHaveThePostFormInSan) {
 
 TEST(ProtocolMoveLines, StHalfASecondAnswersWithinASecond) {
   EngineProcess engine;
-  ASSERT_TRUE(engine.Converse({"xboard", "new", "st 0.5", "ping 1"}, "pong 1\n"));
+  ASSERT_TRUE(engine.Converse({"xboard", "post", "new", "st 0.5", "ping 1"}, "pong 1\n"));
   const auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(engine.Converse({"e2e4"}, "\nmove ", 5.0));
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -176,7 +176,7 @@ TEST(ProtocolMoveLines, StHalfASecondAnswersWithinASecond) {
 TEST(ProtocolMoveLines, EveryNewGameStartsAfresh) {
   EngineProcess engine;
   // Game 1 ends with no White queen's pawn on the board; game 2 must know it again.
-  ASSERT_TRUE(engine.Converse({"xboard", "new", "setboard 4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "sd 2", "e1e2", "ping 1"},
+  ASSERT_TRUE(engine.Converse({"xboard", "post", "new", "setboard 4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "sd 2", "e1e2", "ping 1"},
                               "pong 1\n"));
   ASSERT_EQ(MoveLines(engine.Output()).size(), 1u) << engine.Output();
   const size_t game2 = engine.Output().size();
@@ -188,8 +188,9 @@ TEST(ProtocolMoveLines, EveryNewGameStartsAfresh) {
   ASSERT_TRUE(engine.ReadToEnd());
   EXPECT_EQ(engine.Wait(), 0);
   const std::string& out = engine.Output();
-  // Set up before the first command, then at each of the three games.
-  EXPECT_EQ(CountOf(out, NewGameText()), 4);
+  // Set up before the first command (at the console still), then at each of the three games.
+  EXPECT_EQ(CountOf(out, ConsoleNewGameText()), 1);
+  EXPECT_EQ(CountOf(out, NewGameText()), 3);
   // The endgame switch is reset by "new": both endgame games announce it.
   EXPECT_EQ(CountOf(out.substr(game2, game3 - game2), EndgameLines), 1);
   EXPECT_EQ(CountOf(out.substr(game3), EndgameLines), 0);

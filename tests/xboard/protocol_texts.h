@@ -20,6 +20,21 @@ inline const std::string Banner =
     "Type 'quit' or 'exit' to terminate\n\n"
     "\n> ";
 inline const std::string Prompt = "\n> ";
+
+// Text as the engine says it in xboard mode, after "xboard": every line that is no protocol message
+// becomes a comment ("# " before it), blank lines are left out; comments and "Error" lines stay.
+inline std::string Commented(const std::string& text) {
+  std::string out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty()) continue;
+    const bool protocol = line[0] == '#' || line.compare(0, 5, "Error") == 0;
+    out += (protocol ? "" : "# ") + line + "\n";
+  }
+  return out;
+}
+
+// The end of a session in either mode: no client reads these lines any more.
 inline const std::string Counters = "Allocated move lists: 0\nAllocated path moves: 0\n";
 inline const std::string Farewell = "\nmirvane terminating!\n";
 inline const std::string NoSettingsFile = "\nNo mirvane.ini file found - setting internal default values.\n\n";
@@ -27,14 +42,14 @@ inline const std::string SettingsFound = "\nmirvane.ini found. Loading values...
 inline const std::string SettingsDone = "\ndone. \n\n";
 // Emptying the board recomputes the positional sums, which writes one empty line.
 inline const std::string BoardCleared = "\n";
+// In xboard mode, as the ones below.
 inline const std::string EndgameLines =
     "# _______________________________________\n"
-    "\n# [mirVane] endgame reached\n"
+    "# [mirVane] endgame reached\n"
     "# [mirvane] activating endgame evaluation\n"
     "# _______________________________________\n";
-inline const std::string DrawOffer = "\noffer draw\n";
-inline const std::string DrawDeclined =
-    "\n# draw declined!\n# MirVane is still optimistic about it's chances\n# to win!\n";
+inline const std::string DrawOffer = "offer draw\n";
+inline const std::string DrawDeclined = "# draw declined!\n# MirVane is still optimistic about it's chances\n# to win!\n";
 
 // The transposition-table set-up listing printed at every new game.
 inline std::string TableListing(int bits, const std::string& keepMethod = "New") {
@@ -67,18 +82,24 @@ inline std::string TableListing(int bits, const std::string& keepMethod = "New")
          std::string(size);
 }
 
-// What "new" prints without a settings file.
-inline std::string NewGameText(int bits = 19) { return NoSettingsFile + BoardCleared + TableListing(bits); }
+// What "new" prints without a settings file, at the console.
+inline std::string ConsoleNewGameText(int bits = 19) { return NoSettingsFile + BoardCleared + TableListing(bits); }
 
-// What "new" prints with a settings file whose records print `messages`.
-inline std::string NewGameText(const std::string& messages, int bits, const std::string& keepMethod = "New") {
+// What "new" prints with a settings file whose records print `messages`, at the console.
+inline std::string ConsoleNewGameText(const std::string& messages, int bits, const std::string& keepMethod = "New") {
   return SettingsFound + messages + SettingsDone + BoardCleared + TableListing(bits, keepMethod);
 }
 
+// The same in xboard mode.
+inline std::string NewGameText(int bits = 19) { return Commented(ConsoleNewGameText(bits)); }
+inline std::string NewGameText(const std::string& messages, int bits, const std::string& keepMethod = "New") {
+  return Commented(ConsoleNewGameText(messages, bits, keepMethod));
+}
+
 // The start of a session whose first command is "xboard": the engine sets itself up as for a new game
-// (`setUp` is what that prints) before it answers.
+// (`setUp` is what that prints, still at the console) before it answers.
 inline std::string XboardStartWith(const std::string& setUp) { return Banner + setUp + Prompt + "\nfeature done=0\n"; }
-inline const std::string XboardStart = XboardStartWith(NewGameText());
+inline const std::string XboardStart = XboardStartWith(ConsoleNewGameText());
 
 struct ThinkingLine {
   int depth = 0;

@@ -11,7 +11,7 @@ namespace {
 EngineRun RunWithSettings(const std::string& ini, const std::vector<std::string>& lines) {
   TempDir dir;
   dir.WriteFile("mirvane.ini", ini);
-  std::vector<std::string> all{"xboard"};
+  std::vector<std::string> all{"xboard", "post"};
   all.insert(all.end(), lines.begin(), lines.end());
   return RunEngine(all, {}, dir.Path());
 }
@@ -36,9 +36,9 @@ TEST_P(ProtocolSettingsMessages, AreExactlyAsListed) {
   ASSERT_TRUE(run.ended);
   EXPECT_EQ(run.status, 0);
   // The file is read before the first command and again at "new".
-  const std::string game = NewGameText(c.messages, c.bits, c.keepMethod);
-  const std::string again = c.messagesAgain ? NewGameText(c.messagesAgain, c.bits, c.keepMethod) : game;
-  EXPECT_EQ(run.output, XboardStartWith(game) + again + Counters);
+  const std::string game = ConsoleNewGameText(c.messages, c.bits, c.keepMethod);
+  const std::string again = c.messagesAgain ? ConsoleNewGameText(c.messagesAgain, c.bits, c.keepMethod) : game;
+  EXPECT_EQ(run.output, XboardStartWith(game) + Commented(again) + Counters);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -136,20 +136,20 @@ INSTANTIATE_TEST_SUITE_P(
                      "\n[mirvane] knight value = 405\n\n[mirvane] bishop value = 420\n", 19, "New"}));
 
 TEST(ProtocolSettingsFile, NoFileSaysSoAtEveryNewGame) {
-  EngineRun run = RunEngine({"xboard", "new", "new"});
+  EngineRun run = RunEngine({"xboard", "post", "new", "new"});
   EXPECT_EQ(run.output, XboardStart + NewGameText() + NewGameText() + Counters);
 }
 
 TEST(ProtocolSettingsFile, HashSizeFromTheFileLocksOutMemory) {
   EngineRun run = RunWithSettings("*use_hashsize 22\n", {"new", "memory 3", "new"});
-  const std::string game = NewGameText("\n[mirvane] using hashsize 22mb selected\n", 20);
-  EXPECT_EQ(run.output, XboardStartWith(game) + game + game + Counters);
+  const std::string game = ConsoleNewGameText("\n[mirvane] using hashsize 22mb selected\n", 20);
+  EXPECT_EQ(run.output, XboardStartWith(game) + Commented(game + game) + Counters);
 }
 
 TEST(ProtocolSettingsFile, MemoryBeforeTheFirstGameIsOverruledByTheFile) {
   EngineRun run = RunWithSettings("*use_hashsize 6\n", {"memory 164", "new", "memory 3", "new"});
-  const std::string game = NewGameText("\n[mirvane] using hashsize 6mb selected\n", 17);
-  EXPECT_EQ(run.output, XboardStartWith(game) + game + game + Counters);
+  const std::string game = ConsoleNewGameText("\n[mirvane] using hashsize 6mb selected\n", 17);
+  EXPECT_EQ(run.output, XboardStartWith(game) + Commented(game + game) + Counters);
 }
 
 TEST(ProtocolSettingsFile, IsReadAfreshAtEveryNewGame) {
@@ -165,9 +165,9 @@ TEST(ProtocolSettingsFile, IsReadAfreshAtEveryNewGame) {
   engine.CloseInput();
   ASSERT_TRUE(engine.ReadToEnd());
   EXPECT_EQ(engine.Wait(), 0);
-  const std::string first = NewGameText("\n[mirvane] knight value = 410\n", 19);
+  const std::string first = ConsoleNewGameText("\n[mirvane] knight value = 410\n", 19);
   EXPECT_EQ(engine.Output(),
-            XboardStartWith(first) + first + "pong 1\n" +
+            XboardStartWith(first) + Commented(first) + "pong 1\n" +
                 NewGameText("\n[mirvane] bishop value = 420\n\n[mirvane] hashtable keep method = old\n", 19, "Old") +
                 Counters);
 }
@@ -179,7 +179,7 @@ TEST(ProtocolSettingsFile, TimeAdjustIsTheStartingValueOfEveryGame) {
   auto twoGames = [](const std::string& dir) {
     EngineProcess engine({}, dir);
     const std::vector<std::string> game{"new", "sd 3", "time 100000", "e2e4"};
-    EXPECT_TRUE(engine.Converse({"xboard"}, "feature done=0\n"));
+    EXPECT_TRUE(engine.Converse({"xboard", "post"}, "feature done=0\n"));
     EXPECT_TRUE(engine.Converse(game, "\nmove "));
     EXPECT_TRUE(engine.Converse({"ping 1"}, "pong 1\n"));
     EXPECT_TRUE(engine.Converse(game, "\nmove "));
@@ -191,8 +191,9 @@ TEST(ProtocolSettingsFile, TimeAdjustIsTheStartingValueOfEveryGame) {
   TempDir dir;
   dir.WriteFile("mirvane.ini", "*time_adjust -60\n");
   const std::string adjusted = twoGames(dir.Path());
-  // Read before the first command and at each "new".
-  EXPECT_EQ(CountOf(adjusted, "\n[mirvane] time adjust  = -60\n"), 3);
+  // Read before the first command and at each "new" (a comment line in xboard mode).
+  EXPECT_EQ(CountOf(adjusted, "[mirvane] time adjust  = -60\n"), 3);
+  EXPECT_EQ(CountOf(adjusted, "\n# [mirvane] time adjust  = -60\n"), 2);
   for (const auto& line : ThinkingLines(adjusted)) EXPECT_EQ(line.depth, 1) << adjusted;
   EXPECT_EQ(MoveLines(adjusted).size(), 2u);
 

@@ -1,5 +1,7 @@
 // tests/xboard/startup_test.cpp — banner, prompt, end of input, quit, the interrupt signal and the hash options.
 #include <csignal>
+#include <fstream>
+#include <iterator>
 #include <gtest/gtest.h>
 #include "xboard/protocol_texts.h"
 #include "support/engine_process.h"
@@ -20,7 +22,7 @@ TEST(ProtocolStartup, InputClosedAtOnceGivesBannerPromptCountersAndStatusZero) {
 TEST(ProtocolStartup, TheFirstCommandFindsTheEngineSetUpAsForANewGame) {
   EngineRun run = RunEngine({});
   ASSERT_TRUE(run.ended);
-  EXPECT_EQ(run.output, Banner + NewGameText() + Counters);
+  EXPECT_EQ(run.output, Banner + ConsoleNewGameText() + Counters);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.errors, "");
 }
@@ -46,6 +48,7 @@ TEST(ProtocolStartup, InterruptSignalChangesNothing) {
   engine.Signal(SIGINT);
   ASSERT_TRUE(engine.Send("xboard"));
   ASSERT_TRUE(engine.WaitFor("feature done=0\n"));
+  ASSERT_TRUE(engine.Send("post"));
   engine.Signal(SIGINT);
   engine.Signal(SIGINT);
   ASSERT_TRUE(engine.Send("ping 3"));
@@ -62,7 +65,7 @@ TEST(ProtocolStartup, InterruptSignalChangesNothing) {
   engine.CloseInput();
   ASSERT_TRUE(engine.ReadToEnd());
   EXPECT_EQ(engine.Wait(), 0);
-  const std::string start = XboardStart + "pong 3\n" + NewGameText() + "\ndepth set to 5\n";
+  const std::string start = XboardStart + "pong 3\n" + NewGameText() + "# depth set to 5\n";
   EXPECT_EQ(engine.Output().substr(0, start.size()), start);
   EXPECT_EQ(ThinkingLines(engine.Output()).back().depth, 5);
   EXPECT_EQ(MoveLines(engine.Output()).size(), 1u);
@@ -95,7 +98,7 @@ TEST_P(ProtocolHashOption, SizesTheTableAtNew) {
   // "memory" lines give none.
   const bool optionGiven = !c.args.empty() && c.args[0].rfind("-hash-", 0) == 0;
   const int startBits = c.lines.empty() || optionGiven ? c.bits : 19;
-  EXPECT_EQ(run.output, XboardStartWith(NewGameText(startBits)) + NewGameText(c.bits) + Counters);
+  EXPECT_EQ(run.output, XboardStartWith(ConsoleNewGameText(startBits)) + NewGameText(c.bits) + Counters);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -136,4 +139,23 @@ TEST(ProtocolStartup, Memory64StaysWithin64Megabytes) {
 TEST(ProtocolStartup, MemoryTakesEffectAtTheNextNewGame) {
   EngineRun run = RunEngine({"xboard", "new", "memory 3", "ping 1", "new"});
   EXPECT_EQ(run.output, XboardStart + NewGameText(19) + "pong 1\n" + NewGameText(17) + Counters);
+}
+
+// The manual's examples of "memory" are what the engine builds: each one, run through the engine.
+TEST(ProtocolStartup, TheManualsMemoryExamplesAreTheTablesBuilt) {
+  std::ifstream page(TEST_DATA_DIR "/../../doc/mirvane.6");
+  ASSERT_TRUE(page.good());
+  const std::string text((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
+  static const std::regex example(R"(\\fBmemory (\d+)\\fP gives 2\^(\d+) entries)");
+  int examples = 0;
+  for (std::sregex_iterator m(text.begin(), text.end(), example), end; m != end; ++m, examples++) {
+    const std::string megabytes = (*m)[1];
+    const int bits = std::stoi((*m)[2]);
+    // The table built by the new game after "memory", not the one set up before "xboard".
+    const std::string out = After(RunEngine({"xboard", "memory " + megabytes, "new"}).output, "feature done=0\n");
+    char built[96];
+    snprintf(built, sizeof(built), "(%lu entries * 20) --> %lu bytes\n", 1ul << bits, 20ul << bits);
+    EXPECT_EQ(CountOf(out, built), 1) << "memory " << megabytes << "\n" << out;
+  }
+  EXPECT_GE(examples, 3) << "the manual gives no examples of memory";
 }
