@@ -13,7 +13,7 @@ TEST(TableMemory, AMemorySizeThatCannotBeHadIsRefusedOnItsOwnLine) {
   EngineProcess engine({}, "", MIRVANE_BINARY, 500000);
   ASSERT_TRUE(engine.Converse({"xboard", "protover 2", "memory 1024", "new", "ping 1"}, "pong 1")) << engine.Output();
   const std::string& out = engine.Output();
-  EXPECT_NE(out.find("\nInitializing transposition table (33554432 entries * 20) --> 671088640 bytes\n"
+  EXPECT_NE(out.find("\n# Initializing transposition table (33554432 entries * 20) --> 671088640 bytes\n"
                      "# 33554432 entries cannot be allocated: the table keeps 524288 entries (10485760 bytes)\n"),
             std::string::npos)
       << out;
