@@ -171,6 +171,15 @@ void SetColour(int colour) {
   if (position.ply == 0) SetSideToMove(colour);
 }
 
+// From "xboard" on the engine's own lines are comments. `midLine`: the console's prompt ends the
+// output so far; the first comment starts a line of its own.
+void EnterXboardMode(bool midLine) {
+  if (xboardMode) return;
+  if (midLine) printf("\n");
+  xboardMode = 1;
+  outputSink = CommentInXboardMode;
+}
+
 // The first command needs no set-up before it when it does the set-up itself or ends the process.
 bool SetsUpOrEnds(const char* word) {
   return strcmp(word, "new") == 0 || strcmp(word, "quit") == 0 || strcmp(word, "exit") == 0;
@@ -296,8 +305,7 @@ void HandleCommand(char* line, char* word, bool prompted) {
     thinkingChosen = true;
   } else if (strcmp(word, "rejected") == 0 || strcmp(word, "random") == 0) {
   } else if (strcmp(word, "xboard") == 0) {
-    xboardMode = 1;
-    outputSink = CommentInXboardMode;
+    EnterXboardMode(false);
     // GUIs that never send "protover" read every line as a move or a result: they get thinking
     // lines only when they ask for them with "post".
     if (!thinkingChosen) showThinking = 0;
@@ -407,6 +415,8 @@ int RunCommandLoop() {
     FirstWord(line, word, sizeof(word));
     // GUIs that never send "new" start with moves, clocks or a position: the engine is ready for them
     // as after a "new" before it carries out the first command.
+    // A first "xboard" sets up the game in xboard mode: its set-up lines are comments already.
+    if (!engineInitialised && strcmp(word, "xboard") == 0) EnterXboardMode(true);
     if (!engineInitialised && !SetsUpOrEnds(word)) NewGame();
     const bool prompted = !xboardMode;
     if (prompted) printf("\n> ");

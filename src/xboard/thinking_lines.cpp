@@ -90,7 +90,10 @@ namespace {
 uint32_t shownSearch = 0;
 Move shownMove{};
 
+// A search stopped by a command is thrown away, and the command may have changed the position: a
+// line of it shown now would name moves of the position before (a pondered reply that did not come).
 bool ShowLine(int depth, int16_t score) {
+  if (searchState.searchAborted) return false;
   PrintThinkingLine(depth, score);
   shownSearch = searchState.searchNumber;
   shownMove = searchState.rootLines[0]->move;
@@ -108,6 +111,7 @@ bool ShowNothing(int, int16_t) { return false; }
 
 // With several lines, each is shown once its score is exact; GUIs sort the lines of a depth by score.
 bool ShowFinishedLine(int depth, int16_t score, int index) {
+  if (searchState.searchAborted) return false;
   PrintThinkingLine(depth, score, index);
   return true;
 }

@@ -99,3 +99,29 @@ TEST(XboardAnalysisLines, BadOptionsAndMovesAreReportedAsErrors) {
     EXPECT_EQ(CountOf(run.output, error), 1) << error << "\n" << run.output;
   EXPECT_EQ(CountOf(run.output, "Error"), 7) << run.output;
 }
+
+// A search stopped by a command is thrown away: no line of it may follow the command, since its
+// moves belong to the position before it (after a ponder miss such a line showed moves illegal on
+// the real board). A stopped search used to print its line when the stop came while the first root
+// move was searched: with one legal move there, that is nearly all the time.
+TEST(XboardAnalysisLines, AnAnalysisStoppedByACommandPrintsNoLineAfterIt) {
+  const char* const OnlyNxe2 = "r3k2r/p1pp1pb1/bn2pnp1/3PN3/Qp2P3/2N4p/PPPBqPPP/R3K2R w KQkq - 0 1";
+  EngineProcess engine;
+  ASSERT_TRUE(engine.Converse({"xboard", "protover 2", "new", "post", std::string("setboard ") + OnlyNxe2, "analyze"},
+                              "\n 6 "));
+  for (const char* command : {"c3e2", "undo", "c3e2", "undo"}) {
+    SCOPED_TRACE(command);
+    // From the end of the last whole line: the new analysis may begin right after it.
+    const size_t sent = engine.Output().rfind('\n');
+    ASSERT_TRUE(engine.Send(command));
+    ASSERT_TRUE(engine.WaitFor("\n 1 ", sent)) << engine.Output().substr(sent);
+    const size_t fresh = engine.Output().find("\n 1 ", sent);
+    EXPECT_TRUE(ThinkingLines(engine.Output().substr(sent, fresh + 1 - sent)).empty())
+        << engine.Output().substr(sent, fresh + 1 - sent);
+    ASSERT_TRUE(engine.WaitFor("\n 6 ", fresh)) << engine.Output().substr(fresh);
+    // The line of depth 6 is whole before the next command is sent.
+    ASSERT_TRUE(engine.WaitFor("\n", engine.Output().find("\n 6 ", fresh) + 1));
+  }
+  engine.Send("quit");
+  EXPECT_EQ(engine.Wait(), 0);
+}

@@ -188,9 +188,9 @@ TEST(ProtocolMoveLines, EveryNewGameStartsAfresh) {
   ASSERT_TRUE(engine.ReadToEnd());
   EXPECT_EQ(engine.Wait(), 0);
   const std::string& out = engine.Output();
-  // Set up before the first command (at the console still), then at each of the three games.
-  EXPECT_EQ(CountOf(out, ConsoleNewGameText()), 1);
-  EXPECT_EQ(CountOf(out, NewGameText()), 3);
+  // Set up at the first command ("xboard", so already as comments), then at each of the three games.
+  EXPECT_EQ(CountOf(out, ConsoleNewGameText()), 0);
+  EXPECT_EQ(CountOf(out, NewGameText()), 4);
   // The endgame switch is reset by "new": both endgame games announce it.
   EXPECT_EQ(CountOf(out.substr(game2, game3 - game2), EndgameLines), 1);
   EXPECT_EQ(CountOf(out.substr(game3), EndgameLines), 0);

@@ -96,9 +96,12 @@ inline std::string NewGameText(const std::string& messages, int bits, const std:
   return Commented(ConsoleNewGameText(messages, bits, keepMethod));
 }
 
-// The start of a session whose first command is "xboard": the engine sets itself up as for a new game
-// (`setUp` is what that prints, still at the console) before it answers.
-inline std::string XboardStartWith(const std::string& setUp) { return Banner + setUp + Prompt + "\nfeature done=0\n"; }
+// The start of a session whose first command is "xboard": the engine ends the banner's prompt line and
+// sets itself up as for a new game, already in xboard mode (`setUp` is what that prints at the
+// console, here as comments), before it answers.
+inline std::string XboardStartWith(const std::string& setUp) {
+  return Banner + "\n" + Commented(setUp) + "feature done=0\n";
+}
 inline const std::string XboardStart = XboardStartWith(ConsoleNewGameText());
 
 struct ThinkingLine {

@@ -191,9 +191,9 @@ TEST(ProtocolSettingsFile, TimeAdjustIsTheStartingValueOfEveryGame) {
   TempDir dir;
   dir.WriteFile("mirvane.ini", "*time_adjust -60\n");
   const std::string adjusted = twoGames(dir.Path());
-  // Read before the first command and at each "new" (a comment line in xboard mode).
+  // Read at the first command and at each "new", a comment line in xboard mode every time.
   EXPECT_EQ(CountOf(adjusted, "[mirvane] time adjust  = -60\n"), 3);
-  EXPECT_EQ(CountOf(adjusted, "\n# [mirvane] time adjust  = -60\n"), 2);
+  EXPECT_EQ(CountOf(adjusted, "\n# [mirvane] time adjust  = -60\n"), 3);
   for (const auto& line : ThinkingLines(adjusted)) EXPECT_EQ(line.depth, 1) << adjusted;
   EXPECT_EQ(MoveLines(adjusted).size(), 2u);
 
