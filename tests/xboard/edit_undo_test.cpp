@@ -57,9 +57,9 @@ TEST(ProtocolEdit, ASeventeenthPieceOfOneColourIsRefused) {
   EXPECT_EQ(AfterNewGame({"edit", "Ke1", "Pa2", "Pb2", "Pc2", "Pd2", "Pe2", "Pf2", "Pg2", "Ph2", "Ra1", "Rh1", "Nb1",
                           "Ng1",  "Bc1", "Bf1", "Qd1", "Qd4", "c",   "Ke8", "Pa7", "Pb7", "Pc7", "Pd7", "Pe7", "Pf7",
                           "Pg7",  "Ph7", "Ra8", "Rh8", "Nb8", "Ng8", "Bc8", "Bf8", "Qd8", "Qd5", "Qd6", "."}),
-            
-                "# ERROR: no room for piece 'WQd4'\n# ERROR: no room for piece 'BQd5'\n"
-                "# ERROR: no room for piece 'BQd6'\n");
+
+            "# ERROR: no room for piece 'WQd4'\n# ERROR: no room for piece 'BQd5'\n"
+            "# ERROR: no room for piece 'BQd6'\n");
 }
 
 TEST(ProtocolEdit, KingsAndRooksAtHomeMayCastle) {
@@ -67,8 +67,7 @@ TEST(ProtocolEdit, KingsAndRooksAtHomeMayCastle) {
   EXPECT_EQ(AfterNewGame({"force", "edit", "Ke1", "Rh1", "Ra2", "c", "Ke8", "Ra8", ".", "e1g1", "e8c8", "undo 2"}),
             "# Undoing move 1... 0-0-0 \n# Undoing move 1. e1-g1 \n");
   // Without a rook on a1 White has no long castling.
-  EXPECT_EQ(AfterNewGame({"force", "edit", "Ke1", "Rh1", "Ra2", "c", "Ke8", ".", "e1c1"}),
-            "Illegal move: e1c1\n");
+  EXPECT_EQ(AfterNewGame({"force", "edit", "Ke1", "Rh1", "Ra2", "c", "Ke8", ".", "e1c1"}), "Illegal move: e1c1\n");
 }
 
 TEST(ProtocolEdit, A2a3BeforeTheEditPutsBlackToMove) {

@@ -72,7 +72,8 @@ TEST(ProtocolGameEnd, ResignationNeedsTheSettingAndAPositiveCount) {
        {"", "*use_resign 1\n*resign_count 0\n", "*use_resign 0\n", "*use_resign 1\n*resign_score 300\n"}) {
     TempDir dir;
     if (*ini) dir.WriteFile("mirvane.ini", ini);
-    EngineRun run = RunEngine({"xboard", "post", "new", TwoQueens, "sd 2", "b1c1", "c1d1", "d1e1", "ping 9"}, {}, dir.Path());
+    EngineRun run = RunEngine({"xboard", "post", "new", TwoQueens, "sd 2", "b1c1", "c1d1", "d1e1", "ping 9"}, {},
+                              dir.Path());
     ASSERT_TRUE(run.ended);
     EXPECT_EQ(run.status, 0);
     // A threshold of 3000 is above what two queens are worth: no turn counts as lost.
@@ -216,8 +217,8 @@ INSTANTIATE_TEST_SUITE_P(Material, ProtocolDrawOffers,
 
 TEST(ProtocolGameEnd, NoOfferWithoutTheSettingButTheDrawIsAccepted) {
   EngineProcess engine;
-  ASSERT_TRUE(
-      engine.Converse({"xboard", "post", "new", "setboard r3k3/8/8/8/8/8/8/4K2R w - - 0 1", "sd 2", "e1e2"}, "\nmove "));
+  ASSERT_TRUE(engine.Converse({"xboard", "post", "new", "setboard r3k3/8/8/8/8/8/8/4K2R w - - 0 1", "sd 2", "e1e2"},
+                              "\nmove "));
   ASSERT_TRUE(engine.WaitFor("\n", engine.Output().find("\nmove ") + 1));
   ASSERT_TRUE(engine.Converse({"draw", "ping 1"}, "pong 1\n"));
   engine.CloseInput();

@@ -77,12 +77,13 @@ TEST(ProtocolMoveLines, TheEngineMatedOrStalematedAnnouncesItAndMakesNoMove) {
                 Counters);
   EXPECT_EQ(white.status, 0);
   // Black mated, Black to move: a new position waits for "go", which gives the engine Black.
-  EngineRun black = RunEngine(
-      {"xboard", "post", "new", "setboard rnbqkbnr/ppppp2p/5p2/6pQ/4P3/8/PPPP1PPP/RNB1KBNR b KQkq - 1 3", "ping 1", "go"});
+  EngineRun black = RunEngine({"xboard", "post", "new",
+                               "setboard rnbqkbnr/ppppp2p/5p2/6pQ/4P3/8/PPPP1PPP/RNB1KBNR b KQkq - 1 3", "ping 1",
+                               "go"});
   EXPECT_EQ(black.output, head + "pong 1\n# [Mirvane] Mate\n1-0 {White mates}\n" + Counters);
   EngineRun stalemate = RunEngine({"xboard", "post", "new", "setboard 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go"});
-  EXPECT_EQ(stalemate.output, head + EndgameLines +
-                                  "# [Mirvane] Stalemate\ngame is a draw\n1/2-1/2 {Stalemate}\n" + Counters);
+  EXPECT_EQ(stalemate.output,
+            head + EndgameLines + "# [Mirvane] Stalemate\ngame is a draw\n1/2-1/2 {Stalemate}\n" + Counters);
 }
 
 TEST(ProtocolMoveLines, ThinkingScoresAreCentipawnsOfTheCurrentPawnValue) {
@@ -176,8 +177,9 @@ TEST(ProtocolMoveLines, StHalfASecondAnswersWithinASecond) {
 TEST(ProtocolMoveLines, EveryNewGameStartsAfresh) {
   EngineProcess engine;
   // Game 1 ends with no White queen's pawn on the board; game 2 must know it again.
-  ASSERT_TRUE(engine.Converse({"xboard", "post", "new", "setboard 4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "sd 2", "e1e2", "ping 1"},
-                              "pong 1\n"));
+  ASSERT_TRUE(
+      engine.Converse({"xboard", "post", "new", "setboard 4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "sd 2", "e1e2", "ping 1"},
+                      "pong 1\n"));
   ASSERT_EQ(MoveLines(engine.Output()).size(), 1u) << engine.Output();
   const size_t game2 = engine.Output().size();
   ASSERT_TRUE(

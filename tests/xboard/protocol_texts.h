@@ -49,7 +49,8 @@ inline const std::string EndgameLines =
     "# [mirvane] activating endgame evaluation\n"
     "# _______________________________________\n";
 inline const std::string DrawOffer = "offer draw\n";
-inline const std::string DrawDeclined = "# draw declined!\n# MirVane is still optimistic about it's chances\n# to win!\n";
+inline const std::string DrawDeclined =
+    "# draw declined!\n# MirVane is still optimistic about it's chances\n# to win!\n";
 
 // The transposition-table set-up listing printed at every new game.
 inline std::string TableListing(int bits, const std::string& keepMethod = "New") {
