@@ -1,4 +1,4 @@
-// board/board.h — the one global position, move records, geometry tables and the move generators.
+// board/board.h — the position and its board-level context, move records, geometry tables and the move generators.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -115,7 +115,6 @@ struct alignas(64) Position {
   Move moveHistory[MaxPlies];
   char moveText[MaxPlies][8];
 };
-extern Position position;
 
 // The evaluation's terms that make and unmake keep up to date in material and positionalSum.
 // The evaluation fills them (piece values, the per-colour tables of the phase); the board only reads.
@@ -128,7 +127,47 @@ struct IncrementalTerms {
   const int16_t* evalTableOf[256] = {};
   int32_t exchangeBonus = 30;
 };
-extern IncrementalTerms terms;
+
+// What FindChecksAndPins leaves for the generators and the evaluation: the checks on the king of
+// the side to move, and for each of its pinned pieces the step of the line it may still move along
+// (0: not pinned).
+// Aligned, with the small fields first, so that every run finds those on one cache line.
+struct alignas(64) ChecksAndPins {
+  uint8_t checkCount;
+  CheckInfo checkers[2];
+  // The squares the last run gave a pin direction, so that the next clears only those; at most
+  // eight pieces can be pinned.
+  int pinnedCount;
+  uint8_t pinnedSquares[8];
+  int16_t pinDirection[SquareCount];
+};
+
+// The board layer's counts: generator calls and moves generated for the search's statistics, and
+// the move lists and path moves handed out and not yet returned, printed at exit as a leak check.
+struct MoveCounters {
+  uint32_t generatorCalls;
+  uint32_t movesGenerated;
+  uint16_t liveMoveLists;
+  uint16_t livePathMoves;
+};
+
+// What one search changes at the board level: its position, the check-and-pin analysis of the node
+// it stands on, the generator's counts and the evaluation terms make and unmake keep the sums with.
+// A search works on a context of its own; the game is played and searched on gameBoard.
+struct BoardContext {
+  Position position;
+  ChecksAndPins checksAndPins;
+  MoveCounters moveCounters;
+  IncrementalTerms terms;
+};
+extern BoardContext gameBoard;
+// The game's context by the names the board, evaluation and search code read. Constant references
+// to a static object: the compiler addresses the members directly, as it did the separate globals.
+inline Position& position = gameBoard.position;
+inline ChecksAndPins& checksAndPins = gameBoard.checksAndPins;
+inline MoveCounters& moveCounters = gameBoard.moveCounters;
+inline IncrementalTerms& terms = gameBoard.terms;
+
 const int16_t* BadEvalTable(uint8_t code);
 // Evaluation table [SquareCount] of a piece's type and colour.
 inline const int16_t* GetEvalTable(uint8_t code) {
@@ -158,16 +197,6 @@ void PrefetchAfter(const Move& m);
 // Called by ClearBoard once the board is empty: the engine set-up installs what has to follow
 // (the positional sums recomputed, the history table cleared). nullptr: nothing.
 extern void (*boardClearedHook)();
-
-// The board layer's counts: generator calls and moves generated for the search's statistics, and
-// the move lists and path moves handed out and not yet returned, printed at exit as a leak check.
-struct MoveCounters {
-  uint32_t generatorCalls;
-  uint32_t movesGenerated;
-  uint16_t liveMoveLists;
-  uint16_t livePathMoves;
-};
-extern MoveCounters moveCounters;
 
 void ClearBoard();
 void PlacePiece(uint8_t piece, int square);
@@ -279,20 +308,6 @@ struct SearchMakesMovesScope {
 // ---------------------------------------------------------------------------
 // Move generation.
 // ---------------------------------------------------------------------------
-// What FindChecksAndPins leaves for the generators and the evaluation: the checks on the king of
-// the side to move, and for each of its pinned pieces the step of the line it may still move along
-// (0: not pinned).
-// Aligned, with the small fields first, so that every run finds those on one cache line.
-struct alignas(64) ChecksAndPins {
-  uint8_t checkCount;
-  CheckInfo checkers[2];
-  // The squares the last run gave a pin direction, so that the next clears only those; at most
-  // eight pieces can be pinned.
-  int pinnedCount;
-  uint8_t pinnedSquares[8];
-  int16_t pinDirection[SquareCount];
-};
-extern ChecksAndPins checksAndPins;
 
 void GenerateMoves(Move*& list, int& count);
 void GenerateCaptures(Move*& list, int& count);

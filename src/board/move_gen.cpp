@@ -2,7 +2,6 @@
 #include <cstdio>
 #include "board/generator.h"
 
-ChecksAndPins checksAndPins;
 
 using namespace gen;
 

@@ -1,12 +1,11 @@
-// board/position.cpp — the global position, setting it up, move-list blocks and a consistency check.
+// board/position.cpp — the game's board context, setting it up, move-list blocks and a consistency check.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include "board/board.h"
 #include "board/keys.h"
 
-Position position;
-IncrementalTerms terms;
+BoardContext gameBoard;
 KeyPrefetch keyPrefetch;
 void (*boardClearedHook)();
 
@@ -15,8 +14,6 @@ const int16_t* BadEvalTable(uint8_t code) {
   static const int16_t zeroTable[SquareCount] = {};
   return zeroTable;
 }
-
-MoveCounters moveCounters;
 
 void ClearBoard() {
   for (int s = 0; s < BoardSize; s++) position.board[s] = OffBoard;

@@ -6,7 +6,7 @@
 #include "search/search.h"
 
 namespace {
-inline int Distance() { return int(position.ply) - int(searchState.startPly); }
+inline int Distance(const Worker& w) { return int(position.ply) - int(w.startPly); }
 
 // A line element made by the quiescence search directly below a depth-0 node starts with ".".
 void AddQuiescenceMarker(PathMove* e) {
@@ -43,10 +43,10 @@ bool IsDrawn() {
   return false;
 }
 
-inline void AddHistory(const Move& m, int depth) {
+inline void AddHistory(Worker& w, const Move& m, int depth) {
   if (!(m.flags & MoveCapture) && depth < 16)
-    searchState.historyTable[position.sideToMove][m.from][m.to] = uint16_t(
-        searchState.historyTable[position.sideToMove][m.from][m.to] + (1u << depth));
+    w.historyTable[position.sideToMove][m.from][m.to] = uint16_t(
+        w.historyTable[position.sideToMove][m.from][m.to] + (1u << depth));
 }
 }  // namespace
 
@@ -65,32 +65,32 @@ namespace {
 // The null-window search of a move already made, with a temporary line. When it beats best,
 // that line replaces the continuation in the node's element, and a result below beta is
 // searched again with the window (v, ScoreInfinity). Returns whether the move was better.
-bool LaterMoveSearch(int depth, int16_t alpha, int16_t beta, int16_t best, PathMove** slot, int16_t& v) {
+bool LaterMoveSearch(Worker& w, int depth, int16_t alpha, int16_t beta, int16_t best, PathMove** slot, int16_t& v) {
   PathMove* temp = nullptr;
-  v = int16_t(-AlphaBeta(depth - 1, int16_t(-alpha - 1), int16_t(-alpha), &temp));
-  const bool better = v > best && !searchState.stopSearch;
+  v = int16_t(-AlphaBeta(w, depth - 1, int16_t(-alpha - 1), int16_t(-alpha), &temp));
+  const bool better = v > best && !searchShared.stopSearch;
   if (better) {
     FreePath((*slot)->next);
     (*slot)->next = temp;
     temp = nullptr;
-    if (v < beta) v = int16_t(-AlphaBeta(depth - 1, int16_t(-ScoreInfinity), int16_t(-v), &(*slot)->next));
+    if (v < beta) v = int16_t(-AlphaBeta(w, depth - 1, int16_t(-ScoreInfinity), int16_t(-v), &(*slot)->next));
   }
   FreePath(temp);
   return better;
 }
 }  // namespace
 
-int16_t AlphaBeta(int depth, int16_t alpha, int16_t beta, PathMove** slot) {
-  if (--searchState.pollCountdown <= 0) PollDuringSearch();
+int16_t AlphaBeta(Worker& w, int depth, int16_t alpha, int16_t beta, PathMove** slot) {
+  if (--w.pollCountdown <= 0) PollDuringSearch();
   const int16_t entryAlpha = alpha;
   int16_t best = 0;
   Move bestMove{};
-  const uint64_t startNodes = searchState.nodeCount;
+  const uint64_t startNodes = w.nodeCount;
 
   // Repetition and fifty-move draws
   if (IsDrawn()) {
-    searchState.leafNodes++;
-    searchState.nodeCount++;
+    w.leafNodes++;
+    w.nodeCount++;
     return 0;
   }
   // The position arrays end here: the line goes no deeper.
@@ -103,15 +103,15 @@ int16_t AlphaBeta(int depth, int16_t alpha, int16_t beta, PathMove** slot) {
     MoveToText(probe.move, text);
     Say("# Illegal move: %s\n", text);
     Say("# Error (Illegal move): %s\n", text);
-    searchState.illegalTtMoves++;
+    w.illegalTtMoves++;
     probe.depth = -1;
   }
 
   // A table entry deep enough with a fitting bound ends the node
   if (tableOptions.value && probe.depth >= depth) {
     if (tableOptions.keep == KeepBigAll) {
-      searchState.nodeCount += probe.size;
-      searchState.creditedNodes += probe.size;
+      w.nodeCount += probe.size;
+      w.creditedNodes += probe.size;
     }
     bool cut = probe.flag == BoundExact;
     if (probe.flag == BoundLower) {
@@ -120,8 +120,8 @@ int16_t AlphaBeta(int depth, int16_t alpha, int16_t beta, PathMove** slot) {
       if (probe.value < beta) beta = probe.value;
     }
     if (cut || alpha >= beta) {
-      searchState.leafNodes++;
-      searchState.nodeCount++;
+      w.leafNodes++;
+      w.nodeCount++;
       NewPathElement(slot, probe.move);
       return probe.value;
     }
@@ -129,14 +129,14 @@ int16_t AlphaBeta(int depth, int16_t alpha, int16_t beta, PathMove** slot) {
 
   // The horizon: the quiescence search takes over
   if (depth == 0) {
-    int16_t v = Quiesce(alpha, beta, slot, probe.depth, probe.value, probe.flag, probe.size);
+    int16_t v = Quiesce(w, alpha, beta, slot, probe.depth, probe.value, probe.flag, probe.size);
     if (*slot) AddQuiescenceMarker(*slot);
     return v;
   }
 
   // An interior node.
-  searchState.nodeCount++;
-  searchState.interiorNodes++;
+  w.nodeCount++;
+  w.interiorNodes++;
   bool firstMove = true;
   Move* list = nullptr;
   int n = 0;
@@ -149,11 +149,11 @@ int16_t AlphaBeta(int depth, int16_t alpha, int16_t beta, PathMove** slot) {
     lineMove = (*slot)->move;
     haveLine = true;
     MakeMove(lineMove);
-    int16_t v = int16_t(-AlphaBeta(depth - 1, int16_t(-beta), int16_t(-alpha), &(*slot)->next));
+    int16_t v = int16_t(-AlphaBeta(w, depth - 1, int16_t(-beta), int16_t(-alpha), &(*slot)->next));
     UnmakeMove();
     best = v;
     bestMove = lineMove;
-    if (searchState.stopSearch) return int16_t(-ScoreInfinity);
+    if (searchShared.stopSearch) return int16_t(-ScoreInfinity);
     if (v >= beta) goto endOfNode;
     firstMove = false;
     if (v > alpha) alpha = v;
@@ -168,21 +168,21 @@ int16_t AlphaBeta(int depth, int16_t alpha, int16_t beta, PathMove** slot) {
     if (firstMove) {
       NewPathElement(slot, t);
       MakeMove(t);
-      best = int16_t(-AlphaBeta(depth - 1, int16_t(-beta), int16_t(-alpha), &(*slot)->next));
+      best = int16_t(-AlphaBeta(w, depth - 1, int16_t(-beta), int16_t(-alpha), &(*slot)->next));
       UnmakeMove();
       bestMove = t;
       WriteMoveInto(*slot, t);
-      if (searchState.stopSearch) return int16_t(-ScoreInfinity);
+      if (searchShared.stopSearch) return int16_t(-ScoreInfinity);
       if (best >= beta) goto endOfNode;
       firstMove = false;
       if (best > alpha) alpha = best;
     } else {
       MakeMove(t);
       int16_t v;
-      const bool better = LaterMoveSearch(depth, alpha, beta, best, slot, v);
+      const bool better = LaterMoveSearch(w, depth, alpha, beta, best, slot, v);
       UnmakeMove();
       // A re-search cut short by a stop has no score: leave before it reaches the table.
-      if (searchState.stopSearch) return int16_t(-ScoreInfinity);
+      if (searchShared.stopSearch) return int16_t(-ScoreInfinity);
       if (better) {
         best = v;
         bestMove = t;
@@ -196,16 +196,16 @@ int16_t AlphaBeta(int depth, int16_t alpha, int16_t beta, PathMove** slot) {
   // The remaining moves
   GenerateMoves(list, n);
   if (n == 0) {
-    searchState.leafNodes++;
-    searchState.interiorNodes--;
+    w.leafNodes++;
+    w.interiorNodes--;
     return IsAttacked(position.kingSquare[position.sideToMove], 1 - position.sideToMove)
-               ? int16_t(Distance() - MateScore)
+               ? int16_t(Distance(w) - MateScore)
                : int16_t(0);
   }
 
   // Searched best first. Up to depth 2 the subtrees add history for the other side only: their nodes
   // of this side are at depth 0, which hand over to the quiescence search and add none.
-  for (MoveSelection selection = StartSelection(list, n, depth <= 2); selection.remaining > 0;) {
+  for (MoveSelection selection = StartSelection(w, list, n, depth <= 2); selection.remaining > 0;) {
     const Move m = NextBest(selection);
     if ((haveLine && SameMove(m, lineMove)) || (tableOptions.move && probe.depth >= 0 && SameMove(m, probe.move)))
       continue;
@@ -214,15 +214,15 @@ int16_t AlphaBeta(int depth, int16_t alpha, int16_t beta, PathMove** slot) {
     if (firstMove) {
       NewPathElement(slot, m);
       MakeMove(m);
-      v = int16_t(-AlphaBeta(depth - 1, int16_t(-beta), int16_t(-alpha), &(*slot)->next));
+      v = int16_t(-AlphaBeta(w, depth - 1, int16_t(-beta), int16_t(-alpha), &(*slot)->next));
       firstMove = false;
       better = true;
     } else {
       MakeMove(m);
-      better = LaterMoveSearch(depth, alpha, beta, best, slot, v);
+      better = LaterMoveSearch(w, depth, alpha, beta, best, slot, v);
     }
     UnmakeMove();
-    if (searchState.stopSearch) {
+    if (searchShared.stopSearch) {
       ReleaseMoveList(list);
       return int16_t(-ScoreInfinity);
     }
@@ -238,11 +238,11 @@ int16_t AlphaBeta(int depth, int16_t alpha, int16_t beta, PathMove** slot) {
 endOfNode:
   // The best move earns history; the node's bound and best move go to the table
   if (list) ReleaseMoveList(list);
-  AddHistory(bestMove, depth);
+  AddHistory(w, bestMove, depth);
   {
     const int bound = entryAlpha >= best ? BoundUpper : best >= beta ? BoundLower : BoundExact;
     if (tableOptions.transpo)
-      StoreTransTable(depth > 31 ? 31 : depth, bound, bestMove, best, searchState.nodeCount - startNodes);
+      StoreTransTable(depth > 31 ? 31 : depth, bound, bestMove, best, w.nodeCount - startNodes);
   }
   return best;
 }

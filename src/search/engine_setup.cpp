@@ -8,7 +8,7 @@ namespace {
 // An empty board has no positional sums (the recomputation still writes its line) and no history.
 void AfterBoardCleared() {
   ComputePositionalSums();
-  ClearHistoryTable();
+  ClearHistoryTable(gameWorker);
 }
 
 // Piece values come before the pieces.

@@ -5,7 +5,7 @@
 #include "eval/eval.h"
 #include "search/search.h"
 
-void ClearHistoryTable() { memset(searchState.historyTable, 0, sizeof(searchState.historyTable)); }
+void ClearHistoryTable(Worker& w) { memset(w.historyTable, 0, sizeof(w.historyTable)); }
 
 namespace {
 static_assert(offsetof(Move, promotion) == offsetof(Move, captured) + 1, "promotion follows captured");
@@ -43,10 +43,7 @@ inline __attribute__((always_inline)) int Compare(const OrderKey& a, const Order
   return 0;
 }
 
-inline const uint16_t* SideHistory() { return &searchState.historyTable[position.sideToMove][0][0]; }
-
-// The keys of the nodes on the current line, one array per ply, grown to the longest list seen there.
-std::vector<OrderKey> keysOfPly[MaxPlies];
+inline const uint16_t* SideHistory(const Worker& w) { return &w.historyTable[position.sideToMove][0][0]; }
 
 void MakeKeys(MoveSelection& s) {
   s.keyedLastTo = position.lastToSquare;
@@ -54,14 +51,13 @@ void MakeKeys(MoveSelection& s) {
 }
 }  // namespace
 
-int CompareMoves(const Move& a, const Move& b) {
+int CompareMoves(const Worker& w, const Move& a, const Move& b) {
   const int lastTo = position.lastToSquare;
-  return Compare(KeyOf(a, lastTo, 0), KeyOf(b, lastTo, 0), SideHistory());
+  return Compare(KeyOf(a, lastTo, 0), KeyOf(b, lastTo, 0), SideHistory(w));
 }
 
 namespace {
-void SiftDownBest(OrderKey* heap, int k, int last) {
-  const uint16_t* history = SideHistory();
+void SiftDownBest(OrderKey* heap, int k, int last, const uint16_t* history) {
   const OrderKey held = heap[k];
   for (;;) {
     int c = 2 * k + 1;
@@ -77,14 +73,14 @@ void SiftDownBest(OrderKey* heap, int k, int last) {
 void BuildHeap(MoveSelection& s) {
   const int n = s.remaining;
   // The root joins the heap as the first move is taken.
-  for (int k = n / 2 - 1; k >= 1; k--) SiftDownBest(s.heap, k, n - 1);
+  for (int k = n / 2 - 1; k >= 1; k--) SiftDownBest(s.heap, k, n - 1, s.history);
 }
 
 // The first move when it is the one best move: then it is what the heap would give first. -1 when
 // several share the top place, where the heap's own order among them decides. `runnerUp`: a guess at
 // the second move, -1 for none.
 int OneBest(const MoveSelection& s, int& runnerUp) {
-  const uint16_t* history = SideHistory();
+  const uint16_t* history = s.history;
   int best = 0;
   bool alone = true;
   runnerUp = -1;
@@ -102,10 +98,10 @@ int OneBest(const MoveSelection& s, int& runnerUp) {
 }
 }  // namespace
 
-MoveSelection StartSelection(const Move* list, int n, bool historyFixed) {
-  std::vector<OrderKey>& keys = keysOfPly[position.ply];
+MoveSelection StartSelection(Worker& w, const Move* list, int n, bool historyFixed) {
+  std::vector<OrderKey>& keys = w.keysOfPly[position.ply];
   if (keys.size() < size_t(n)) keys.resize(size_t(n));
-  MoveSelection s{list, keys.data(), n, n, 0, -1};
+  MoveSelection s{list, keys.data(), SideHistory(w), n, n, 0, -1};
   for (int i = 0; i < n; i++) s.heap[i].index = uint16_t(i);
   MakeKeys(s);
   // Most nodes need one move only. When nothing can reorder the moves before the second is taken, the
@@ -123,7 +119,7 @@ namespace {
 // Takes the best of the moves left as the keys stand.
 Move TakeTop(MoveSelection& s) {
   const int i = --s.remaining;
-  if (i > 0) SiftDownBest(s.heap, 0, i);
+  if (i > 0) SiftDownBest(s.heap, 0, i, s.history);
   const Move m = s.list[s.heap[0].index];
   if (i > 0) s.heap[0] = s.heap[i];
   return m;
@@ -150,7 +146,7 @@ Move NextBest(MoveSelection& s) {
   // while this move's subtree is searched.
   const int i = s.remaining;
   if (i > 1) {
-    const int c = i > 2 && Compare(s.heap[2], s.heap[1], SideHistory()) == -1 ? 2 : 1;
+    const int c = i > 2 && Compare(s.heap[2], s.heap[1], s.history) == -1 ? 2 : 1;
     PrefetchAfter(s.list[s.heap[c].index]);
   }
   return m;

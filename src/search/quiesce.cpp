@@ -3,17 +3,17 @@
 #include "table/table.h"
 #include "search/search.h"
 
-int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int storedDepth, int16_t storedValue, uint8_t storedBound,
+int16_t Quiesce(Worker& w, int16_t alpha, int16_t beta, PathMove** slot, int storedDepth, int16_t storedValue, uint8_t storedBound,
                 uint32_t storedSize) {
-  if (--searchState.pollCountdown <= 0) PollDuringSearch();
+  if (--w.pollCountdown <= 0) PollDuringSearch();
   // Stand pat; in check StandPat answers -ScoreInfinity, so the evasions decide
-  int16_t stand = StandPat(storedDepth, storedValue, storedBound, storedSize);
+  int16_t stand = StandPat(w, storedDepth, storedValue, storedBound, storedSize);
   // The position arrays end here: the line goes no deeper.
   if (position.ply >= MaxPlies - 2) return stand == -ScoreInfinity ? StaticBalance() : stand;
   // Standing pat already beats beta: a leaf.
   if (stand >= beta) {
-    searchState.leafNodes++;
-    searchState.nodeCount++;
+    w.leafNodes++;
+    w.nodeCount++;
     FreePath(*slot);
     *slot = nullptr;
     return stand;
@@ -25,16 +25,16 @@ int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int storedDepth, i
   int n = 0;
   GenerateCaptures(list, n);
   if (n == 0) {
-    searchState.leafNodes++;
-    searchState.nodeCount++;
+    w.leafNodes++;
+    w.nodeCount++;
     FreePath(*slot);
     *slot = nullptr;
     return stand;
   }
   // A node with captures to try.
-  searchState.interiorNodes++;
-  searchState.quiesceNodes++;
-  searchState.nodeCount++;
+  w.interiorNodes++;
+  w.quiesceNodes++;
+  w.nodeCount++;
   // The line move of the previous iteration first
   Move lineMove{};
   bool haveLine = false;
@@ -42,9 +42,9 @@ int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int storedDepth, i
     lineMove = (*slot)->move;
     haveLine = true;
     MakeMove(lineMove);
-    int16_t v = int16_t(-Quiesce(int16_t(-beta), int16_t(-alpha), &(*slot)->next, NotProbed, 0, 0, 0));
+    int16_t v = int16_t(-Quiesce(w, int16_t(-beta), int16_t(-alpha), &(*slot)->next, NotProbed, 0, 0, 0));
     UnmakeMove();
-    if (searchState.stopSearch) {
+    if (searchShared.stopSearch) {
       ReleaseMoveList(list);
       return stand;
     }
@@ -64,15 +64,15 @@ int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int storedDepth, i
     *slot = nullptr;
   }
   // The captures, best first; the quiescence search adds no history
-  for (MoveSelection selection = StartSelection(list, n, true); selection.remaining > 0;) {
+  for (MoveSelection selection = StartSelection(w, list, n, true); selection.remaining > 0;) {
     const Move m = NextBest(selection);
     if (haveLine && SameMove(m, lineMove)) continue;
     MakeMove(m);
     PathMove* temp = nullptr;
-    int16_t v = int16_t(-Quiesce(int16_t(-beta), int16_t(-alpha), &temp, NotProbed, 0, 0, 0));
+    int16_t v = int16_t(-Quiesce(w, int16_t(-beta), int16_t(-alpha), &temp, NotProbed, 0, 0, 0));
     UnmakeMove();
     // A command or the clock may stop even a long capture sequence; the result is then unused.
-    if (searchState.stopSearch) {
+    if (searchShared.stopSearch) {
       FreePath(temp);
       ReleaseMoveList(list);
       return best;

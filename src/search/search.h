@@ -1,6 +1,8 @@
 // search/search.h — iterative deepening, alpha-beta, quiescence, move ordering, clock and output.
 #pragma once
+#include <atomic>
 #include <cstdint>
+#include <vector>
 #include "board/board.h"
 #include "eval/eval.h"
 #include "table/table.h"
@@ -68,37 +70,68 @@ struct SearchResult {
   Move line[MaxLineLength];
 };
 
-// --- search-wide state ---
-// What the running search counts and how it is stopped: owned by the search, read by the front ends.
-struct alignas(64) SearchState {
+// --- one search's state, and what its searches share ---
+// A move's place in the order, kept beside its list while a node takes its moves one by one: what the
+// subtrees searched in between cannot change, made once per move; the history is read at each comparison.
+struct OrderKey {
+  uint64_t rank;         // recapture, promotion and victim, mover value, mover code: higher first
+  int32_t tableGain;     // the mover's piece-square gain
+  uint16_t historySlot;  // from * SquareCount + to
+  uint16_t index;        // the move's place in its list
+};
+
+// What one search changes: its board context, the history table, the move keys of each ply of the
+// line, the principal lines of the root moves, the node counts and the progress figures. Each search
+// runs on a worker of its own; the game's searches run on gameWorker, over gameBoard.
+struct alignas(64) Worker {
+  explicit Worker(BoardContext& on) : board(on) {}
+  BoardContext& board;
   // Ten minutes of analysis pass 2^32 nodes: the counts are 64 bits wide.
   uint64_t nodeCount = 0, interiorNodes = 0, leafNodes = 0, quiesceNodes = 0, creditedNodes = 0;
   uint32_t illegalTtMoves = 0;
   // Nodes left until the input and the clock are looked at again.
   int pollCountdown = 1;
+  // The root's ply: mate distances count from it.
   uint16_t startPly = 0;
-  bool stopSearch = false;
-  bool shortestMateFound = false;
-  // Set when a command stopped the search and no move may be played.
-  bool searchAborted = false;
-  // Set when the input watch or the hard time limit stopped the search.
-  bool searchInterrupted = false;
-  // "?", the hard limit or the end of input asked for the move; it is played once one is searched.
-  bool moveNowRequested = false;
   // Progress figures for the analysis status line.
   int currentDepth = 0, currentRootIndex = 0, rootMoveCount = 0;
   Move currentRootMove{};
+  uint16_t historyTable[2][SquareCount][SquareCount] = {};
+  PathMove* rootLines[MaxMoves] = {};
+  // The keys of the nodes on the current line, one array per ply, grown to the longest list seen there.
+  std::vector<OrderKey> keysOfPly[MaxPlies];
+  // The lines searched, best first: the first `searchLines` root moves, each with its own exact score.
+  int searchLines = 1;
+  // A stop rule fired while several lines are searched: the other lines of the iteration come first.
+  bool stopAfterIteration = false;
+  // The last line this search showed, and its score: when the search is cut short, its move is the
+  // one played. No line shown leaves it empty.
+  int shownLength = 0;
+  int16_t shownScore = 0;
+  Move shownLine[MaxLineLength];
+};
+extern Worker gameWorker;
+
+// What every search of the process shares: its limits, its reporter, and the flags that stop it. The
+// flags are set by the protocol thread's input watch and read by the search: atomic.
+struct alignas(64) SearchShared {
+  std::atomic<bool> stopSearch{false};
+  std::atomic<bool> shortestMateFound{false};
+  // Set when a command stopped the search and no move may be played.
+  std::atomic<bool> searchAborted{false};
+  // Set when the input watch or the hard time limit stopped the search.
+  std::atomic<bool> searchInterrupted{false};
+  // "?", the hard limit or the end of input asked for the move; it is played once one is searched.
+  std::atomic<bool> moveNowRequested{false};
   // Counts the searches, so that a watch can tell a new one.
   uint32_t searchNumber = 0;
   double searchStart = 0;
   int64_t searchStartMs = 0;
-  uint16_t historyTable[2][SquareCount][SquareCount] = {};
-  PathMove* rootLines[MaxMoves] = {};
   // The running search's limits and its reporter (nullptr: it tells nothing).
   SearchLimits limits;
   const SearchReporter* reporter = nullptr;
 };
-extern SearchState searchState;
+extern SearchShared searchShared;
 
 // The engine set up for a new game: settings file, keys, board, tables and time control, in this order.
 // `afterSettings`, when given, runs once the settings file is read: a front end's own settings win.
@@ -117,10 +150,10 @@ EngineMovePrep PrepareEngineMove();
 
 // Searches the position within `limits`, telling `reporter` (nullptr: nobody) what it finds.
 SearchResult Think(const SearchLimits& limits, const SearchReporter* reporter);
-void SortRootMoves(Move* list, int n);
+void SortRootMoves(const Worker& w, Move* list, int n);
 void PromoteMove(Move* list, int n, const Move& m);
 
-int16_t AlphaBeta(int depth, int16_t alpha, int16_t beta, PathMove** slot);
+int16_t AlphaBeta(Worker& w, int depth, int16_t alpha, int16_t beta, PathMove** slot);
 void FreePath(PathMove* element);
 void NewPathElement(PathMove** slot, const Move& move);
 // A new line element holding a move, its text and a continuation.
@@ -142,23 +175,16 @@ void TimeRunningSearch(const SearchLimits& plan);
 
 // The score a quiescence node stands on: exact for mate and stalemate, -ScoreInfinity in check with a
 // move, else the static balance narrowed by the stored bound; ttDepth NotProbed looks the table up.
-int16_t StandPat(int ttDepth, int16_t ttValue, uint8_t ttFlag, uint32_t ttSize);
-int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int storedDepth, int16_t storedValue, uint8_t storedBound,
-                uint32_t storedSize);
+int16_t StandPat(Worker& w, int ttDepth, int16_t ttValue, uint8_t ttFlag, uint32_t ttSize);
+int16_t Quiesce(Worker& w, int16_t alpha, int16_t beta, PathMove** slot, int storedDepth, int16_t storedValue,
+                uint8_t storedBound, uint32_t storedSize);
 // -1 when a is searched before b, 1 when b before a, 0 when nothing tells them apart.
-int CompareMoves(const Move& a, const Move& b);
-// A move's place in the order, kept beside its list while a node takes its moves one by one: what the
-// subtrees searched in between cannot change, made once per move; the history is read at each comparison.
-struct OrderKey {
-  uint64_t rank;         // recapture, promotion and victim, mover value, mover code: higher first
-  int32_t tableGain;     // the mover's piece-square gain
-  uint16_t historySlot;  // from * SquareCount + to
-  uint16_t index;        // the move's place in its list
-};
+int CompareMoves(const Worker& w, const Move& a, const Move& b);
 // The best-first selection of one node's moves: a heap of their keys.
 struct MoveSelection {
   const Move* list;
   OrderKey* heap;
+  const uint16_t* history;  // the side to move's history table
   int remaining;    // moves not taken yet: heap[0..remaining)
   int listLength;   // moves in the list
   int keyedLastTo;  // the last move's square the keys were made for
@@ -166,10 +192,10 @@ struct MoveSelection {
 };
 // The keys of the node's moves, in a heap but for its root; the list must outlive the selection.
 // `historyFixed`: the side to move's history cannot change before the second move is taken.
-MoveSelection StartSelection(const Move* list, int n, bool historyFixed);
+MoveSelection StartSelection(Worker& w, const Move* list, int n, bool historyFixed);
 // The best move not taken yet; n calls take each move of the list once.
 Move NextBest(MoveSelection& s);
-void ClearHistoryTable();
+void ClearHistoryTable(Worker& w);
 
 // --- time management ---
 enum BudgetKind { BudgetNone, BudgetClock, BudgetFixedTime, BudgetFixedDepth };

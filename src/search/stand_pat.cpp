@@ -3,7 +3,7 @@
 #include "table/table.h"
 #include "search/search.h"
 
-int16_t StandPat(int ttDepth, int16_t ttValueArg, uint8_t ttFlag, uint32_t ttSize) {
+int16_t StandPat(Worker& w, int ttDepth, int16_t ttValueArg, uint8_t ttFlag, uint32_t ttSize) {
   // Does the side to move have a legal move at all?
   const bool canMove = SideToMoveCanMove();
   // Look the position up unless the caller already did; done after the legality test, which
@@ -20,14 +20,14 @@ int16_t StandPat(int ttDepth, int16_t ttValueArg, uint8_t ttFlag, uint32_t ttSiz
   }
   // Mate, stalemate, or a check the caller must answer by search.
   if (!canMove)
-    return checksAndPins.checkCount ? int16_t(int(position.ply) - int(searchState.startPly) - MateScore) : int16_t(0);
+    return checksAndPins.checkCount ? int16_t(int(position.ply) - int(w.startPly) - MateScore) : int16_t(0);
   if (checksAndPins.checkCount) return int16_t(-ScoreInfinity);
   // Material and position, narrowed by a stored bound.
   int16_t score = StaticBalance();
   if (tableOptions.value && ttDepth != -1) {
     if (tableOptions.keep == KeepBigAll) {
-      searchState.nodeCount += ttSize;
-      searchState.creditedNodes += ttSize;
+      w.nodeCount += ttSize;
+      w.creditedNodes += ttSize;
     }
     if (ttFlag == BoundExact)
       score = ttValueArg;

@@ -336,20 +336,20 @@ void SendInfo(int depth, int16_t score, const std::vector<std::string>& line, in
   std::string pv;
   for (const std::string& move : line) pv += " " + move;
   const int selDepth = int(line.size()) > depth ? int(line.size()) : depth;
-  const std::string number = searchState.limits.multiPv > 1 ? " multipv " + std::to_string(index + 1) : "";
+  const std::string number = searchShared.limits.multiPv > 1 ? " multipv " + std::to_string(index + 1) : "";
   const bool mate = IsMateScore(score);
   const std::string value = mate ? "mate " + std::to_string(MateMoves(score))
                                  : "cp " + std::to_string(ScoreForGui(score));
-  const uint64_t nps = ms > 0 ? searchState.nodeCount * 1000 / uint64_t(ms) : 0;
+  const uint64_t nps = ms > 0 ? gameWorker.nodeCount * 1000 / uint64_t(ms) : 0;
   Send("info depth " + std::to_string(depth) + " seldepth " + std::to_string(selDepth) + number + " score " + value +
-       " nodes " + std::to_string(searchState.nodeCount) + " nps " + std::to_string(nps) + " time " +
+       " nodes " + std::to_string(gameWorker.nodeCount) + " nps " + std::to_string(nps) + " time " +
        std::to_string(ms) + " hashfull " + std::to_string(FillPermille()) + " pv" + pv);
-  shownNodes = searchState.nodeCount;
+  shownNodes = gameWorker.nodeCount;
 }
 
 bool ShowLineInfo(int depth, int16_t score, int index) {
   std::vector<std::string> line;
-  for (const PathMove* e = searchState.rootLines[index]; e; e = e->next) {
+  for (const PathMove* e = gameWorker.rootLines[index]; e; e = e->next) {
     char text[8];
     MoveToCoordinates(e->move, text);
     line.push_back(text);
@@ -458,8 +458,8 @@ void WatchInput() {
   if (ms >= 1000 && ms - lastCurrMoveMs >= 1000) {
     lastCurrMoveMs = ms;
     char text[8];
-    MoveToCoordinates(searchState.currentRootMove, text);
-    Send(std::string("info currmove ") + text + " currmovenumber " + std::to_string(searchState.currentRootIndex + 1));
+    MoveToCoordinates(gameWorker.currentRootMove, text);
+    Send(std::string("info currmove ") + text + " currmovenumber " + std::to_string(gameWorker.currentRootIndex + 1));
   }
 }
 
@@ -581,11 +581,11 @@ void HandleGo(const std::string& line) {
   searching = false;
   const Move best = result.move;
   // An endless search that ended by itself answers only after "stop" (or "ponderhit").
-  while ((searchState.limits.analysis || pondering) && WaitForLines(uciInput, keptLines)) ExamineNewLines();
+  while ((searchShared.limits.analysis || pondering) && WaitForLines(uciInput, keptLines)) ExamineNewLines();
   pondering = false;
   std::vector<std::string> shownLine = CoordinateLine(result);
   // A search cut short ends with its own count: node limits are read from the last info line.
-  if (best.from != 0 && searchState.nodeCount != shownNodes) {
+  if (best.from != 0 && gameWorker.nodeCount != shownNodes) {
     if (shownLine.empty()) {
       char text[8];
       MoveToCoordinates(best, text);

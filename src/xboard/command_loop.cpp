@@ -213,7 +213,7 @@ void HandleCommand(char* line, char* word, bool prompted) {
     }
   } else if (strcmp(word, "protover") == 0) {
     // A client of version 2 reads thinking lines; before it, "xboard" alone said nothing of them.
-    if (ParseNumber(arg, n) && n >= 2 && !thinkingChosen && searchState.searchNumber == 0) showThinking = 1;
+    if (ParseNumber(arg, n) && n >= 2 && !thinkingChosen && searchShared.searchNumber == 0) showThinking = 1;
     PrintFeatures();
   } else if (strcmp(word, "variant") == 0) {
     char name[256];

@@ -31,15 +31,15 @@ bool StopsOwnSearch(const std::string& word) {
 
 void PrintStatus() {
   char move[8];
-  MoveToCoordinates(searchState.currentRootMove, move);
-  printf("stat01: %d %" PRIu64 " %d %d %d %s\n", int(ElapsedCentiseconds()), searchState.nodeCount,
-         searchState.currentDepth, searchState.rootMoveCount - searchState.currentRootIndex - 1,
-         searchState.rootMoveCount, searchState.rootMoveCount ? move : "");
+  MoveToCoordinates(gameWorker.currentRootMove, move);
+  printf("stat01: %d %" PRIu64 " %d %d %d %s\n", int(ElapsedCentiseconds()), gameWorker.nodeCount,
+         gameWorker.currentDepth, gameWorker.rootMoveCount - gameWorker.currentRootIndex - 1,
+         gameWorker.rootMoveCount, gameWorker.rootMoveCount ? move : "");
 }
 
 // Looks at each newly arrived line once; returns when the search must stop.
 void ExamineLines() {
-  while (examinedLines < xboardInput.lines.size() && !searchState.stopSearch) {
+  while (examinedLines < xboardInput.lines.size() && !searchShared.stopSearch) {
     const std::string word = FirstWord(xboardInput.lines[examinedLines]);
     if (word.empty()) {  // blank lines are the loop's to ignore
       examinedLines++;
@@ -93,13 +93,13 @@ void LineHandled() {
 }
 
 void WatchInputDuringSearch() {
-  if (examinedSearch != searchState.searchNumber) {
-    examinedSearch = searchState.searchNumber;
+  if (examinedSearch != searchShared.searchNumber) {
+    examinedSearch = searchShared.searchNumber;
     examinedLines = 0;
   }
   ReadAvailable(xboardInput);
   ExamineLines();
-  if (searchState.stopSearch) return;
+  if (searchShared.stopSearch) return;
   // Nobody can end the search once the input is closed, whatever lines are still queued: an analysis
   // or a ponder stops, a game move is played, and the loop then handles the rest and ends.
   if (xboardInput.ended) {

@@ -34,7 +34,7 @@ void AppendSanLine(std::string& out, const PathMove* first) {
   SavePosition(saved);
   SaveGenerator(generator);
   // The search reports with a root move made on the board.
-  while (position.ply > searchState.startPly) UnmakeMove();
+  while (position.ply > gameWorker.startPly) UnmakeMove();
   char san[16];
   for (const PathMove* e = first; e && MoveToSan(e->move, san, sizeof(san)); e = e->next) {
     if (e != first) out += ' ';
@@ -57,13 +57,13 @@ void PrintThinkingLine(int depth, int16_t score, int index) {
   const int shownPly = depth >= 1 && depth <= 31 ? depth : 0;
   const int shownScore = ScoreForGui(score);
   const int32_t time = ElapsedCentiseconds();
-  const PathMove* line = searchState.rootLines[index];
+  const PathMove* line = gameWorker.rootLines[index];
   char head[160];
   std::string out;
   // The mark belongs to the best line: the other lines of an analysis are no mates.
-  if (positionEdited && searchState.shortestMateFound && index == 0) {
+  if (positionEdited && searchShared.shortestMateFound && index == 0) {
     if (!showThinking) return;
-    snprintf(head, sizeof(head), "%2d %d %d %" PRIu64 " ", shownPly, shownScore, time, searchState.nodeCount);
+    snprintf(head, sizeof(head), "%2d %d %d %" PRIu64 " ", shownPly, shownScore, time, gameWorker.nodeCount);
     out = head;
     AppendSanLine(out, line);
     out += " (--> Shortest mate found!)\n";
@@ -71,13 +71,13 @@ void PrintThinkingLine(int depth, int16_t score, int index) {
     snprintf(head, sizeof(head),
              "tellics whisper kibitz %2d tellics whisper kibitz %d tellics whisper kibitz %d "
              "tellics whisper kibitz %" PRIu64 " ",
-             shownPly, shownScore, time, searchState.nodeCount);
+             shownPly, shownScore, time, gameWorker.nodeCount);
     out = head;
     AppendSanLine(out, line);
     out += "\n";
   } else {
     if (!showThinking) return;
-    snprintf(head, sizeof(head), "%2d %d %d %" PRIu64 " ", shownPly, shownScore, time, searchState.nodeCount);
+    snprintf(head, sizeof(head), "%2d %d %d %" PRIu64 " ", shownPly, shownScore, time, gameWorker.nodeCount);
     out = head;
     AppendSanLine(out, line);
     out += "\n";
@@ -92,15 +92,15 @@ Move shownMove{};
 
 bool ShowLine(int depth, int16_t score) {
   PrintThinkingLine(depth, score);
-  shownSearch = searchState.searchNumber;
-  shownMove = searchState.rootLines[0]->move;
+  shownSearch = searchShared.searchNumber;
+  shownMove = gameWorker.rootLines[0]->move;
   return true;
 }
 
 // A later root move that became the best during the iteration is shown when the iteration ends, so
 // that the last line shown always starts with the move the engine plays.
 bool ShowChangedBestMove(int depth, int16_t score) {
-  if (shownSearch == searchState.searchNumber && SameMove(shownMove, searchState.rootLines[0]->move)) return false;
+  if (shownSearch == searchShared.searchNumber && SameMove(shownMove, gameWorker.rootLines[0]->move)) return false;
   return ShowLine(depth, score);
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 constexpr int Sq(const char* name) { return SquareOf(name[0] - 'a' + 1, name[1] - '0'); }
 
-int16_t EvaluateWithoutTable() { return StandPat(-1, 0, 0, 0); }
+int16_t EvaluateWithoutTable() { return StandPat(gameWorker, -1, 0, 0, 0); }
 
 // Material and table values of the side to move minus the opponent's, read from the board.
 int16_t BalanceFromBoard() {
@@ -31,7 +31,7 @@ class Evaluation : public ::testing::Test {
   void SetUpPosition(const char* fen) {
     SetUpFen(fen);
     BuildEvalTables();
-    searchState.startPly = 0;
+    gameWorker.startPly = 0;
   }
 };
 
@@ -39,11 +39,11 @@ TEST_F(Evaluation, FoolsMateScoresTheDistanceFromTheRoot) {
   ResetEngine();
   BuildEvalTables();
   for (const char* m : {"f2f3", "e7e5", "g2g4", "d8h4"}) MakeMove(FindMove(m));
-  searchState.startPly = 0;
+  gameWorker.startPly = 0;
   EXPECT_EQ(EvaluateWithoutTable(), 4 - 10000);
-  searchState.startPly = 2;
+  gameWorker.startPly = 2;
   EXPECT_EQ(EvaluateWithoutTable(), 2 - 10000);
-  searchState.startPly = 0;
+  gameWorker.startPly = 0;
 }
 
 TEST_F(Evaluation, RecognisesMateStalemateAndCheckExactly) {
@@ -118,18 +118,18 @@ TEST_F(Evaluation, StoredBoundsNarrowTheStaticScore) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << "depth " << row.depth << " flag " << row.flag << " value " << row.value);
-    EXPECT_EQ(StandPat(row.depth, int16_t(row.value), uint8_t(row.flag), 7), row.expected);
+    EXPECT_EQ(StandPat(gameWorker, row.depth, int16_t(row.value), uint8_t(row.flag), 7), row.expected);
   }
   tableOptions.value = false;
-  EXPECT_EQ(StandPat(0, int16_t(s - 50), 1, 7), s) << "bounds are used only with the value option on";
+  EXPECT_EQ(StandPat(gameWorker, 0, int16_t(s - 50), 1, 7), s) << "bounds are used only with the value option on";
   tableOptions.value = true;
 
   const int savedKeep = tableOptions.keep;
   tableOptions.keep = KeepBigAll;
-  const uint32_t nodes = searchState.nodeCount, credited = searchState.creditedNodes;
-  StandPat(0, int16_t(s), 1, 123);
-  EXPECT_EQ(searchState.nodeCount, nodes + 123);
-  EXPECT_EQ(searchState.creditedNodes, credited + 123);
+  const uint32_t nodes = gameWorker.nodeCount, credited = gameWorker.creditedNodes;
+  StandPat(gameWorker, 0, int16_t(s), 1, 123);
+  EXPECT_EQ(gameWorker.nodeCount, nodes + 123);
+  EXPECT_EQ(gameWorker.creditedNodes, credited + 123);
   tableOptions.keep = savedKeep;
 }
 

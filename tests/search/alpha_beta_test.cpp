@@ -16,21 +16,21 @@ class AlphaBetaTest : public ::testing::Test {
  protected:
   // Prepares a search rooted at the current ply, as Think does.
   void StartSearchHere() {
-    searchState.startPly = position.ply;
-    searchState.stopSearch = false;
-    searchState.searchInterrupted = false;
-    searchState.currentDepth = 0;
-    searchState.limits = SearchLimits{};
-    searchState.nodeCount = searchState.leafNodes = searchState.interiorNodes = searchState.quiesceNodes =
-        searchState.creditedNodes = searchState.illegalTtMoves = 0;
+    gameWorker.startPly = position.ply;
+    searchShared.stopSearch = false;
+    searchShared.searchInterrupted = false;
+    gameWorker.currentDepth = 0;
+    searchShared.limits = SearchLimits{};
+    gameWorker.nodeCount = gameWorker.leafNodes = gameWorker.interiorNodes = gameWorker.quiesceNodes =
+        gameWorker.creditedNodes = gameWorker.illegalTtMoves = 0;
     BuildEvalTables();
-    ClearHistoryTable();
+    ClearHistoryTable(gameWorker);
   }
 
   int16_t Search(int depth, int16_t alpha = -ScoreInfinity, int16_t beta = ScoreInfinity) {
     PathMove* line = nullptr;
     testing::internal::CaptureStdout();
-    const int16_t v = AlphaBeta(depth, alpha, beta, &line);
+    const int16_t v = AlphaBeta(gameWorker, depth, alpha, beta, &line);
     output = testing::internal::GetCapturedStdout();
     lastLine = line ? std::string(line->text) : std::string();
     FreePath(line);
@@ -52,8 +52,8 @@ TEST_F(AlphaBetaTest, RepeatedPositionScoresZeroWithoutSearch) {
   const uint32_t calls = moveCounters.generatorCalls;
   const uint16_t elements = moveCounters.livePathMoves;
   EXPECT_EQ(Search(4), 0);
-  EXPECT_EQ(searchState.nodeCount, 1u);
-  EXPECT_EQ(searchState.leafNodes, 1u);
+  EXPECT_EQ(gameWorker.nodeCount, 1u);
+  EXPECT_EQ(gameWorker.leafNodes, 1u);
   EXPECT_EQ(moveCounters.generatorCalls, calls);
   EXPECT_EQ(lastLine, "");
   EXPECT_EQ(moveCounters.livePathMoves, elements);
@@ -117,9 +117,9 @@ TEST_F(AlphaBetaTest, NodesWithoutMovesScoreMateByDistanceOrZero) {
   Play("g8h8");
   Play("a1a8");
   StartSearchHere();
-  searchState.startPly = uint16_t(root + 1);
+  gameWorker.startPly = uint16_t(root + 1);
   EXPECT_EQ(Search(2), 2 - MateScore);
-  searchState.startPly = root;
+  gameWorker.startPly = root;
   EXPECT_EQ(Search(1), 3 - MateScore);
 
   SetUpFen("k7/2Q5/1K6/8/8/8/8/8 b - - 0 1");
@@ -156,7 +156,7 @@ TEST_F(AlphaBetaTest, ImplausibleTableMoveIsReportedAndIgnored) {
   char text[8];
   MoveToText(bogus, text);
   EXPECT_EQ(output, std::string("# Illegal move: ") + text + "\n# Error (Illegal move): " + text + "\n");
-  EXPECT_EQ(searchState.illegalTtMoves, 1u);
+  EXPECT_EQ(gameWorker.illegalTtMoves, 1u);
 }
 
 }  // namespace

@@ -18,8 +18,8 @@ constexpr const char* kKiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPB
 void ExpectBefore(const char* a, const char* b) {
   SCOPED_TRACE(std::string(a) + " before " + b);
   const Move ma = FindMove(a), mb = FindMove(b);
-  EXPECT_EQ(CompareMoves(ma, mb), -1);
-  EXPECT_EQ(CompareMoves(mb, ma), 1);
+  EXPECT_EQ(CompareMoves(gameWorker, ma, mb), -1);
+  EXPECT_EQ(CompareMoves(gameWorker, mb, ma), 1);
 }
 
 class OrderingTest : public ::testing::Test {
@@ -27,7 +27,7 @@ class OrderingTest : public ::testing::Test {
   void SetUp() override {
     SetUpFen(kMixedFen);
     BuildEvalTables();
-    ClearHistoryTable();
+    ClearHistoryTable(gameWorker);
   }
 };
 
@@ -47,10 +47,10 @@ TEST_F(OrderingTest, PromotionThenVictimThenCheaperAttacker) {
 }
 
 TEST_F(OrderingTest, HistoryOnlySeparatesMovesOfTheSamePiece) {
-  searchState.historyTable[White][SquareOf(2, 4)][SquareOf(1, 6)] = 60000;  // Nb4-a6
+  gameWorker.historyTable[White][SquareOf(2, 4)][SquareOf(1, 6)] = 60000;  // Nb4-a6
   ExpectBefore("b4a6", "b4c6");
   ExpectBefore("c4c5", "b4a6");  // the pawn still comes first
-  searchState.historyTable[White][SquareOf(2, 4)][SquareOf(3, 6)] = 60001;
+  gameWorker.historyTable[White][SquareOf(2, 4)][SquareOf(3, 6)] = 60001;
   ExpectBefore("b4c6", "b4a6");
 }
 
@@ -59,9 +59,9 @@ TEST_F(OrderingTest, TableGainDecidesLastAndEqualMovesTie) {
   const int16_t* table = GetEvalTable(position.board[toA6.from]);
   const int gainA6 = table[toA6.to] - table[toA6.from], gainC6 = table[toC6.to] - table[toC6.from];
   ASSERT_NE(gainA6, gainC6) << "the position must separate the two knight moves by the table";
-  EXPECT_EQ(CompareMoves(toC6, toA6), gainC6 > gainA6 ? -1 : 1);
-  EXPECT_EQ(CompareMoves(toA6, toC6), gainC6 > gainA6 ? 1 : -1);
-  for (const Move& m : LegalMoves()) EXPECT_EQ(CompareMoves(m, m), 0);
+  EXPECT_EQ(CompareMoves(gameWorker, toC6, toA6), gainC6 > gainA6 ? -1 : 1);
+  EXPECT_EQ(CompareMoves(gameWorker, toA6, toC6), gainC6 > gainA6 ? 1 : -1);
+  for (const Move& m : LegalMoves()) EXPECT_EQ(CompareMoves(gameWorker, m, m), 0);
 }
 
 TEST(OrderingRecaptureTest, RecaptureOnTheLastSquareComesFirst) {
@@ -78,7 +78,7 @@ TEST(OrderingRecaptureTest, RecaptureOnTheLastSquareComesFirst) {
 void ExpectInCompareOrder(const std::vector<Move>& list) {
   for (size_t i = 0; i < list.size(); i++)
     for (size_t j = i + 1; j < list.size(); j++)
-      EXPECT_NE(CompareMoves(list[j], list[i]), -1) << Coordinates(list[j]) << " after " << Coordinates(list[i]);
+      EXPECT_NE(CompareMoves(gameWorker, list[j], list[i]), -1) << Coordinates(list[j]) << " after " << Coordinates(list[i]);
 }
 
 bool SameMultiset(std::vector<Move> a, std::vector<Move> b) {
@@ -103,13 +103,13 @@ TEST(OrderingSortTest, RootSortAndSelectionFollowCompareMoves) {
     ASSERT_GE(generated.size(), 4u);
 
     std::vector<Move> sorted = generated;
-    SortRootMoves(sorted.data(), int(sorted.size()));
+    SortRootMoves(gameWorker, sorted.data(), int(sorted.size()));
     EXPECT_TRUE(SameMultiset(sorted, generated));
     ExpectInCompareOrder(sorted);
 
     // The lazy selection of the tree search takes the same order one move at a time.
     std::vector<Move> taken;
-    MoveSelection selection = StartSelection(generated.data(), int(generated.size()), false);
+    MoveSelection selection = StartSelection(gameWorker, generated.data(), int(generated.size()), false);
     while (selection.remaining > 0) taken.push_back(NextBest(selection));
     EXPECT_TRUE(SameMultiset(taken, generated));
     ExpectInCompareOrder(taken);
@@ -127,8 +127,8 @@ struct PlainSelection {
   void SiftDown(int k, int last) {
     const Move held = heap[k];
     for (int c; (c = 2 * k + 1) <= last; k = c) {
-      if (c < last && CompareMoves(heap[c + 1], heap[c]) == -1) c++;
-      if (CompareMoves(heap[c], held) != -1) break;
+      if (c < last && CompareMoves(gameWorker, heap[c + 1], heap[c]) == -1) c++;
+      if (CompareMoves(gameWorker, heap[c], held) != -1) break;
       heap[k] = heap[c];
     }
     heap[k] = held;
@@ -157,13 +157,13 @@ TEST(OrderingSelectionTest, KeyedSelectionTakesTheMovesOfAFreshComparison) {
                  (c.lastSquareChanges ? " last square changes" : ""));
     SetUpFen(c.fen);
     BuildEvalTables();
-    ClearHistoryTable();
+    ClearHistoryTable(gameWorker);
     // Some history from before the node, so that it separates moves from the start.
     const std::vector<Move> generated = LegalMoves();
     const int n = int(generated.size());
     for (int j = 0; j < n; j += 3)
-      searchState.historyTable[position.sideToMove][generated[j].from][generated[j].to] = uint16_t(j);
-    MoveSelection keyed = StartSelection(generated.data(), n, c.historyFixed);
+      gameWorker.historyTable[position.sideToMove][generated[j].from][generated[j].to] = uint16_t(j);
+    MoveSelection keyed = StartSelection(gameWorker, generated.data(), n, c.historyFixed);
     PlainSelection plain(generated);
     for (int step = 0; step < n; step++) {
       const Move a = NextBest(keyed), b = plain.Next();
@@ -172,12 +172,12 @@ TEST(OrderingSelectionTest, KeyedSelectionTakesTheMovesOfAFreshComparison) {
       // square moves to another move's target.
       const Move& gainer = generated[(step * 7 + 3) % n];
       if (!c.historyFixed)
-        searchState.historyTable[position.sideToMove][gainer.from][gainer.to] = uint16_t(100 * (step + 1));
+        gameWorker.historyTable[position.sideToMove][gainer.from][gainer.to] = uint16_t(100 * (step + 1));
       if (c.lastSquareChanges && step % 3 == 1) position.lastToSquare = generated[(step * 5) % n].to;
     }
     position.lastToSquare = 0;
   }
-  ClearHistoryTable();
+  ClearHistoryTable(gameWorker);
 }
 
 TEST(OrderingPromoteTest, PromoteMoveShiftsTheOthersBackInOrder) {

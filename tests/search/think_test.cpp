@@ -213,8 +213,8 @@ TEST(ThinkTest, ClockStopsReleaseEverythingAndPlayALegalMove) {
     // A search cut short plays the first move of the last line it showed.
     ASSERT_GT(result.lineLength, 0);
     EXPECT_TRUE(SameMove(result.line[0], best));
-    EXPECT_TRUE(searchState.stopSearch);
-    if (insideIteration) EXPECT_TRUE(searchState.searchInterrupted);
+    EXPECT_TRUE(searchShared.stopSearch);
+    if (insideIteration) EXPECT_TRUE(searchShared.searchInterrupted);
     EXPECT_LT(NowMs() - started, 3000);
     EXPECT_EQ(moveCounters.liveMoveLists, lists);
     EXPECT_EQ(moveCounters.livePathMoves, elements);
@@ -271,14 +271,14 @@ int16_t Negamax(int depth) {
     if (position.hashKey[q] == position.hashKey[position.ply]) return 0;
   if (depth == 0) {
     PathMove* line = nullptr;
-    const int16_t v = Quiesce(-ScoreInfinity, ScoreInfinity, &line, NotProbed, 0, 0, 0);
+    const int16_t v = Quiesce(gameWorker, -ScoreInfinity, ScoreInfinity, &line, NotProbed, 0, 0, 0);
     FreePath(line);
     return v;
   }
   const std::vector<Move> moves = LegalMoves();
   if (moves.empty())
     return IsAttacked(position.kingSquare[position.sideToMove], 1 - position.sideToMove)
-               ? int16_t(position.ply - searchState.startPly - MateScore)
+               ? int16_t(position.ply - gameWorker.startPly - MateScore)
                : int16_t(0);
   int16_t best = -ScoreInfinity;
   for (const Move& m : moves) {
@@ -314,8 +314,8 @@ TEST(ThinkTest, IterativeDeepeningAgreesWithPlainNegamax) {
       const int16_t score = result.score;
       testing::internal::GetCapturedStdout();
 
-      searchState.startPly = position.ply;
-      searchState.stopSearch = false;  // a found mate leaves Think's stop flag raised; the plain search needs it down
+      gameWorker.startPly = position.ply;
+      searchShared.stopSearch = false;  // a found mate leaves Think's stop flag raised; the plain search needs it down
       BuildEvalTables();
       int16_t reference = -ScoreInfinity, ofBest = -ScoreInfinity;
       for (const Move& m : LegalMoves()) {
@@ -342,7 +342,7 @@ TEST(ThinkTest, RootResultIsStoredForTheNextSearch) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fen);
     SearchOutcome r = SearchToDepth(c.fen, c.depthLimit);
-    const uint32_t allNodes = searchState.nodeCount + searchState.creditedNodes;
+    const uint32_t allNodes = gameWorker.nodeCount + gameWorker.creditedNodes;
     TtProbe probe{-1, 0, 0, 0, {}};
     ASSERT_TRUE(ProbeTransTable(probe));
     EXPECT_EQ(probe.depth, c.storedDepth);
@@ -357,9 +357,9 @@ TEST(ThinkTest, IdenticalSearchesAfterResetAreIdentical) {
   for (const char* fen : {kStartFen, kKiwipete}) {
     SCOPED_TRACE(fen);
     SearchOutcome a = SearchToDepth(fen, 4, 4242);
-    const uint32_t nodesA = searchState.nodeCount;
+    const uint32_t nodesA = gameWorker.nodeCount;
     SearchOutcome b = SearchToDepth(fen, 4, 4242);
-    EXPECT_EQ(searchState.nodeCount, nodesA);
+    EXPECT_EQ(gameWorker.nodeCount, nodesA);
     EXPECT_GT(nodesA, 1000u);
     EXPECT_TRUE(SameMove(a.move, b.move));
     EXPECT_EQ(a.score, b.score);

@@ -11,11 +11,11 @@ namespace {
 
 TEST(NodeCountLines, ThinkingLinesCountPastFourBillion) {
   ResetEngine();
-  searchState.startPly = position.ply;
-  searchState.rootLines[0] = nullptr;
+  gameWorker.startPly = position.ply;
+  gameWorker.rootLines[0] = nullptr;
   positionEdited = 0;
   analyzeMode = 0;
-  searchState.shortestMateFound = false;
+  searchShared.shortestMateFound = false;
   struct Case {
     int ics;
     const char* pattern;
@@ -29,7 +29,7 @@ TEST(NodeCountLines, ThinkingLinesCountPastFourBillion) {
     showThinking = 1;
     icsMode = c.ics;
     StartClock();
-    searchState.nodeCount = 5000000001ull;
+    gameWorker.nodeCount = 5000000001ull;
     testing::internal::CaptureStdout();
     PrintThinkingLine(4, 35);
     const std::string printed = testing::internal::GetCapturedStdout();
@@ -37,7 +37,7 @@ TEST(NodeCountLines, ThinkingLinesCountPastFourBillion) {
   }
   showThinking = 0;
   icsMode = 0;
-  searchState.nodeCount = 0;
+  gameWorker.nodeCount = 0;
 }
 
 }  // namespace

@@ -40,32 +40,32 @@ class OutputTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetEngine();
-    searchState.startPly = position.ply;
+    gameWorker.startPly = position.ply;
     showThinking = 1;
     settings.showHashStats = 0;
     icsMode = 0;
     positionEdited = 0;
     analyzeMode = 0;
-    searchState.shortestMateFound = false;
+    searchShared.shortestMateFound = false;
     elementsBefore = moveCounters.livePathMoves;
   }
   void TearDown() override {
-    FreePath(searchState.rootLines[0]);
-    searchState.rootLines[0] = nullptr;
+    FreePath(gameWorker.rootLines[0]);
+    gameWorker.rootLines[0] = nullptr;
     EXPECT_EQ(moveCounters.livePathMoves, elementsBefore);
     showThinking = 0;
     icsMode = 0;
     positionEdited = 0;
-    searchState.shortestMateFound = false;
+    searchShared.shortestMateFound = false;
   }
 
   // Prints one thinking line about 1.57 s into a search; `expect` gets the time column.
   void PrintLine(int depth, int16_t score, uint32_t nodes, PathMove* line) {
-    FreePath(searchState.rootLines[0]);
-    searchState.rootLines[0] = line;
-    searchState.nodeCount = nodes;
+    FreePath(gameWorker.rootLines[0]);
+    gameWorker.rootLines[0] = line;
+    gameWorker.nodeCount = nodes;
     StartClock();
-    searchState.searchStart -= 1.575;
+    searchShared.searchStart -= 1.575;
     timeBefore = ElapsedCentiseconds();
     testing::internal::CaptureStdout();
     PrintThinkingLine(depth, score);
@@ -131,7 +131,7 @@ TEST_F(OutputTest, ALineReportedInsideTheSearchLeavesThePositionAsItWas) {
   const uint32_t calls = moveCounters.generatorCalls, generated = moveCounters.movesGenerated;
   PrintLine(7, 9999, 50, line);
   ExpectLine([](const std::string& t) { return " 7 100001 " + t + " 50 e4 e5 Qh5 Nc6 Bc4 Nf6 Qxf7#\n"; });
-  EXPECT_EQ(position.ply, searchState.startPly + 1);
+  EXPECT_EQ(position.ply, gameWorker.startPly + 1);
   EXPECT_EQ(position.hashKey[position.ply], key);
   EXPECT_EQ(checksAndPins.checkCount, checks);
   EXPECT_EQ(moveCounters.generatorCalls, calls);
@@ -144,7 +144,7 @@ TEST_F(OutputTest, ALineReportedInsideTheSearchLeavesThePositionAsItWas) {
 // not outlive it into the next position.
 TEST_F(OutputTest, APinOfTheReportedPositionDoesNotOutliveIt) {
   ASSERT_TRUE(SetupFen("4r1k1/8/8/8/8/8/4N3/4K3 w - - 0 1"));  // the knight on e2 is pinned
-  searchState.startPly = position.ply;
+  gameWorker.startPly = position.ply;
   PathMove* line = Line({"e1d1", "g8h8"});
   FindChecksAndPins();
   ASSERT_NE(checksAndPins.pinDirection[SquareOf(5, 2)], 0);
@@ -183,16 +183,16 @@ TEST_F(OutputTest, NothingWithoutShowThinking) {
   // After an edit the shortest-mate form takes precedence over the whisper, and it too obeys "post".
   icsMode = 1;
   positionEdited = 1;
-  searchState.shortestMateFound = true;
+  searchShared.shortestMateFound = true;
   PrintLine(4, 10, 5, Line({"e2e4"}));
   EXPECT_EQ(printed, "");
 }
 
 TEST_F(OutputTest, ShortestMateFormAfterAnEdit) {
   SetUpFen("k7/8/1K6/8/8/8/8/7R w - - 0 1");
-  searchState.startPly = position.ply;
+  gameWorker.startPly = position.ply;
   positionEdited = 1;
-  searchState.shortestMateFound = true;
+  searchShared.shortestMateFound = true;
   PrintLine(1, 9999, 99, Line({"h1h8"}));
   ExpectLine([](const std::string& t) { return " 1 100001 " + t + " 99 Rh8# (--> Shortest mate found!)\n"; });
   // Without the edit the mate is shown in the plain form.
