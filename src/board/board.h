@@ -123,9 +123,13 @@ struct IncrementalTerms {
   int16_t pawnEvalTable[2][SquareCount] = {}, knightEvalTable[2][SquareCount] = {},
           bishopEvalTable[2][SquareCount] = {}, rookEvalTable[2][SquareCount] = {}, queenEvalTable[2][SquareCount] = {},
           kingEvalTable[2][SquareCount] = {};
-  // Table for every piece code (nullptr for codes without a type bit), filled once.
+  // Table for every piece code (nullptr for codes without a type bit), pointing into this object:
+  // filled as it is made, and never copied.
   const int16_t* evalTableOf[256] = {};
   int32_t exchangeBonus = 30;
+  IncrementalTerms();
+  IncrementalTerms(const IncrementalTerms&) = delete;
+  IncrementalTerms& operator=(const IncrementalTerms&) = delete;
 };
 
 // What FindChecksAndPins leaves for the generators and the evaluation: the checks on the king of
@@ -153,25 +157,18 @@ struct MoveCounters {
 
 // What one search changes at the board level: its position, the check-and-pin analysis of the node
 // it stands on, the generator's counts and the evaluation terms make and unmake keep the sums with.
-// A search works on a context of its own; the game is played and searched on gameBoard.
+// Every board, evaluation and table function that reads or changes one is handed it.
 struct BoardContext {
   Position position;
   ChecksAndPins checksAndPins;
   MoveCounters moveCounters;
   IncrementalTerms terms;
 };
-extern BoardContext gameBoard;
-// The game's context by the names the board, evaluation and search code read. Constant references
-// to a static object: the compiler addresses the members directly, as it did the separate globals.
-inline Position& position = gameBoard.position;
-inline ChecksAndPins& checksAndPins = gameBoard.checksAndPins;
-inline MoveCounters& moveCounters = gameBoard.moveCounters;
-inline IncrementalTerms& terms = gameBoard.terms;
 
 const int16_t* BadEvalTable(uint8_t code);
 // Evaluation table [SquareCount] of a piece's type and colour.
-inline const int16_t* GetEvalTable(uint8_t code) {
-  const int16_t* table = terms.evalTableOf[code];
+inline const int16_t* GetEvalTable(const BoardContext& ctx, uint8_t code) {
+  const int16_t* table = ctx.terms.evalTableOf[code];
   return table ? table : BadEvalTable(code);
 }
 
@@ -192,22 +189,22 @@ inline void PrefetchKey(uint64_t key) {
 }
 
 // Starts loading the table entries of the position that m, not yet made, leads to.
-void PrefetchAfter(const Move& m);
+void PrefetchAfter(BoardContext& ctx, const Move& m);
 
 // Called by ClearBoard once the board is empty: the engine set-up installs what has to follow
 // (the positional sums recomputed, the history table cleared). nullptr: nothing.
 extern void (*boardClearedHook)();
 
-void ClearBoard();
-void PlacePiece(uint8_t piece, int square);
-void InitBoard();
-void ResetAllocationCounters();
+void ClearBoard(BoardContext& ctx);
+void PlacePiece(BoardContext& ctx, uint8_t piece, int square);
+void InitBoard(BoardContext& ctx);
+void ResetAllocationCounters(BoardContext& ctx);
 
 // Move lists come from a free list of fixed blocks; a failed allocation is fatal.
 Move* AllocateMoveBlock();
 void ReturnMoveBlock(Move* block);
 // Releases a list handed out by a generator and counts it off moveCounters.liveMoveLists.
-void ReleaseMoveList(Move* list);
+void ReleaseMoveList(BoardContext& ctx, Move* list);
 [[noreturn]] void FatalOutOfMemory();
 
 // --- move text ---
@@ -216,15 +213,15 @@ void ReleaseMoveList(Move* list);
 extern uint8_t engineSide;
 extern int32_t forceMode;
 // The 7-character text: the position must still show the move unmade.
-void MoveToText(const Move& m, char* text);
+void MoveToText(BoardContext& ctx, const Move& m, char* text);
 // Coordinate form for "move" lines: e2e4, e1g1, e7e8q.
 void MoveToCoordinates(const Move& m, char* text);
 // The legal move whose coordinate form is the word; false when there is none.
-bool FindCoordinateMove(const char* word, Move& found);
+bool FindCoordinateMove(BoardContext& ctx, const char* word, Move& found);
 
 // Recomputes key, material, sums, lists and bit sets from the board and compares (tests and debug checks).
-bool PositionIsConsistent();
-uint64_t ComputeKeyFromScratch();
+bool PositionIsConsistent(BoardContext& ctx);
+uint64_t ComputeKeyFromScratch(BoardContext& ctx);
 
 // ---------------------------------------------------------------------------
 // Geometry tables: computed by the compiler, read-only for everyone.
@@ -294,8 +291,8 @@ inline constexpr const auto& pieceChar = geometry.pieceChar;
 // ---------------------------------------------------------------------------
 // Make and unmake.
 // ---------------------------------------------------------------------------
-void MakeMove(const Move& m);
-void UnmakeMove();
+void MakeMove(BoardContext& ctx, const Move& m);
+void UnmakeMove(BoardContext& ctx);
 // True while the search plays its own moves: MakeMove then writes no move text (only game moves
 // are shown) and starts loading the new position's table entry.
 extern bool searchMakesMoves;
@@ -309,35 +306,35 @@ struct SearchMakesMovesScope {
 // Move generation.
 // ---------------------------------------------------------------------------
 
-void GenerateMoves(Move*& list, int& count);
-void GenerateCaptures(Move*& list, int& count);
-void FindChecksAndPins();
-bool IsAttacked(int square, int colour);
+void GenerateMoves(BoardContext& ctx, Move*& list, int& count);
+void GenerateCaptures(BoardContext& ctx, Move*& list, int& count);
+void FindChecksAndPins(BoardContext& ctx);
+bool IsAttacked(BoardContext& ctx, int square, int colour);
 // IsAttacked with the given squares taken as occupied (the king lifted off, say).
-bool IsAttackedThrough(int square, int colour, uint64_t occupied);
+bool IsAttackedThrough(BoardContext& ctx, int square, int colour, uint64_t occupied);
 // Rebuilds the bit sets from the board.
-void ComputePieceBits();
-bool FirstPieceOnRay(const uint16_t* ray, int maxCount, int& square, uint8_t& code);
+void ComputePieceBits(BoardContext& ctx);
+bool FirstPieceOnRay(BoardContext& ctx, const uint16_t* ray, int maxCount, int& square, uint8_t& code);
 
 // ---------------------------------------------------------------------------
 // Positions from FEN text (setboard, perft, tests).
 // ---------------------------------------------------------------------------
 // Sets up the position; returns false and leaves the board cleared when the text is malformed.
-bool SetupFen(const char* fen);
+bool SetupFen(BoardContext& ctx, const char* fen);
 // A position the search can play from: one king each, the side not to move not in check,
 // at most two checkers.
-bool PositionIsPlayable(const char** reason);
+bool PositionIsPlayable(BoardContext& ctx, const char** reason);
 // Piece counts a game can reach: no pawn on the first or last rank, extra pieces from promotions.
-bool PieceCountsPossible(const char** reason);
+bool PieceCountsPossible(BoardContext& ctx, const char** reason);
 // Gives each king and rook on its home square its castling right.
-void GrantHomeCastlingRights();
+void GrantHomeCastlingRights(BoardContext& ctx);
 // Sets the side to move, keeping the key's side toggle in step with it.
-void SetSideToMove(int colour);
+void SetSideToMove(BoardContext& ctx, int colour);
 // Forgets the plies of the game that no draw rule can still need, so that a game can go on past the
 // per-ply capacity; the current position and what the search sees of its past stay as they were.
-void DropOldHistory();
+void DropOldHistory(BoardContext& ctx);
 
 // A copy of the whole position, to put back when a new one turns out unusable.
 using PositionSnapshot = Position;
-void SavePosition(PositionSnapshot& snapshot);
-void RestorePosition(const PositionSnapshot& snapshot);
+void SavePosition(BoardContext& ctx, PositionSnapshot& snapshot);
+void RestorePosition(BoardContext& ctx, const PositionSnapshot& snapshot);

@@ -6,7 +6,7 @@
 #include "search/search.h"
 
 namespace {
-inline int Distance(const Worker& w) { return int(position.ply) - int(w.startPly); }
+inline int Distance(const Worker& w) { return int(w.position.ply) - int(w.startPly); }
 
 // A line element made by the quiescence search directly below a depth-0 node starts with ".".
 void AddQuiescenceMarker(PathMove* e) {
@@ -26,36 +26,36 @@ void RemoveQuiescenceMarker(PathMove* e) {
   e->text[7] = 0;
 }
 
-void WriteMoveInto(PathMove* e, const Move& m) {
-  MoveToText(m, e->text);
+void WriteMoveInto(BoardContext& ctx, PathMove* e, const Move& m) {
+  MoveToText(ctx, m, e->text);
   e->move = m;
 }
 
 // Two moves are worth separating only when the position repeats: walk back over
 // this side's earlier positions since the last pawn move or capture.
-bool IsDrawn() {
-  const int p = position.ply, last = position.lastIrreversible[p];
-  const int reversible = p - last + (last == 0 ? position.setupHalfmoveClock : 0);
+bool IsDrawn(BoardContext& ctx) {
+  const int p = ctx.position.ply, last = ctx.position.lastIrreversible[p];
+  const int reversible = p - last + (last == 0 ? ctx.position.setupHalfmoveClock : 0);
   if (reversible >= 100) return true;
-  const uint64_t key = position.hashKey[p];
+  const uint64_t key = ctx.position.hashKey[p];
   for (int q = p - 2; q >= last; q -= 2)
-    if (position.hashKey[q] == key) return true;
+    if (ctx.position.hashKey[q] == key) return true;
   return false;
 }
 
 inline void AddHistory(Worker& w, const Move& m, int depth) {
   if (!(m.flags & MoveCapture) && depth < 16)
-    w.historyTable[position.sideToMove][m.from][m.to] = uint16_t(
-        w.historyTable[position.sideToMove][m.from][m.to] + (1u << depth));
+    w.historyTable[w.position.sideToMove][m.from][m.to] = uint16_t(w.historyTable[w.position.sideToMove][m.from][m.to] +
+                                                                   (1u << depth));
 }
 }  // namespace
 
-bool TtMovePlausible(const Move& m) {
-  const int s = position.sideToMove;
+bool TtMovePlausible(BoardContext& ctx, const Move& m) {
+  const int s = ctx.position.sideToMove;
   if (m.from >= SquareCount || m.to >= SquareCount) return false;
-  const uint8_t piece = position.board[m.from];
+  const uint8_t piece = ctx.position.board[m.from];
   if (piece == Empty || (piece & OffBoard) || (piece & 1) != s) return false;
-  const uint8_t target = position.board[m.to];
+  const uint8_t target = ctx.position.board[m.to];
   if (m.captured)
     return (target && !(target & OffBoard) && (target & 1) != s) || (target == Empty && (m.flags & MoveEnPassant));
   return target == Empty;
@@ -88,19 +88,19 @@ int16_t AlphaBeta(Worker& w, int depth, int16_t alpha, int16_t beta, PathMove** 
   const uint64_t startNodes = w.nodeCount;
 
   // Repetition and fifty-move draws
-  if (IsDrawn()) {
+  if (IsDrawn(w)) {
     w.leafNodes++;
     w.nodeCount++;
     return 0;
   }
   // The position arrays end here: the line goes no deeper.
-  if (position.ply >= MaxPlies - 2) return StaticBalance();
+  if (w.position.ply >= MaxPlies - 2) return StaticBalance(w);
 
   // The table probe
   TtProbe probe{-1, 0, 0, 0, {}};
-  if (tableOptions.transpo && ProbeTransTable(probe) && !TtMovePlausible(probe.move)) {
+  if (tableOptions.transpo && ProbeTransTable(w, probe) && !TtMovePlausible(w, probe.move)) {
     char text[8];
-    MoveToText(probe.move, text);
+    MoveToText(w, probe.move, text);
     Say("# Illegal move: %s\n", text);
     Say("# Error (Illegal move): %s\n", text);
     w.illegalTtMoves++;
@@ -148,9 +148,9 @@ int16_t AlphaBeta(Worker& w, int depth, int16_t alpha, int16_t beta, PathMove** 
     RemoveQuiescenceMarker(*slot);
     lineMove = (*slot)->move;
     haveLine = true;
-    MakeMove(lineMove);
+    MakeMove(w, lineMove);
     int16_t v = int16_t(-AlphaBeta(w, depth - 1, int16_t(-beta), int16_t(-alpha), &(*slot)->next));
-    UnmakeMove();
+    UnmakeMove(w);
     best = v;
     bestMove = lineMove;
     if (searchShared.stopSearch) return int16_t(-ScoreInfinity);
@@ -167,26 +167,26 @@ int16_t AlphaBeta(Worker& w, int depth, int16_t alpha, int16_t beta, PathMove** 
     const Move t = probe.move;
     if (firstMove) {
       NewPathElement(slot, t);
-      MakeMove(t);
+      MakeMove(w, t);
       best = int16_t(-AlphaBeta(w, depth - 1, int16_t(-beta), int16_t(-alpha), &(*slot)->next));
-      UnmakeMove();
+      UnmakeMove(w);
       bestMove = t;
-      WriteMoveInto(*slot, t);
+      WriteMoveInto(w, *slot, t);
       if (searchShared.stopSearch) return int16_t(-ScoreInfinity);
       if (best >= beta) goto endOfNode;
       firstMove = false;
       if (best > alpha) alpha = best;
     } else {
-      MakeMove(t);
+      MakeMove(w, t);
       int16_t v;
       const bool better = LaterMoveSearch(w, depth, alpha, beta, best, slot, v);
-      UnmakeMove();
+      UnmakeMove(w);
       // A re-search cut short by a stop has no score: leave before it reaches the table.
       if (searchShared.stopSearch) return int16_t(-ScoreInfinity);
       if (better) {
         best = v;
         bestMove = t;
-        WriteMoveInto(*slot, t);
+        WriteMoveInto(w, *slot, t);
         if (best >= beta) goto endOfNode;
         if (best > alpha) alpha = best;
       }
@@ -194,11 +194,11 @@ int16_t AlphaBeta(Worker& w, int depth, int16_t alpha, int16_t beta, PathMove** 
   }
 
   // The remaining moves
-  GenerateMoves(list, n);
+  GenerateMoves(w, list, n);
   if (n == 0) {
     w.leafNodes++;
     w.interiorNodes--;
-    return IsAttacked(position.kingSquare[position.sideToMove], 1 - position.sideToMove)
+    return IsAttacked(w, w.position.kingSquare[w.position.sideToMove], 1 - w.position.sideToMove)
                ? int16_t(Distance(w) - MateScore)
                : int16_t(0);
   }
@@ -206,30 +206,30 @@ int16_t AlphaBeta(Worker& w, int depth, int16_t alpha, int16_t beta, PathMove** 
   // Searched best first. Up to depth 2 the subtrees add history for the other side only: their nodes
   // of this side are at depth 0, which hand over to the quiescence search and add none.
   for (MoveSelection selection = StartSelection(w, list, n, depth <= 2); selection.remaining > 0;) {
-    const Move m = NextBest(selection);
+    const Move m = NextBest(w, selection);
     if ((haveLine && SameMove(m, lineMove)) || (tableOptions.move && probe.depth >= 0 && SameMove(m, probe.move)))
       continue;
     bool better;
     int16_t v;
     if (firstMove) {
       NewPathElement(slot, m);
-      MakeMove(m);
+      MakeMove(w, m);
       v = int16_t(-AlphaBeta(w, depth - 1, int16_t(-beta), int16_t(-alpha), &(*slot)->next));
       firstMove = false;
       better = true;
     } else {
-      MakeMove(m);
+      MakeMove(w, m);
       better = LaterMoveSearch(w, depth, alpha, beta, best, slot, v);
     }
-    UnmakeMove();
+    UnmakeMove(w);
     if (searchShared.stopSearch) {
-      ReleaseMoveList(list);
+      ReleaseMoveList(w, list);
       return int16_t(-ScoreInfinity);
     }
     if (better) {
       best = v;
       bestMove = m;
-      WriteMoveInto(*slot, m);
+      WriteMoveInto(w, *slot, m);
       if (best >= beta) break;
       if (best > alpha) alpha = best;
     }
@@ -237,12 +237,12 @@ int16_t AlphaBeta(Worker& w, int depth, int16_t alpha, int16_t beta, PathMove** 
 
 endOfNode:
   // The best move earns history; the node's bound and best move go to the table
-  if (list) ReleaseMoveList(list);
+  if (list) ReleaseMoveList(w, list);
   AddHistory(w, bestMove, depth);
   {
     const int bound = entryAlpha >= best ? BoundUpper : best >= beta ? BoundLower : BoundExact;
     if (tableOptions.transpo)
-      StoreTransTable(depth > 31 ? 31 : depth, bound, bestMove, best, w.nodeCount - startNodes);
+      StoreTransTable(w, depth > 31 ? 31 : depth, bound, bestMove, best, w.nodeCount - startNodes);
   }
   return best;
 }

@@ -1,7 +1,7 @@
 // search/lines.cpp — the elements of principal lines: handed out, recycled and counted.
 #include <cstdlib>
 #include <cstring>
-#include "search/search.h"
+#include "search/game.h"
 
 // Elements are recycled through a free list; livePathMoves counts those handed out.
 namespace {
@@ -41,6 +41,6 @@ void FreePath(PathMove* e) {
 void NewPathElement(PathMove** slot, const Move& move) {
   FreePath(*slot);
   char text[8];
-  MoveToText(move, text);
+  MoveToText(gameBoard, move, text);
   *slot = NewPathMove(text, move, nullptr);
 }

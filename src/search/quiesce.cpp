@@ -3,13 +3,13 @@
 #include "table/table.h"
 #include "search/search.h"
 
-int16_t Quiesce(Worker& w, int16_t alpha, int16_t beta, PathMove** slot, int storedDepth, int16_t storedValue, uint8_t storedBound,
-                uint32_t storedSize) {
+int16_t Quiesce(Worker& w, int16_t alpha, int16_t beta, PathMove** slot, int storedDepth, int16_t storedValue,
+                uint8_t storedBound, uint32_t storedSize) {
   if (--w.pollCountdown <= 0) PollDuringSearch();
   // Stand pat; in check StandPat answers -ScoreInfinity, so the evasions decide
   int16_t stand = StandPat(w, storedDepth, storedValue, storedBound, storedSize);
   // The position arrays end here: the line goes no deeper.
-  if (position.ply >= MaxPlies - 2) return stand == -ScoreInfinity ? StaticBalance() : stand;
+  if (w.position.ply >= MaxPlies - 2) return stand == -ScoreInfinity ? StaticBalance(w) : stand;
   // Standing pat already beats beta: a leaf.
   if (stand >= beta) {
     w.leafNodes++;
@@ -23,7 +23,7 @@ int16_t Quiesce(Worker& w, int16_t alpha, int16_t beta, PathMove** slot, int sto
   int16_t best = stand;
   Move* list = nullptr;
   int n = 0;
-  GenerateCaptures(list, n);
+  GenerateCaptures(w, list, n);
   if (n == 0) {
     w.leafNodes++;
     w.nodeCount++;
@@ -41,17 +41,17 @@ int16_t Quiesce(Worker& w, int16_t alpha, int16_t beta, PathMove** slot, int sto
   if (tableOptions.ref && *slot) {
     lineMove = (*slot)->move;
     haveLine = true;
-    MakeMove(lineMove);
+    MakeMove(w, lineMove);
     int16_t v = int16_t(-Quiesce(w, int16_t(-beta), int16_t(-alpha), &(*slot)->next, NotProbed, 0, 0, 0));
-    UnmakeMove();
+    UnmakeMove(w);
     if (searchShared.stopSearch) {
-      ReleaseMoveList(list);
+      ReleaseMoveList(w, list);
       return stand;
     }
     if (v > stand) {
       best = v;
       if (v >= beta) {
-        ReleaseMoveList(list);
+        ReleaseMoveList(w, list);
         return v;
       }
       if (v > alpha) alpha = v;
@@ -65,21 +65,21 @@ int16_t Quiesce(Worker& w, int16_t alpha, int16_t beta, PathMove** slot, int sto
   }
   // The captures, best first; the quiescence search adds no history
   for (MoveSelection selection = StartSelection(w, list, n, true); selection.remaining > 0;) {
-    const Move m = NextBest(selection);
+    const Move m = NextBest(w, selection);
     if (haveLine && SameMove(m, lineMove)) continue;
-    MakeMove(m);
+    MakeMove(w, m);
     PathMove* temp = nullptr;
     int16_t v = int16_t(-Quiesce(w, int16_t(-beta), int16_t(-alpha), &temp, NotProbed, 0, 0, 0));
-    UnmakeMove();
+    UnmakeMove(w);
     // A command or the clock may stop even a long capture sequence; the result is then unused.
     if (searchShared.stopSearch) {
       FreePath(temp);
-      ReleaseMoveList(list);
+      ReleaseMoveList(w, list);
       return best;
     }
     if (v > best) {
       char text[8];
-      MoveToText(m, text);  // the position shows the move unmade again
+      MoveToText(w, m, text);  // the position shows the move unmade again
       FreePath(*slot);
       *slot = NewPathMove(text, m, temp);
       best = v;
@@ -89,6 +89,6 @@ int16_t Quiesce(Worker& w, int16_t alpha, int16_t beta, PathMove** slot, int sto
       FreePath(temp);
     }
   }
-  ReleaseMoveList(list);
+  ReleaseMoveList(w, list);
   return best;
 }

@@ -80,12 +80,11 @@ struct OrderKey {
   uint16_t index;        // the move's place in its list
 };
 
-// What one search changes: its board context, the history table, the move keys of each ply of the
-// line, the principal lines of the root moves, the node counts and the progress figures. Each search
-// runs on a worker of its own; the game's searches run on gameWorker, over gameBoard.
-struct alignas(64) Worker {
-  explicit Worker(BoardContext& on) : board(on) {}
-  BoardContext& board;
+// What one search changes: its board context (position, checks and pins, generator counts, terms),
+// the history table, the move keys of each ply of the line, the principal lines of the root moves, the
+// node counts and the progress figures. Each search runs on a worker of its own; the game is played
+// on gameWorker's board, and its searches run there.
+struct alignas(64) Worker : BoardContext {
   // Ten minutes of analysis pass 2^32 nodes: the counts are 64 bits wide.
   uint64_t nodeCount = 0, interiorNodes = 0, leafNodes = 0, quiesceNodes = 0, creditedNodes = 0;
   uint32_t illegalTtMoves = 0;
@@ -148,8 +147,8 @@ struct EngineMovePrep {
 // material is low, and the census runs once moves were played. In this order.
 EngineMovePrep PrepareEngineMove();
 
-// Searches the position within `limits`, telling `reporter` (nullptr: nobody) what it finds.
-SearchResult Think(const SearchLimits& limits, const SearchReporter* reporter);
+// Searches the worker's position within `limits`, telling `reporter` (nullptr: nobody) what it finds.
+SearchResult Think(Worker& w, const SearchLimits& limits, const SearchReporter* reporter);
 void SortRootMoves(const Worker& w, Move* list, int n);
 void PromoteMove(Move* list, int n, const Move& m);
 
@@ -158,7 +157,7 @@ void FreePath(PathMove* element);
 void NewPathElement(PathMove** slot, const Move& move);
 // A new line element holding a move, its text and a continuation.
 PathMove* NewPathMove(const char* text, const Move& move, PathMove* next);
-bool TtMovePlausible(const Move& move);
+bool TtMovePlausible(BoardContext& ctx, const Move& move);
 // Looks at the clock and through the front end's input watch at what arrived; may stop the search.
 void PollDuringSearch();
 // The front end's look at its input during a search; it answers what it can and may stop the search.
@@ -185,16 +184,16 @@ struct MoveSelection {
   const Move* list;
   OrderKey* heap;
   const uint16_t* history;  // the side to move's history table
-  int remaining;    // moves not taken yet: heap[0..remaining)
-  int listLength;   // moves in the list
-  int keyedLastTo;  // the last move's square the keys were made for
-  int firstBest;    // the move taken first while the heap is not built yet; -1 once it is
+  int remaining;            // moves not taken yet: heap[0..remaining)
+  int listLength;           // moves in the list
+  int keyedLastTo;          // the last move's square the keys were made for
+  int firstBest;            // the move taken first while the heap is not built yet; -1 once it is
 };
 // The keys of the node's moves, in a heap but for its root; the list must outlive the selection.
 // `historyFixed`: the side to move's history cannot change before the second move is taken.
 MoveSelection StartSelection(Worker& w, const Move* list, int n, bool historyFixed);
 // The best move not taken yet; n calls take each move of the list once.
-Move NextBest(MoveSelection& s);
+Move NextBest(BoardContext& ctx, MoveSelection& s);
 void ClearHistoryTable(Worker& w);
 
 // --- time management ---

@@ -2,7 +2,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include "table/table.h"
-#include "search/search.h"
+#include "search/game.h"
 
 void PrintTableRemaining() {
   Say("# [%lu positions remaining in transposition table]\n", (unsigned long)CountUsedEntries());

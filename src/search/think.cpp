@@ -7,7 +7,7 @@
 #include "search/search.h"
 
 SearchShared searchShared;
-Worker gameWorker{gameBoard};
+Worker gameWorker;
 
 namespace {
 void SiftDownWorst(const Worker& w, Move* list, int k, int last) {
@@ -35,8 +35,8 @@ void MoveToFront(Worker& w, Move* list, int first, int i) {
   w.rootLines[first] = line;
 }
 
-void AnnounceNoLegalMove() {
-  const bool mated = IsAttacked(position.kingSquare[position.sideToMove], 1 - position.sideToMove);
+void AnnounceNoLegalMove(BoardContext& ctx) {
+  const bool mated = IsAttacked(ctx, ctx.position.kingSquare[ctx.position.sideToMove], 1 - ctx.position.sideToMove);
   if (searchShared.reporter) searchShared.reporter->noLegalMove(mated);
 }
 
@@ -54,9 +54,9 @@ void KeepOnlyRequestedMoves(Move* list, int& n) {
 }
 
 void QuiescenceOnly(Worker& w) {
-  BuildEvalTables();
-  w.startPly = position.ply;
-  SetTableRoot(position.ply);
+  BuildEvalTables(w);
+  w.startPly = w.position.ply;
+  SetTableRoot(w.position.ply);
   PathMove* line = nullptr;
   Quiesce(w, int16_t(-ScoreInfinity), ScoreInfinity, &line, NotProbed, 0, 0, 0);
   FreePath(line);
@@ -102,7 +102,7 @@ void StopSearching(Worker& w) {
 void SearchFirstRootMove(Worker& w, int d, int first, int16_t& best) {
   int16_t alpha = int16_t(-ScoreInfinity), beta = ScoreInfinity;
   if (d > 1) {
-    const int16_t pawn = terms.pieceValue[White | Pawn];
+    const int16_t pawn = w.terms.pieceValue[White | Pawn];
     alpha = int16_t(best - pawn);
     beta = int16_t(best + pawn);
   }
@@ -131,7 +131,7 @@ void SearchRootMoves(Worker& w, Move* list, int first, int n, int d, int16_t& be
   for (int i = first; i < n; i++) {
     w.currentRootIndex = i;
     w.currentRootMove = list[i];
-    MakeMove(list[i]);
+    MakeMove(w, list[i]);
     if (i == first) {
       SearchFirstRootMove(w, d, first, best);
     } else {
@@ -145,7 +145,7 @@ void SearchRootMoves(Worker& w, Move* list, int first, int n, int d, int16_t& be
         if (!searchShared.stopSearch) ShowLine(w, NewBestMove, d, best);
       }
     }
-    UnmakeMove();
+    UnmakeMove(w);
     // A move asked for before the first root move was searched is played now.
     if (searchShared.moveNowRequested) searchShared.stopSearch = searchShared.searchInterrupted = true;
     if (searchShared.stopSearch) break;
@@ -186,22 +186,20 @@ void PromoteMove(Move* list, int n, const Move& m) {
     }
 }
 
-SearchResult Think(const SearchLimits& limits, const SearchReporter* reporter) {
-  Worker& w = gameWorker;
+SearchResult Think(Worker& w, const SearchLimits& limits, const SearchReporter* reporter) {
   SearchMakesMovesScope searchMovesOnly;
   // A fresh search: clock, counters, flags and empty root lines
   searchShared.limits = limits;
   searchShared.reporter = reporter;
   StartClock();
-  moveCounters.movesGenerated = moveCounters.generatorCalls = 0;
+  w.moveCounters.movesGenerated = w.moveCounters.generatorCalls = 0;
   searchShared.shortestMateFound = false;
   searchShared.searchAborted = searchShared.searchInterrupted = searchShared.moveNowRequested = false;
   searchShared.stopSearch = false;
   w.shownLength = 0;
-  engineSide = position.sideToMove;
+  engineSide = w.position.sideToMove;
   memset(w.rootLines, 0, sizeof(w.rootLines));
-  w.nodeCount = w.interiorNodes = w.leafNodes = w.quiesceNodes =
-      w.creditedNodes = w.illegalTtMoves = 0;
+  w.nodeCount = w.interiorNodes = w.leafNodes = w.quiesceNodes = w.creditedNodes = w.illegalTtMoves = 0;
   tableStats.reads = tableStats.hits = tableStats.writes = tableStats.collisions = 0;
   w.currentDepth = 0;
   w.currentRootIndex = 0;
@@ -217,34 +215,34 @@ SearchResult Think(const SearchLimits& limits, const SearchReporter* reporter) {
   }
   const int maxIteration = limits.depth < MaxSearchDepth ? limits.depth : MaxSearchDepth;
   // Mate distances count from the root, however long the game is.
-  w.startPly = position.ply;
-  SetTableRoot(position.ply);
+  w.startPly = w.position.ply;
+  SetTableRoot(w.position.ply);
   // Without time stamps the table ages by one search; the history starts empty, the evaluation tables anew.
   if (tableOptions.transpo) {
     if (!tableOptions.timeStamp) AgeTransTable();
     if (settings.showHashStats) PrintTableRemaining();
   }
   ClearHistoryTable(w);
-  BuildEvalTables();
+  BuildEvalTables(w);
 
   // The root moves, ordered once, the table move first
   Move* list = nullptr;
   int n = 0;
-  GenerateMoves(list, n);
+  GenerateMoves(w, list, n);
   if (n > 0) KeepOnlyRequestedMoves(list, n);
   if (n == 0) {
-    if (list) ReleaseMoveList(list);
-    AnnounceNoLegalMove();
+    if (list) ReleaseMoveList(w, list);
+    AnnounceNoLegalMove(w);
     return result;
   }
   w.rootMoveCount = n;
   SortRootMoves(w, list, n);
   if (tableOptions.transpo) {
     TtProbe probe;
-    if (ProbeTransTable(probe)) {
-      if (!TtMovePlausible(probe.move)) {
+    if (ProbeTransTable(w, probe)) {
+      if (!TtMovePlausible(w, probe.move)) {
         char text[8];
-        MoveToText(probe.move, text);
+        MoveToText(w, probe.move, text);
         Say("# Illegal move: %s\n", text);
         w.illegalTtMoves = 1;
       } else if (tableOptions.move) {
@@ -257,7 +255,9 @@ SearchResult Think(const SearchLimits& limits, const SearchReporter* reporter) {
 
   // The iterations.
   int16_t best = 0;
-  w.searchLines = searchShared.limits.multiPv < 1 ? 1 : searchShared.limits.multiPv < n ? searchShared.limits.multiPv : n;
+  w.searchLines = searchShared.limits.multiPv < 1   ? 1
+                  : searchShared.limits.multiPv < n ? searchShared.limits.multiPv
+                                                    : n;
   w.stopAfterIteration = false;
   int16_t lineScores[MaxMoves] = {};
   double elapsed = 0;
@@ -282,8 +282,8 @@ SearchResult Think(const SearchLimits& limits, const SearchReporter* reporter) {
     if (w.stopAfterIteration) searchShared.stopSearch = true;
     elapsed = ElapsedSeconds();
     if (!(list[0].flags & MoveCapture) && d < 16)
-      w.historyTable[position.sideToMove][list[0].from][list[0].to] = uint16_t(
-          w.historyTable[position.sideToMove][list[0].from][list[0].to] + (1u << d));
+      w.historyTable[w.position.sideToMove][list[0].from][list[0].to] = uint16_t(
+          w.historyTable[w.position.sideToMove][list[0].from][list[0].to] + (1u << d));
     // An iteration ended by a found mate is shown too: its best move is proven.
     if (!searchShared.searchInterrupted) ShowLine(w, IterationDone, d, best);
     if (!searchShared.limits.analysis && best <= LosingScore) {
@@ -299,7 +299,7 @@ SearchResult Think(const SearchLimits& limits, const SearchReporter* reporter) {
     bestMove = w.shownLine[0];
     best = w.shownScore;
   }
-  ReleaseMoveList(list);
+  ReleaseMoveList(w, list);
   for (int i = 0; i < n; i++) FreePath(w.rootLines[i]);
   memset(w.rootLines, 0, sizeof(w.rootLines));
   const uint64_t allNodes = w.nodeCount;
@@ -307,7 +307,8 @@ SearchResult Think(const SearchLimits& limits, const SearchReporter* reporter) {
   if (settings.showHashStats) PrintNodeStatistics(elapsed);
   if (tableOptions.transpo) {
     // An interrupted iteration leaves nothing trustworthy to store.
-    if (!searchShared.searchInterrupted) StoreTransTable(d - 1 > 31 ? 31 : d - 1, BoundExact, bestMove, best, allNodes);
+    if (!searchShared.searchInterrupted)
+      StoreTransTable(w, d - 1 > 31 ? 31 : d - 1, BoundExact, bestMove, best, allNodes);
     if (settings.showHashStats) PrintTableStatistics();
     if (w.illegalTtMoves) Say("# Error (illegal moves): %d\n", int(w.illegalTtMoves));
   }

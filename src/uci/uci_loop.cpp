@@ -13,7 +13,7 @@
 #include "config/identity.h"
 #include "eval/eval.h"
 #include "table/table.h"
-#include "search/search.h"
+#include "search/game.h"
 #include "uci/uci.h"
 
 namespace {
@@ -161,7 +161,7 @@ void NewGame() {
   InitEngine(ApplyChosenOptions);
   settingUp = false;
   if (hashSet && ttIndexBits + 1 != TableBitsForMegabytes(hashMb)) RefuseHash(hashMb);
-  SavePosition(startPosition);
+  SavePosition(gameBoard, startPosition);
   engineReady = true;
   newGameNeeded = false;
 }
@@ -264,12 +264,13 @@ bool SetPosition(const std::string& line) {
   std::string fen;
   for (const std::string& f : fenFields) fen += (fen.empty() ? "" : " ") + f;
   PositionSnapshot saved;
-  SavePosition(saved);
+  SavePosition(gameBoard, saved);
   const char* reason = nullptr;
   if (fromStart) {
-    RestorePosition(startPosition);
-  } else if (!SetupFen(fen.c_str()) || !PieceCountsPossible(&reason) || !PositionIsPlayable(&reason)) {
-    RestorePosition(saved);
+    RestorePosition(gameBoard, startPosition);
+  } else if (!SetupFen(gameBoard, fen.c_str()) || !PieceCountsPossible(gameBoard, &reason) ||
+             !PositionIsPlayable(gameBoard, &reason)) {
+    RestorePosition(gameBoard, saved);
     Send(std::string("info string bad FEN, position refused: ") + (reason ? reason : Echo(fen).c_str()));
     return false;
   }
@@ -277,14 +278,14 @@ bool SetPosition(const std::string& line) {
   if (i < words.size() && words[i] == "moves")
     for (i++; i < words.size(); i++, moves++) {
       // A game longer than the position's arrays goes on from its last positions.
-      if (position.ply >= MaxGamePlies) DropOldHistory();
+      if (position.ply >= MaxGamePlies) DropOldHistory(gameBoard);
       Move m{};
-      if (!FindCoordinateMove(words[i].c_str(), m)) {
-        RestorePosition(saved);
+      if (!FindCoordinateMove(gameBoard, words[i].c_str(), m)) {
+        RestorePosition(gameBoard, saved);
         Send("info string illegal move " + Echo(words[i]) + ", position refused");
         return false;
       }
-      MakeMove(m);
+      MakeMove(gameBoard, m);
     }
   // The plies of the game: the FEN's move number tells those before it.
   const int64_t played = (fromStart ? 0 : MovesBefore(fenFields)) + moves;
@@ -481,7 +482,7 @@ GoRequest ParseGo(const std::vector<std::string>& words) {
     // The list of root moves runs to the next keyword; a word in it that is no legal move is skipped.
     if (readingMoves && !IsGoKeyword(word)) {
       Move m{};
-      if (request.rootMoves.size() < size_t(MaxMoves) && FindCoordinateMove(word.c_str(), m))
+      if (request.rootMoves.size() < size_t(MaxMoves) && FindCoordinateMove(gameBoard, word.c_str(), m))
         request.rootMoves.push_back(m);
       continue;
     }
@@ -577,7 +578,7 @@ void HandleGo(const std::string& line) {
   keptLines = 0;
   stopOwed = false;
   searching = true;
-  const SearchResult result = Think(limits, &uciReporter);
+  const SearchResult result = Think(gameWorker, limits, &uciReporter);
   searching = false;
   const Move best = result.move;
   // An endless search that ended by itself answers only after "stop" (or "ponderhit").

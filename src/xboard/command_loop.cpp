@@ -109,14 +109,14 @@ void PrintFeatures() {
 bool RefuseUnplayablePosition() {
   const char* reason = nullptr;
   MakeRoomForMove();
-  if (PositionIsPlayable(&reason)) return false;
+  if (PositionIsPlayable(gameBoard, &reason)) return false;
   printf("tellusererror Illegal position: %s\n", reason);
   return true;
 }
 
 // The census of the evaluation, and the draw flags that its counts set.
 void CensusOfMaterial() {
-  MaterialCensus();
+  MaterialCensus(gameBoard);
   CensusDrawFlags(evalValues.censusCount);
 }
 
@@ -128,7 +128,7 @@ void MakeEngineMove() {
   const EngineMovePrep prep = PrepareEngineMove();
   if (prep.endgameSwitched) EndgameBanner();
   if (prep.censusTaken) CensusDrawFlags(evalValues.censusCount);
-  PlayEngineMove(Think(LimitsForMove(gameClock), &xboardReporter));
+  PlayEngineMove(Think(gameWorker, LimitsForMove(gameClock), &xboardReporter));
 }
 
 // An analysis has no limits of its own and leaves the game's clock and depth settings as they were.
@@ -137,11 +137,11 @@ void RunAnalysis() {
   forceMode = 1;
   if (RefuseUnplayablePosition()) return;
   CensusOfMaterial();
-  SetPieceValues();
+  SetPieceValues(gameBoard);
   ScaleEvalTables();
   SearchLimits limits;
   if (!AnalysisLimits(limits)) return;
-  const SearchResult result = Think(limits, &xboardReporter);
+  const SearchResult result = Think(gameWorker, limits, &xboardReporter);
   if (result.move.from != 0) lastScore = result.score;
 }
 
@@ -168,7 +168,7 @@ void SetColour(int colour) {
   else
     engineSide = literal ? Black : White;
   // The side to move can change only where no move history depends on it.
-  if (position.ply == 0) SetSideToMove(colour);
+  if (position.ply == 0) SetSideToMove(gameBoard, colour);
 }
 
 // The first command needs no set-up before it when it does the set-up itself or ends the process.
@@ -337,11 +337,11 @@ void PlayEngineMove(const SearchResult& result) {
   MoveToCoordinates(best, coordinates);
   printf("move %s\n", coordinates);
   if (icsMode) {
-    MoveToText(best, text);
+    MoveToText(gameBoard, best, text);
     printf("tellics whisper kibitz %s\n", text);
   }
   gameClock.movesPlayed++;
-  MakeMove(best);
+  MakeMove(gameBoard, best);
   RememberEngineMove(result);
 }
 

@@ -70,26 +70,26 @@ void ParseMove(char* word) {
   }
   // No move is played in a position the rules cannot come from (a king could be taken).
   const char* reason = nullptr;
-  if (!PositionIsPlayable(&reason)) {
+  if (!PositionIsPlayable(gameBoard, &reason)) {
     printf("Illegal move (illegal position): %s\n", received);
     return;
   }
   // The first legal move the word names
   Move* list = nullptr;
   int n = 0;
-  GenerateMoves(list, n);
+  GenerateMoves(gameBoard, list, n);
   bool matched = false;
   for (int i = 0; i < n && !matched; i++) {
     char text[8];
-    MoveToText(list[i], text);
+    MoveToText(gameBoard, list[i], text);
     if (NamesMove(text, word, list[i].promotion != 0)) {
       matched = true;
       MakeRoomForMove();
-      MakeMove(list[i]);
+      MakeMove(gameBoard, list[i]);
       gameClock.movesPlayed++;
     }
   }
-  if (n > 0) ReleaseMoveList(list);
+  if (n > 0) ReleaseMoveList(gameBoard, list);
   // The GUI takes back a move the engine refuses
   if (!matched) printf("Illegal move: %s\n", received);
 }

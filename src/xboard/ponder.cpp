@@ -35,18 +35,18 @@ constexpr int64_t QuickTargetMs = 20, QuickHardLimitMs = 50;
 bool IsLegalHere(const Move& m) {
   Move* list = nullptr;
   int n = 0;
-  GenerateMoves(list, n);
+  GenerateMoves(gameBoard, list, n);
   bool found = false;
   for (int i = 0; i < n && !found; i++) found = SameMove(list[i], m);
-  if (n > 0) ReleaseMoveList(list);
+  if (n > 0) ReleaseMoveList(gameBoard, list);
   return found;
 }
 
 bool HasLegalMove() {
   Move* list = nullptr;
   int n = 0;
-  GenerateMoves(list, n);
-  if (n > 0) ReleaseMoveList(list);
+  GenerateMoves(gameBoard, list, n);
+  if (n > 0) ReleaseMoveList(gameBoard, list);
   return n > 0;
 }
 
@@ -59,7 +59,7 @@ bool AtLastEngineMove() {
 // and must not stop for the next one. The engine's side stays as it was.
 bool QuickBestMove(Move& best) {
   const char* reason = nullptr;
-  if (position.ply >= MaxGamePlies || !PositionIsPlayable(&reason) || !HasLegalMove()) return false;
+  if (position.ply >= MaxGamePlies || !PositionIsPlayable(gameBoard, &reason) || !HasLegalMove()) return false;
   SearchLimits limits;
   limits.depth = QuickDepth;
   limits.targetMs = QuickTargetMs;
@@ -67,7 +67,7 @@ bool QuickBestMove(Move& best) {
   const uint8_t side = engineSide;
   void (*watch)() = searchInputWatch;
   searchInputWatch = nullptr;
-  const SearchResult result = Think(limits, nullptr);
+  const SearchResult result = Think(gameWorker, limits, nullptr);
   searchInputWatch = watch;
   engineSide = side;
   best = result.move;
@@ -138,10 +138,10 @@ void WaitForOpponent() {
 bool PlayExpectedReply() {
   Move reply;
   if (!ExpectedMove(reply) || position.ply + 1 >= MaxGamePlies) return false;
-  MakeMove(reply);
+  MakeMove(gameBoard, reply);
   // A reply that mates or stalemates the engine leaves nothing to think about.
   if (!HasLegalMove()) {
-    UnmakeMove();
+    UnmakeMove(gameBoard);
     return false;
   }
   ponderMove = reply;
@@ -183,11 +183,11 @@ bool PonderUntilReply(SearchResult& reply) {
   limits.analysis = true;
   pondering = true;
   replyCame = false;
-  reply = Think(limits, &xboardReporter);
+  reply = Think(gameWorker, limits, &xboardReporter);
   if (!reply.aborted) WaitForOpponent();
   pondering = false;
   if (!replyCame) {
-    UnmakeMove();
+    UnmakeMove(gameBoard);
     evalValues.endgameActive = endgameBefore;
     return false;
   }

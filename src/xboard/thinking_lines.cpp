@@ -31,17 +31,17 @@ void AppendSanLine(std::string& out, const PathMove* first) {
   if (!first) return;
   static PositionSnapshot saved;
   static GeneratorState generator;
-  SavePosition(saved);
+  SavePosition(gameBoard, saved);
   SaveGenerator(generator);
   // The search reports with a root move made on the board.
-  while (position.ply > gameWorker.startPly) UnmakeMove();
+  while (position.ply > gameWorker.startPly) UnmakeMove(gameBoard);
   char san[16];
   for (const PathMove* e = first; e && MoveToSan(e->move, san, sizeof(san)); e = e->next) {
     if (e != first) out += ' ';
     out += san;
-    MakeMove(e->move);
+    MakeMove(gameBoard, e->move);
   }
-  RestorePosition(saved);
+  RestorePosition(gameBoard, saved);
   RestoreGenerator(generator);
 }
 }  // namespace

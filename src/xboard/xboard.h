@@ -5,7 +5,7 @@
 #include "board/board.h"
 #include "config/line_input.h"
 #include "config/say.h"
-#include "search/search.h"
+#include "search/game.h"
 
 // --- game-control state (engineSide and forceMode: board.h) ---
 extern int32_t analyzeMode, xboardMode, icsMode, engineInitialised;

@@ -15,19 +15,19 @@ namespace {
 uint64_t Perft(int depth) {
   Move* list = nullptr;
   int n = 0;
-  GenerateMoves(list, n);
+  GenerateMoves(gameBoard, list, n);
   if (n == 0) return 0;
   uint64_t nodes = 0;
   if (depth == 1) {
     nodes = uint64_t(n);
   } else {
     for (int i = 0; i < n; i++) {
-      MakeMove(list[i]);
+      MakeMove(gameBoard, list[i]);
       nodes += Perft(depth - 1);
-      UnmakeMove();
+      UnmakeMove(gameBoard);
     }
   }
-  ReleaseMoveList(list);
+  ReleaseMoveList(gameBoard, list);
   return nodes;
 }
 

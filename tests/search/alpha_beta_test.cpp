@@ -23,7 +23,7 @@ class AlphaBetaTest : public ::testing::Test {
     searchShared.limits = SearchLimits{};
     gameWorker.nodeCount = gameWorker.leafNodes = gameWorker.interiorNodes = gameWorker.quiesceNodes =
         gameWorker.creditedNodes = gameWorker.illegalTtMoves = 0;
-    BuildEvalTables();
+    BuildEvalTables(gameBoard);
     ClearHistoryTable(gameWorker);
   }
 
@@ -37,7 +37,7 @@ class AlphaBetaTest : public ::testing::Test {
     return v;
   }
 
-  void Play(const char* move) { MakeMove(FindMove(move)); }
+  void Play(const char* move) { MakeMove(gameBoard, FindMove(move)); }
 
   std::string output, lastLine;
 };
@@ -132,14 +132,14 @@ TEST_F(AlphaBetaTest, ExactTableEntryCutsTheNodeOffWithItsMove) {
   StartSearchHere();
   const Move stored = FindMove("e2e4");
   tableStats.reads = tableStats.hits = tableStats.writes = 0;
-  StoreTransTable(6, 1, stored, 321, 5000);
+  StoreTransTable(gameBoard, 6, 1, stored, 321, 5000);
   const uint32_t calls = moveCounters.generatorCalls;
   EXPECT_EQ(Search(4), 321);
   EXPECT_EQ(moveCounters.generatorCalls, calls);
   EXPECT_EQ(lastLine, std::string(" e2-e4 "));
 
   // An upper bound at or below alpha cuts off too; one above alpha does not.
-  StoreTransTable(6, 2, stored, -50, 5000);
+  StoreTransTable(gameBoard, 6, 2, stored, -50, 5000);
   EXPECT_EQ(Search(4, -50, 100), -50);
   EXPECT_EQ(moveCounters.generatorCalls, calls);
   Search(4, -60, 100);
@@ -150,11 +150,11 @@ TEST_F(AlphaBetaTest, ImplausibleTableMoveIsReportedAndIgnored) {
   SetUpFen("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
   StartSearchHere();
   Move bogus{uint16_t(SquareOf(1, 1)), uint16_t(SquareOf(1, 2)), 0, 0, 0};  // a1-a2: a1 is empty
-  StoreTransTable(6, 1, bogus, 999, 10);
+  StoreTransTable(gameBoard, 6, 1, bogus, 999, 10);
   const int16_t v = Search(1);
   EXPECT_NE(v, 999);
   char text[8];
-  MoveToText(bogus, text);
+  MoveToText(gameBoard, bogus, text);
   EXPECT_EQ(output, std::string("# Illegal move: ") + text + "\n# Error (Illegal move): " + text + "\n");
   EXPECT_EQ(gameWorker.illegalTtMoves, 1u);
 }

@@ -26,7 +26,7 @@ class OrderingTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetUpFen(kMixedFen);
-    BuildEvalTables();
+    BuildEvalTables(gameBoard);
     ClearHistoryTable(gameWorker);
   }
 };
@@ -43,7 +43,7 @@ TEST_F(OrderingTest, PromotionThenVictimThenCheaperAttacker) {
   terms.pieceValue[White | Bishop] = terms.pieceValue[White | Knight];
   ExpectBefore("b4a6", "f1e2");
   ExpectBefore("b4c6", "f1h3");
-  SetPieceValues();
+  SetPieceValues(gameBoard);
 }
 
 TEST_F(OrderingTest, HistoryOnlySeparatesMovesOfTheSamePiece) {
@@ -56,7 +56,7 @@ TEST_F(OrderingTest, HistoryOnlySeparatesMovesOfTheSamePiece) {
 
 TEST_F(OrderingTest, TableGainDecidesLastAndEqualMovesTie) {
   const Move toA6 = FindMove("b4a6"), toC6 = FindMove("b4c6");
-  const int16_t* table = GetEvalTable(position.board[toA6.from]);
+  const int16_t* table = GetEvalTable(gameBoard, position.board[toA6.from]);
   const int gainA6 = table[toA6.to] - table[toA6.from], gainC6 = table[toC6.to] - table[toC6.from];
   ASSERT_NE(gainA6, gainC6) << "the position must separate the two knight moves by the table";
   EXPECT_EQ(CompareMoves(gameWorker, toC6, toA6), gainC6 > gainA6 ? -1 : 1);
@@ -66,19 +66,20 @@ TEST_F(OrderingTest, TableGainDecidesLastAndEqualMovesTie) {
 
 TEST(OrderingRecaptureTest, RecaptureOnTheLastSquareComesFirst) {
   SetUpFen("4k3/1P6/8/8/3p4/4P2Q/8/4KN2 b - - 0 1");
-  BuildEvalTables();
-  MakeMove(FindMove("d4e3"));
+  BuildEvalTables(gameBoard);
+  MakeMove(gameBoard, FindMove("d4e3"));
   ExpectBefore("f1e3", "b7b8q");  // before a queen promotion elsewhere
   ExpectBefore("h3e3", "b7b8q");
   ExpectBefore("f1e3", "h3e3");  // two recaptures: the smaller mover first
-  UnmakeMove();
+  UnmakeMove(gameBoard);
 }
 
 // No move may stand after one CompareMoves puts before it.
 void ExpectInCompareOrder(const std::vector<Move>& list) {
   for (size_t i = 0; i < list.size(); i++)
     for (size_t j = i + 1; j < list.size(); j++)
-      EXPECT_NE(CompareMoves(gameWorker, list[j], list[i]), -1) << Coordinates(list[j]) << " after " << Coordinates(list[i]);
+      EXPECT_NE(CompareMoves(gameWorker, list[j], list[i]), -1)
+          << Coordinates(list[j]) << " after " << Coordinates(list[i]);
 }
 
 bool SameMultiset(std::vector<Move> a, std::vector<Move> b) {
@@ -97,8 +98,8 @@ TEST(OrderingSortTest, RootSortAndSelectionFollowCompareMoves) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.fen) + (c.before ? c.before : ""));
     SetUpFen(c.fen);
-    BuildEvalTables();
-    if (c.before) MakeMove(FindMove(c.before));
+    BuildEvalTables(gameBoard);
+    if (c.before) MakeMove(gameBoard, FindMove(c.before));
     const std::vector<Move> generated = LegalMoves();
     ASSERT_GE(generated.size(), 4u);
 
@@ -110,7 +111,7 @@ TEST(OrderingSortTest, RootSortAndSelectionFollowCompareMoves) {
     // The lazy selection of the tree search takes the same order one move at a time.
     std::vector<Move> taken;
     MoveSelection selection = StartSelection(gameWorker, generated.data(), int(generated.size()), false);
-    while (selection.remaining > 0) taken.push_back(NextBest(selection));
+    while (selection.remaining > 0) taken.push_back(NextBest(gameBoard, selection));
     EXPECT_TRUE(SameMultiset(taken, generated));
     ExpectInCompareOrder(taken);
   }
@@ -156,7 +157,7 @@ TEST(OrderingSelectionTest, KeyedSelectionTakesTheMovesOfAFreshComparison) {
     SCOPED_TRACE(std::string(c.fen) + (c.historyFixed ? " history fixed" : "") +
                  (c.lastSquareChanges ? " last square changes" : ""));
     SetUpFen(c.fen);
-    BuildEvalTables();
+    BuildEvalTables(gameBoard);
     ClearHistoryTable(gameWorker);
     // Some history from before the node, so that it separates moves from the start.
     const std::vector<Move> generated = LegalMoves();
@@ -166,7 +167,7 @@ TEST(OrderingSelectionTest, KeyedSelectionTakesTheMovesOfAFreshComparison) {
     MoveSelection keyed = StartSelection(gameWorker, generated.data(), n, c.historyFixed);
     PlainSelection plain(generated);
     for (int step = 0; step < n; step++) {
-      const Move a = NextBest(keyed), b = plain.Next();
+      const Move a = NextBest(gameBoard, keyed), b = plain.Next();
       ASSERT_TRUE(SameMove(a, b)) << "step " << step << ": " << Coordinates(a) << " instead of " << Coordinates(b);
       // Between selections: a move of the list gains history, more than any before it, and the last
       // square moves to another move's target.

@@ -33,7 +33,7 @@ SearchResult ThinkTo(int depth, bool analysis = false) {
   SearchLimits limits = LimitsForMove(gameClock);
   limits.depth = depth;
   limits.analysis = analysis;
-  return Think(limits, &xboardReporter);
+  return Think(gameWorker, limits, &xboardReporter);
 }
 
 // Sets up the position and searches it to the given depth, capturing what the search prints.
@@ -146,7 +146,7 @@ TEST(ThinkTest, AnnouncesMateAndStalemateAtTheRoot) {
     EXPECT_EQ(moveCounters.liveMoveLists, lists);
     EXPECT_EQ(moveCounters.livePathMoves, elements);
     TtProbe probe{-1, 0, 0, 0, {}};
-    EXPECT_FALSE(ProbeTransTable(probe));  // nothing searched, nothing stored
+    EXPECT_FALSE(ProbeTransTable(gameBoard, probe));  // nothing searched, nothing stored
     analyzeMode = 0;
   }
 }
@@ -184,7 +184,7 @@ TEST(ThinkTest, EverySearchReleasesItsListsAndLines) {
       testing::internal::GetCapturedStdout();
       EXPECT_EQ(moveCounters.liveMoveLists, lists);
       EXPECT_EQ(moveCounters.livePathMoves, elements);
-      EXPECT_TRUE(PositionIsConsistent());
+      EXPECT_TRUE(PositionIsConsistent(gameBoard));
     }
   }
 }
@@ -207,7 +207,7 @@ TEST(ThinkTest, ClockStopsReleaseEverythingAndPlayALegalMove) {
     const uint16_t lists = moveCounters.liveMoveLists, elements = moveCounters.livePathMoves;
     const int64_t started = NowMs();
     testing::internal::CaptureStdout();
-    const SearchResult result = Think(limits, &xboardReporter);
+    const SearchResult result = Think(gameWorker, limits, &xboardReporter);
     const Move best = result.move;
     testing::internal::GetCapturedStdout();
     // A search cut short plays the first move of the last line it showed.
@@ -219,7 +219,7 @@ TEST(ThinkTest, ClockStopsReleaseEverythingAndPlayALegalMove) {
     EXPECT_EQ(moveCounters.liveMoveLists, lists);
     EXPECT_EQ(moveCounters.livePathMoves, elements);
     EXPECT_TRUE(IsLegalHere(best));
-    EXPECT_TRUE(PositionIsConsistent());
+    EXPECT_TRUE(PositionIsConsistent(gameBoard));
   }
   ResetClockForNewGame();
 }
@@ -250,16 +250,16 @@ TEST(ThinkTest, ResultHoldsTheLastLineShown) {
     char san[16];
     for (; played < result.lineLength && MoveToSan(result.line[played], san, sizeof(san)); played++) {
       line += (line.empty() ? "" : " ") + std::string(san);
-      MakeMove(result.line[played]);
+      MakeMove(gameBoard, result.line[played]);
     }
-    for (; played > 0; played--) UnmakeMove();
+    for (; played > 0; played--) UnmakeMove(gameBoard);
     ASSERT_FALSE(shown.empty()) << out;
     EXPECT_EQ(line, shown) << out;
     EXPECT_TRUE(SameMove(result.line[0], result.move));
   }
   SearchLimits limits;
   limits.depth = 3;
-  EXPECT_EQ(Think(limits, nullptr).lineLength, 0);
+  EXPECT_EQ(Think(gameWorker, limits, nullptr).lineLength, 0);
 }
 
 // Plain negamax over all legal moves with the engine's own leaf (quiescence) and draw rules:
@@ -277,14 +277,14 @@ int16_t Negamax(int depth) {
   }
   const std::vector<Move> moves = LegalMoves();
   if (moves.empty())
-    return IsAttacked(position.kingSquare[position.sideToMove], 1 - position.sideToMove)
+    return IsAttacked(gameBoard, position.kingSquare[position.sideToMove], 1 - position.sideToMove)
                ? int16_t(position.ply - gameWorker.startPly - MateScore)
                : int16_t(0);
   int16_t best = -ScoreInfinity;
   for (const Move& m : moves) {
-    MakeMove(m);
+    MakeMove(gameBoard, m);
     best = std::max(best, int16_t(-Negamax(depth - 1)));
-    UnmakeMove();
+    UnmakeMove(gameBoard);
   }
   return best;
 }
@@ -316,12 +316,12 @@ TEST(ThinkTest, IterativeDeepeningAgreesWithPlainNegamax) {
 
       gameWorker.startPly = position.ply;
       searchShared.stopSearch = false;  // a found mate leaves Think's stop flag raised; the plain search needs it down
-      BuildEvalTables();
+      BuildEvalTables(gameBoard);
       int16_t reference = -ScoreInfinity, ofBest = -ScoreInfinity;
       for (const Move& m : LegalMoves()) {
-        MakeMove(m);
+        MakeMove(gameBoard, m);
         const int16_t v = int16_t(-Negamax(depth - 1));
-        UnmakeMove();
+        UnmakeMove(gameBoard);
         reference = std::max(reference, v);
         if (SameMove(m, best)) ofBest = v;
       }
@@ -344,7 +344,7 @@ TEST(ThinkTest, RootResultIsStoredForTheNextSearch) {
     SearchOutcome r = SearchToDepth(c.fen, c.depthLimit);
     const uint32_t allNodes = gameWorker.nodeCount + gameWorker.creditedNodes;
     TtProbe probe{-1, 0, 0, 0, {}};
-    ASSERT_TRUE(ProbeTransTable(probe));
+    ASSERT_TRUE(ProbeTransTable(gameBoard, probe));
     EXPECT_EQ(probe.depth, c.storedDepth);
     EXPECT_EQ(probe.flag, 1);
     EXPECT_EQ(probe.value, r.score);

@@ -7,15 +7,15 @@ void ResetEngine(uint32_t seed) { InitEngineTables(seed, 16); }
 
 void SetUpFen(const char* fen, uint32_t seed) {
   ResetEngine(seed);
-  ASSERT_TRUE(SetupFen(fen)) << fen;
+  ASSERT_TRUE(SetupFen(gameBoard, fen)) << fen;
 }
 
 std::vector<Move> LegalMoves() {
   Move* list = nullptr;
   int n = 0;
-  GenerateMoves(list, n);
+  GenerateMoves(gameBoard, list, n);
   std::vector<Move> moves(list, list + n);
-  if (n) ReleaseMoveList(list);
+  if (n) ReleaseMoveList(gameBoard, list);
   return moves;
 }
 

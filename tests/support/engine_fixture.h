@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 #include "board/board.h"
+#include "search/game.h"
 
 // Fresh engine state (fixed key seed, small table, initial position); no output.
 void ResetEngine(uint32_t seed = 12345);

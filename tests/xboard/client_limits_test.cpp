@@ -36,7 +36,7 @@ TEST(ProtocolLimits, FixedTimeSurvivesTheClockReports) {
   for (const char* reply : {"e2e4", "d2d4"}) {
     const auto start = std::chrono::steady_clock::now();
     const std::string out = Turn(engine, {"time 100", "otim 100", reply});
-    MakeMove(FindMove(reply));
+    MakeMove(gameBoard, FindMove(reply));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     auto lines = ThinkingLines(out);
     ASSERT_FALSE(lines.empty()) << out;
@@ -45,7 +45,7 @@ TEST(ProtocolLimits, FixedTimeSurvivesTheClockReports) {
     EXPECT_LE(lines.back().centiseconds, 100) << out;
     // Cut short, the move played is the one the last line showed.
     EXPECT_EQ(FirstMove(lines.back()), MoveLines(out).back()) << out;
-    MakeMove(FindMove(MoveLines(out).back().c_str()));
+    MakeMove(gameBoard, FindMove(MoveLines(out).back().c_str()));
   }
 }
 
@@ -84,7 +84,8 @@ TEST(ProtocolLimits, MoveNowOnlyWhileThinking) {
   EXPECT_EQ(Iterations(After(run.output, "1-0 {White mates}\n")), 3) << run.output;
   // While thinking it plays at once.
   EngineProcess engine;
-  ASSERT_TRUE(engine.Converse({"xboard", "post", "new", "force", std::string("setboard ") + Kiwipete, "sd 60", "go"}, " 3 "));
+  ASSERT_TRUE(
+      engine.Converse({"xboard", "post", "new", "force", std::string("setboard ") + Kiwipete, "sd 60", "go"}, " 3 "));
   Turn(engine, {"?"});
   EXPECT_EQ(MoveLines(engine.Output()).size(), 1u);
 }
@@ -127,7 +128,8 @@ TEST(ProtocolLimits, QuitEndsAnAnalysisAtOnce) {
 // python-chess's node limit: "nps N" and "st T" make N × T nodes the budget, whatever the wall clock says.
 TEST(ProtocolLimits, NodesPerSecondCountsNodesAsTime) {
   EngineProcess engine;
-  ASSERT_TRUE(engine.Converse({"xboard", "post", "new", "force", std::string("setboard ") + Kiwipete, "nps 2000", "st 5"}, ""));
+  ASSERT_TRUE(
+      engine.Converse({"xboard", "post", "new", "force", std::string("setboard ") + Kiwipete, "nps 2000", "st 5"}, ""));
   const std::string out = Turn(engine, {"go"});
   auto lines = ThinkingLines(out);
   ASSERT_FALSE(lines.empty()) << out;
@@ -144,7 +146,8 @@ TEST(ProtocolLimits, ANodeBudgetIsExact) {
       TempDir dir;
       dir.WriteFile("mirvane.ini", "* show_hash_stats 1\n");
       EngineProcess engine({}, dir.Path());
-      ASSERT_TRUE(engine.Converse({"xboard", "post", "new", "force", position, "nps " + std::to_string(n), "st 1"}, ""));
+      ASSERT_TRUE(
+          engine.Converse({"xboard", "post", "new", "force", position, "nps " + std::to_string(n), "st 1"}, ""));
       const std::string out = Turn(engine, {"go"});
       std::smatch m;
       ASSERT_TRUE(std::regex_search(out, m, statistics)) << out;
@@ -161,8 +164,8 @@ TEST(ProtocolLimits, OnlyCompleteWordsAreMoves) {
   EXPECT_NE(run.output.find("Illegal move: e2\nIllegal move: e2e4e5\nIllegal move: e2e\n"), std::string::npos)
       << run.output;
   EXPECT_NE(run.output.find("# Undoing move 1... e7-e5 \n# Undoing move 1. e2-e4 \n"), std::string::npos);
-  EngineRun promotion = RunEngine({"xboard", "post", "new", "force", "setboard 8/P6k/8/8/8/8/8/K7 w - - 0 1", "a7a8=N", "undo",
-                                   "a7a8=Q", "undo", "a7a8=K"});
+  EngineRun promotion = RunEngine({"xboard", "post", "new", "force", "setboard 8/P6k/8/8/8/8/8/K7 w - - 0 1", "a7a8=N",
+                                   "undo", "a7a8=Q", "undo", "a7a8=K"});
   EXPECT_NE(promotion.output.find("# Undoing move 1. a7-a8n\n# Undoing move 1. a7-a8q\nIllegal move: a7a8=K\n"),
             std::string::npos)
       << promotion.output;

@@ -23,13 +23,13 @@ PathMove* Line(std::initializer_list<const char*> words) {
     const Move m = FindMove(marker ? w + 1 : w);
     moves.push_back(m);
     marked.push_back(marker);
-    MakeMove(m);
+    MakeMove(gameBoard, m);
   }
-  for (size_t i = 0; i < moves.size(); i++) UnmakeMove();
+  for (size_t i = 0; i < moves.size(); i++) UnmakeMove(gameBoard);
   PathMove* head = nullptr;
   for (size_t i = moves.size(); i-- > 0;) {
     char text[8];
-    MoveToText(moves[i], text);
+    MoveToText(gameBoard, moves[i], text);
     if (marked[i]) text[0] = '.';
     head = NewPathMove(text, moves[i], head);
   }
@@ -124,9 +124,9 @@ TEST_F(OutputTest, OneLineWhateverItsLengthAndNoMarkers) {
 // position, check analysis and generator figures are as they were.
 TEST_F(OutputTest, ALineReportedInsideTheSearchLeavesThePositionAsItWas) {
   PathMove* line = Line({"e2e4", "e7e5", "d1h5", "b8c6", "f1c4", "g8f6", "h5f7"});
-  MakeMove(line->move);
+  MakeMove(gameBoard, line->move);
   const uint64_t key = position.hashKey[position.ply];
-  FindChecksAndPins();
+  FindChecksAndPins(gameBoard);
   const uint8_t checks = checksAndPins.checkCount;
   const uint32_t calls = moveCounters.generatorCalls, generated = moveCounters.movesGenerated;
   PrintLine(7, 9999, 50, line);
@@ -136,26 +136,26 @@ TEST_F(OutputTest, ALineReportedInsideTheSearchLeavesThePositionAsItWas) {
   EXPECT_EQ(checksAndPins.checkCount, checks);
   EXPECT_EQ(moveCounters.generatorCalls, calls);
   EXPECT_EQ(moveCounters.movesGenerated, generated);
-  EXPECT_TRUE(PositionIsConsistent());
-  UnmakeMove();
+  EXPECT_TRUE(PositionIsConsistent(gameBoard));
+  UnmakeMove(gameBoard);
 }
 
 // The walk finds checks and pins of its own; once the analysis is put back, a pin of the root must
 // not outlive it into the next position.
 TEST_F(OutputTest, APinOfTheReportedPositionDoesNotOutliveIt) {
-  ASSERT_TRUE(SetupFen("4r1k1/8/8/8/8/8/4N3/4K3 w - - 0 1"));  // the knight on e2 is pinned
+  ASSERT_TRUE(SetupFen(gameBoard, "4r1k1/8/8/8/8/8/4N3/4K3 w - - 0 1"));  // the knight on e2 is pinned
   gameWorker.startPly = position.ply;
   PathMove* line = Line({"e1d1", "g8h8"});
-  FindChecksAndPins();
+  FindChecksAndPins(gameBoard);
   ASSERT_NE(checksAndPins.pinDirection[SquareOf(5, 2)], 0);
   PrintLine(2, 0, 1, line);
   ExpectLine([](const std::string& t) { return " 2 0 " + t + " 1 Kd1 Kh8\n"; });
-  ASSERT_TRUE(SetupFen("4k3/8/8/8/8/8/4N3/4K3 w - - 0 1"));
+  ASSERT_TRUE(SetupFen(gameBoard, "4k3/8/8/8/8/8/4N3/4K3 w - - 0 1"));
   Move* list = nullptr;
   int count = 0;
-  GenerateMoves(list, count);
+  GenerateMoves(gameBoard, list, count);
   EXPECT_EQ(count, 10);  // six knight moves and four king moves
-  if (count > 0) ReleaseMoveList(list);
+  if (count > 0) ReleaseMoveList(gameBoard, list);
 }
 
 // A line whose later move no longer fits the position (a stale table move) ends before it.
@@ -234,7 +234,7 @@ TEST(SanTest, EveryFormOfMove) {
     const Move m = FindMove(c.move);
     EXPECT_TRUE(MoveToSan(m, san, sizeof(san)));
     EXPECT_STREQ(san, c.san);
-    EXPECT_TRUE(PositionIsConsistent());
+    EXPECT_TRUE(PositionIsConsistent(gameBoard));
   }
   // A move that is not legal here is refused, and nothing is written.
   SetUpFen("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
@@ -262,7 +262,7 @@ TEST(ScoreForGuiTest, CentipawnsTruncateAndMatesCountMoves) {
     terms.pieceValue[White | Pawn] = int16_t(c.pawn);
     EXPECT_EQ(ScoreForGui(c.score), c.gui);
   }
-  SetPieceValues();
+  SetPieceValues(gameBoard);
 }
 
 }  // namespace
