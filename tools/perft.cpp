@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   // Like the search's moves, these are never shown: MakeMove skips their text.
-  SearchMakesMovesScope noMoveText;
+  SearchMakesMovesScope noMoveText(gameBoard);
   auto start = std::chrono::steady_clock::now();
   uint64_t total = 0;
   if (divide) {

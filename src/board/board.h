@@ -155,6 +155,16 @@ struct MoveCounters {
   uint16_t livePathMoves;
 };
 
+// Where the transposition table lies, so that making a move can start loading the new
+// position's entries; the search takes it from the table as it starts. Base nullptr: no table.
+struct KeyPrefetch {
+  const char* base;
+  uint32_t mask;  // index bits of one level
+  uint32_t entryBytes;
+};
+
+struct FreeMoveBlock;
+
 // What one search changes at the board level: its position, the check-and-pin analysis of the node
 // it stands on, the generator's counts and the evaluation terms make and unmake keep the sums with.
 // Every board, evaluation and table function that reads or changes one is handed it.
@@ -163,7 +173,31 @@ struct BoardContext {
   ChecksAndPins checksAndPins;
   MoveCounters moveCounters;
   IncrementalTerms terms;
+  // True while the search plays its own moves: MakeMove then writes no move text (only game moves
+  // are shown) and starts loading the new position's table entry.
+  bool searchMakesMoves = false;
+  KeyPrefetch keyPrefetch{};
+  // Move-list blocks given back, handed out again before the heap is asked for more.
+  FreeMoveBlock* freeBlocks = nullptr;
+  BoardContext() = default;
+  ~BoardContext();
 };
+
+// Starts loading both entries a key maps to, so that a later probe finds them in the cache.
+inline void PrefetchKey(const BoardContext& ctx, uint64_t key) {
+  const KeyPrefetch& at = ctx.keyPrefetch;
+  if (!at.base) return;
+  const uint32_t i = uint32_t(key) & at.mask;
+  __builtin_prefetch(at.base + size_t(i) * at.entryBytes);
+  __builtin_prefetch(at.base + (size_t(i) + at.mask + 1) * at.entryBytes);
+}
+
+// Starts loading the table entries of the position that m, not yet made, leads to.
+void PrefetchAfter(BoardContext& ctx, const Move& m);
+
+// Called by ClearBoard once the board is empty: the engine set-up installs what has to follow
+// (the positional sums recomputed, the history table cleared). nullptr: nothing.
+extern void (*boardClearedHook)(BoardContext& ctx);
 
 const int16_t* BadEvalTable(uint8_t code);
 // Evaluation table [SquareCount] of a piece's type and colour.
@@ -172,37 +206,14 @@ inline const int16_t* GetEvalTable(const BoardContext& ctx, uint8_t code) {
   return table ? table : BadEvalTable(code);
 }
 
-// Where the transposition table lies, so that making a move can start loading the new
-// position's entries; filled by the table when it is allocated, base nullptr without one.
-struct KeyPrefetch {
-  const char* base;
-  uint32_t mask;  // index bits of one level
-  uint32_t entryBytes;
-};
-extern KeyPrefetch keyPrefetch;
-// Starts loading both entries a key maps to, so that a later probe finds them in the cache.
-inline void PrefetchKey(uint64_t key) {
-  if (!keyPrefetch.base) return;
-  const uint32_t i = uint32_t(key) & keyPrefetch.mask;
-  __builtin_prefetch(keyPrefetch.base + size_t(i) * keyPrefetch.entryBytes);
-  __builtin_prefetch(keyPrefetch.base + (size_t(i) + keyPrefetch.mask + 1) * keyPrefetch.entryBytes);
-}
-
-// Starts loading the table entries of the position that m, not yet made, leads to.
-void PrefetchAfter(BoardContext& ctx, const Move& m);
-
-// Called by ClearBoard once the board is empty: the engine set-up installs what has to follow
-// (the positional sums recomputed, the history table cleared). nullptr: nothing.
-extern void (*boardClearedHook)();
-
 void ClearBoard(BoardContext& ctx);
 void PlacePiece(BoardContext& ctx, uint8_t piece, int square);
 void InitBoard(BoardContext& ctx);
 void ResetAllocationCounters(BoardContext& ctx);
 
 // Move lists come from a free list of fixed blocks; a failed allocation is fatal.
-Move* AllocateMoveBlock();
-void ReturnMoveBlock(Move* block);
+Move* AllocateMoveBlock(BoardContext& ctx);
+void ReturnMoveBlock(BoardContext& ctx, Move* block);
 // Releases a list handed out by a generator and counts it off moveCounters.liveMoveLists.
 void ReleaseMoveList(BoardContext& ctx, Move* list);
 [[noreturn]] void FatalOutOfMemory();
@@ -293,13 +304,13 @@ inline constexpr const auto& pieceChar = geometry.pieceChar;
 // ---------------------------------------------------------------------------
 void MakeMove(BoardContext& ctx, const Move& m);
 void UnmakeMove(BoardContext& ctx);
-// True while the search plays its own moves: MakeMove then writes no move text (only game moves
-// are shown) and starts loading the new position's table entry.
-extern bool searchMakesMoves;
-// Sets searchMakesMoves for the lifetime of a search.
+// Sets the context's searchMakesMoves for the lifetime of a search.
 struct SearchMakesMovesScope {
-  SearchMakesMovesScope() { searchMakesMoves = true; }
-  ~SearchMakesMovesScope() { searchMakesMoves = false; }
+  explicit SearchMakesMovesScope(BoardContext& on) : ctx(on) { ctx.searchMakesMoves = true; }
+  ~SearchMakesMovesScope() { ctx.searchMakesMoves = false; }
+  SearchMakesMovesScope(const SearchMakesMovesScope&) = delete;
+  SearchMakesMovesScope& operator=(const SearchMakesMovesScope&) = delete;
+  BoardContext& ctx;
 };
 
 // ---------------------------------------------------------------------------

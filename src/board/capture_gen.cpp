@@ -54,7 +54,7 @@ void GenerateCaptures(BoardContext& ctx, Move*& list, int& count) {
     return;
   }
   const int s = ctx.position.sideToMove;
-  Move* const buf = AllocateMoveBlock();
+  Move* const buf = AllocateMoveBlock(ctx);
   Move* p = buf;
   if (ctx.checksAndPins.checkCount == 0) {
     const uint64_t pawnTargets = PawnTargets(ctx);

@@ -4,8 +4,6 @@
 #include "config/config.h"
 #include "board/keys.h"
 
-bool searchMakesMoves = false;
-
 namespace {
 inline void RemoveFromList(BoardContext& ctx, int c, int square) {
   int last = --ctx.position.pieceCount[c];
@@ -109,7 +107,7 @@ void PrefetchAfter(BoardContext& ctx, const Move& m) {
       ((m.flags & MovePromotion) && !keysOf[m.promotion]))
     return;
   uint8_t rights;
-  PrefetchKey(KeyAfter(ctx, m, ctx.position.ply, rights));
+  PrefetchKey(ctx, KeyAfter(ctx, m, ctx.position.ply, rights));
 }
 
 void MakeMove(BoardContext& ctx, const Move& m) {
@@ -121,7 +119,7 @@ void MakeMove(BoardContext& ctx, const Move& m) {
   ctx.position.lastToSquare = m.to;
   if (!(n < ctx.position.cachedPlies && SameMove(ctx.position.moveHistory[n], m))) {
     ctx.position.moveHistory[n] = m;
-    if (searchMakesMoves) {
+    if (ctx.searchMakesMoves) {
       // Formatting is a tenth of a search node's work; the entry counts as not cached instead.
       if (ctx.position.cachedPlies > n) ctx.position.cachedPlies = uint16_t(n);
     } else {
@@ -134,7 +132,7 @@ void MakeMove(BoardContext& ctx, const Move& m) {
   // The new key and rights come first, read from the board before it changes, so that the
   // child's table entry starts to load while the rest of the move is made.
   ctx.position.hashKey[p] = KeyAfter(ctx, m, n, ctx.position.castlingRights[p]);
-  if (searchMakesMoves) PrefetchKey(ctx.position.hashKey[p]);
+  if (ctx.searchMakesMoves) PrefetchKey(ctx, ctx.position.hashKey[p]);
 
   // The ply of the last pawn move or capture, carried over unless this move is one.
   ctx.position.lastIrreversible[p] = ((piece & Pawn) || m.captured) ? uint16_t(p) : ctx.position.lastIrreversible[n];

@@ -296,7 +296,7 @@ void gen::FinishList(BoardContext& ctx, Move* buf, int n, Move*& list, int& coun
     list = buf;
     ctx.moveCounters.liveMoveLists++;
   } else {
-    ReturnMoveBlock(buf);
+    ReturnMoveBlock(ctx, buf);
   }
 }
 
@@ -308,7 +308,7 @@ void GenerateMoves(BoardContext& ctx, Move*& list, int& count) {
     return;
   }
   const int s = ctx.position.sideToMove;
-  Move* const buf = AllocateMoveBlock();
+  Move* const buf = AllocateMoveBlock(ctx);
   Move* p = buf;
   if (ctx.checksAndPins.checkCount == 0) {
     // Read once: the stores of move records make the compiler load every global again.

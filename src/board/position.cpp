@@ -5,8 +5,7 @@
 #include "board/board.h"
 #include "board/keys.h"
 
-KeyPrefetch keyPrefetch;
-void (*boardClearedHook)();
+void (*boardClearedHook)(BoardContext& ctx);
 
 IncrementalTerms::IncrementalTerms() {
   const int16_t(*const byType[6])[SquareCount] = {pawnEvalTable, knightEvalTable, bishopEvalTable,
@@ -42,7 +41,7 @@ void ClearBoard(BoardContext& ctx) {
   ctx.position.lastIrreversible[0] = 0;
   ctx.position.setupHalfmoveClock = 0;
   ctx.position.positionalSum[White] = ctx.position.positionalSum[Black] = 0;
-  if (boardClearedHook) boardClearedHook();
+  if (boardClearedHook) boardClearedHook(ctx);
   ctx.position.lastToSquare = 0;
 }
 
@@ -152,12 +151,16 @@ void GrantHomeCastlingRights(BoardContext& ctx) {
 // --- move-list blocks -------------------------------------------------------
 // Generators write straight into a block of MaxMoves records; blocks are recycled through
 // a free list, so the search allocates from the heap only while the pool grows.
-namespace {
-struct FreeBlock {
-  FreeBlock* next;
+struct FreeMoveBlock {
+  FreeMoveBlock* next;
 };
-FreeBlock* freeBlocks = nullptr;
-}  // namespace
+
+BoardContext::~BoardContext() {
+  while (FreeMoveBlock* block = freeBlocks) {
+    freeBlocks = block->next;
+    free(block);
+  }
+}
 
 // Nothing can go on without the memory: the line says why, and the exit status tells a failure.
 void FatalOutOfMemory() {
@@ -166,10 +169,9 @@ void FatalOutOfMemory() {
   exit(1);
 }
 
-Move* AllocateMoveBlock() {
-  if (freeBlocks) {
-    FreeBlock* block = freeBlocks;
-    freeBlocks = block->next;
+Move* AllocateMoveBlock(BoardContext& ctx) {
+  if (FreeMoveBlock* block = ctx.freeBlocks) {
+    ctx.freeBlocks = block->next;
     return reinterpret_cast<Move*>(block);
   }
   void* block = malloc(sizeof(Move) * MaxMoves);
@@ -177,14 +179,14 @@ Move* AllocateMoveBlock() {
   return static_cast<Move*>(block);
 }
 
-void ReturnMoveBlock(Move* block) {
-  FreeBlock* free = reinterpret_cast<FreeBlock*>(block);
-  free->next = freeBlocks;
-  freeBlocks = free;
+void ReturnMoveBlock(BoardContext& ctx, Move* block) {
+  FreeMoveBlock* given = reinterpret_cast<FreeMoveBlock*>(block);
+  given->next = ctx.freeBlocks;
+  ctx.freeBlocks = given;
 }
 
 void ReleaseMoveList(BoardContext& ctx, Move* list) {
-  ReturnMoveBlock(list);
+  ReturnMoveBlock(ctx, list);
   ctx.moveCounters.liveMoveLists--;
 }
 

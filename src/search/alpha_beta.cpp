@@ -70,18 +70,18 @@ bool LaterMoveSearch(Worker& w, int depth, int16_t alpha, int16_t beta, int16_t 
   v = int16_t(-AlphaBeta(w, depth - 1, int16_t(-alpha - 1), int16_t(-alpha), &temp));
   const bool better = v > best && !searchShared.stopSearch;
   if (better) {
-    FreePath((*slot)->next);
+    FreePath(w, (*slot)->next);
     (*slot)->next = temp;
     temp = nullptr;
     if (v < beta) v = int16_t(-AlphaBeta(w, depth - 1, int16_t(-ScoreInfinity), int16_t(-v), &(*slot)->next));
   }
-  FreePath(temp);
+  FreePath(w, temp);
   return better;
 }
 }  // namespace
 
 int16_t AlphaBeta(Worker& w, int depth, int16_t alpha, int16_t beta, PathMove** slot) {
-  if (--w.pollCountdown <= 0) PollDuringSearch();
+  if (--w.pollCountdown <= 0) PollDuringSearch(w);
   const int16_t entryAlpha = alpha;
   int16_t best = 0;
   Move bestMove{};
@@ -122,7 +122,7 @@ int16_t AlphaBeta(Worker& w, int depth, int16_t alpha, int16_t beta, PathMove** 
     if (cut || alpha >= beta) {
       w.leafNodes++;
       w.nodeCount++;
-      NewPathElement(slot, probe.move);
+      NewPathElement(w, slot, probe.move);
       return probe.value;
     }
   }
@@ -158,7 +158,7 @@ int16_t AlphaBeta(Worker& w, int depth, int16_t alpha, int16_t beta, PathMove** 
     firstMove = false;
     if (v > alpha) alpha = v;
   } else {
-    FreePath(*slot);
+    FreePath(w, *slot);
     *slot = nullptr;
   }
 
@@ -166,7 +166,7 @@ int16_t AlphaBeta(Worker& w, int depth, int16_t alpha, int16_t beta, PathMove** 
   if (tableOptions.move && probe.depth >= 0 && !(haveLine && SameMove(probe.move, lineMove))) {
     const Move t = probe.move;
     if (firstMove) {
-      NewPathElement(slot, t);
+      NewPathElement(w, slot, t);
       MakeMove(w, t);
       best = int16_t(-AlphaBeta(w, depth - 1, int16_t(-beta), int16_t(-alpha), &(*slot)->next));
       UnmakeMove(w);
@@ -212,7 +212,7 @@ int16_t AlphaBeta(Worker& w, int depth, int16_t alpha, int16_t beta, PathMove** 
     bool better;
     int16_t v;
     if (firstMove) {
-      NewPathElement(slot, m);
+      NewPathElement(w, slot, m);
       MakeMove(w, m);
       v = int16_t(-AlphaBeta(w, depth - 1, int16_t(-beta), int16_t(-alpha), &(*slot)->next));
       firstMove = false;

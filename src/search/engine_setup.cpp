@@ -6,8 +6,8 @@
 
 namespace {
 // An empty board has no positional sums (the recomputation still writes its line) and no history.
-void AfterBoardCleared() {
-  ComputePositionalSums(gameBoard);
+void AfterBoardCleared(BoardContext& ctx) {
+  ComputePositionalSums(ctx);
   ClearHistoryTable(gameWorker);
 }
 

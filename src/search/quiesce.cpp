@@ -5,7 +5,7 @@
 
 int16_t Quiesce(Worker& w, int16_t alpha, int16_t beta, PathMove** slot, int storedDepth, int16_t storedValue,
                 uint8_t storedBound, uint32_t storedSize) {
-  if (--w.pollCountdown <= 0) PollDuringSearch();
+  if (--w.pollCountdown <= 0) PollDuringSearch(w);
   // Stand pat; in check StandPat answers -ScoreInfinity, so the evasions decide
   int16_t stand = StandPat(w, storedDepth, storedValue, storedBound, storedSize);
   // The position arrays end here: the line goes no deeper.
@@ -14,7 +14,7 @@ int16_t Quiesce(Worker& w, int16_t alpha, int16_t beta, PathMove** slot, int sto
   if (stand >= beta) {
     w.leafNodes++;
     w.nodeCount++;
-    FreePath(*slot);
+    FreePath(w, *slot);
     *slot = nullptr;
     return stand;
   }
@@ -27,7 +27,7 @@ int16_t Quiesce(Worker& w, int16_t alpha, int16_t beta, PathMove** slot, int sto
   if (n == 0) {
     w.leafNodes++;
     w.nodeCount++;
-    FreePath(*slot);
+    FreePath(w, *slot);
     *slot = nullptr;
     return stand;
   }
@@ -56,11 +56,11 @@ int16_t Quiesce(Worker& w, int16_t alpha, int16_t beta, PathMove** slot, int sto
       }
       if (v > alpha) alpha = v;
     } else {
-      FreePath(*slot);
+      FreePath(w, *slot);
       *slot = nullptr;
     }
   } else if (*slot) {
-    FreePath(*slot);
+    FreePath(w, *slot);
     *slot = nullptr;
   }
   // The captures, best first; the quiescence search adds no history
@@ -73,20 +73,20 @@ int16_t Quiesce(Worker& w, int16_t alpha, int16_t beta, PathMove** slot, int sto
     UnmakeMove(w);
     // A command or the clock may stop even a long capture sequence; the result is then unused.
     if (searchShared.stopSearch) {
-      FreePath(temp);
+      FreePath(w, temp);
       ReleaseMoveList(w, list);
       return best;
     }
     if (v > best) {
       char text[8];
       MoveToText(w, m, text);  // the position shows the move unmade again
-      FreePath(*slot);
-      *slot = NewPathMove(text, m, temp);
+      FreePath(w, *slot);
+      *slot = NewPathMove(w, text, m, temp);
       best = v;
       if (best >= beta) break;
       if (best > alpha) alpha = best;
     } else {
-      FreePath(temp);
+      FreePath(w, temp);
     }
   }
   ReleaseMoveList(w, list);

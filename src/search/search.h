@@ -108,6 +108,10 @@ struct alignas(64) Worker : BoardContext {
   int shownLength = 0;
   int16_t shownScore = 0;
   Move shownLine[MaxLineLength];
+  // Line elements given back, handed out again before the heap is asked for more.
+  PathMove* freeElements = nullptr;
+  Worker() = default;
+  ~Worker();
 };
 extern Worker gameWorker;
 
@@ -153,13 +157,13 @@ void SortRootMoves(const Worker& w, Move* list, int n);
 void PromoteMove(Move* list, int n, const Move& m);
 
 int16_t AlphaBeta(Worker& w, int depth, int16_t alpha, int16_t beta, PathMove** slot);
-void FreePath(PathMove* element);
-void NewPathElement(PathMove** slot, const Move& move);
+void FreePath(Worker& w, PathMove* element);
+void NewPathElement(Worker& w, PathMove** slot, const Move& move);
 // A new line element holding a move, its text and a continuation.
-PathMove* NewPathMove(const char* text, const Move& move, PathMove* next);
+PathMove* NewPathMove(Worker& w, const char* text, const Move& move, PathMove* next);
 bool TtMovePlausible(BoardContext& ctx, const Move& move);
 // Looks at the clock and through the front end's input watch at what arrived; may stop the search.
-void PollDuringSearch();
+void PollDuringSearch(Worker& w);
 // The front end's look at its input during a search; it answers what it can and may stop the search.
 extern void (*searchInputWatch)();
 // Stops the search once its first root move is searched; the best move so far is played.

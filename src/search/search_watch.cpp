@@ -41,10 +41,10 @@ uint64_t NodeLimit() {
 
 // Every search call counts at most one node and looks at the countdown once, so a countdown no
 // longer than the nodes left stops the search on its target, not up to a poll interval past it.
-void CountDownTo(uint64_t target) {
-  const uint64_t visited = gameWorker.nodeCount;
+void CountDownTo(Worker& w, uint64_t target) {
+  const uint64_t visited = w.nodeCount;
   if (target == NoNodeLimit || visited + PollInterval <= target) return;
-  gameWorker.pollCountdown = visited >= target ? 1 : int(target - visited);
+  w.pollCountdown = visited >= target ? 1 : int(target - visited);
 }
 }  // namespace
 
@@ -68,17 +68,17 @@ void TimeRunningSearch(const SearchLimits& plan) {
   StartClock();
 }
 
-void PollDuringSearch() {
-  gameWorker.pollCountdown = PollInterval;
+void PollDuringSearch(Worker& w) {
+  w.pollCountdown = PollInterval;
   if (searchShared.stopSearch) return;
   // A node limit waits half a poll interval at most for the first root move; then the first move is
   // played (the unwinding of the search adds a few nodes more).
   const uint64_t limit = NodeLimit();
-  if (limit != NoNodeLimit && gameWorker.nodeCount >= limit + FirstMoveGraceNodes) {
+  if (limit != NoNodeLimit && w.nodeCount >= limit + FirstMoveGraceNodes) {
     Interrupt(false);
     return;
   }
-  CountDownTo(limit == NoNodeLimit || gameWorker.nodeCount < limit ? limit : limit + FirstMoveGraceNodes);
+  CountDownTo(w, limit == NoNodeLimit || w.nodeCount < limit ? limit : limit + FirstMoveGraceNodes);
   if (searchShared.moveNowRequested) {
     RequestMoveNow();
     return;
@@ -90,5 +90,5 @@ void PollDuringSearch() {
   // A hard limit guards the clock; the first root move of the first iteration is always searched.
   const int64_t hardLimit = HardLimitMs();
   if (hardLimit != NoTimeLimit && SearchUsedMs() >= hardLimit) RequestMoveNow();
-  if (gameWorker.nodeCount >= limit) RequestMoveNow();
+  if (w.nodeCount >= limit) RequestMoveNow();
 }

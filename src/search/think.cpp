@@ -59,7 +59,7 @@ void QuiescenceOnly(Worker& w) {
   SetTableRoot(w.position.ply);
   PathMove* line = nullptr;
   Quiesce(w, int16_t(-ScoreInfinity), ScoreInfinity, &line, NotProbed, 0, 0, 0);
-  FreePath(line);
+  FreePath(w, line);
 }
 
 void KeepShownLine(Worker& w, int16_t score) {
@@ -187,7 +187,8 @@ void PromoteMove(Move* list, int n, const Move& m) {
 }
 
 SearchResult Think(Worker& w, const SearchLimits& limits, const SearchReporter* reporter) {
-  SearchMakesMovesScope searchMovesOnly;
+  SearchMakesMovesScope searchMovesOnly(w);
+  w.keyPrefetch = TableLocation();
   // A fresh search: clock, counters, flags and empty root lines
   searchShared.limits = limits;
   searchShared.reporter = reporter;
@@ -251,7 +252,7 @@ SearchResult Think(Worker& w, const SearchLimits& limits, const SearchReporter* 
     }
   }
   // One line per root move
-  for (int i = 0; i < n; i++) NewPathElement(&w.rootLines[i], list[i]);
+  for (int i = 0; i < n; i++) NewPathElement(w, &w.rootLines[i], list[i]);
 
   // The iterations.
   int16_t best = 0;
@@ -300,7 +301,7 @@ SearchResult Think(Worker& w, const SearchLimits& limits, const SearchReporter* 
     best = w.shownScore;
   }
   ReleaseMoveList(w, list);
-  for (int i = 0; i < n; i++) FreePath(w.rootLines[i]);
+  for (int i = 0; i < n; i++) FreePath(w, w.rootLines[i]);
   memset(w.rootLines, 0, sizeof(w.rootLines));
   const uint64_t allNodes = w.nodeCount;
   w.nodeCount -= w.creditedNodes;

@@ -70,3 +70,5 @@ constexpr int MinTableBits = 8;
 int TableBitsForMegabytes(int32_t megabytes);
 uint32_t ExpectedCollisions(uint32_t keys);
 void ReleaseTransTable();
+// Where the table lies, for a search to start loading entries ahead of its probes.
+KeyPrefetch TableLocation();

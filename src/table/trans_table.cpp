@@ -109,10 +109,14 @@ void ChooseKeepMethod() {
 }
 }  // namespace
 
+KeyPrefetch TableLocation() {
+  if (!transTable) return {nullptr, 0, 0};
+  return {reinterpret_cast<const char*>(transTable), (1u << ttIndexBits) - 1, uint32_t(sizeof(TtEntry))};
+}
+
 void ReleaseTransTable() {
   free(transTable);
   transTable = nullptr;
-  keyPrefetch = {nullptr, 0, 0};
 }
 
 void SetTableOptions() {
@@ -140,7 +144,6 @@ void InstallTable(TtEntry* table, int n) {
   ReleaseTransTable();
   transTable = table;
   ttIndexBits = n - 1;
-  keyPrefetch = {reinterpret_cast<const char*>(transTable), (1u << ttIndexBits) - 1, uint32_t(sizeof(TtEntry))};
 }
 }  // namespace
 

@@ -33,7 +33,7 @@ class AlphaBetaTest : public ::testing::Test {
     const int16_t v = AlphaBeta(gameWorker, depth, alpha, beta, &line);
     output = testing::internal::GetCapturedStdout();
     lastLine = line ? std::string(line->text) : std::string();
-    FreePath(line);
+    FreePath(gameWorker, line);
     return v;
   }
 

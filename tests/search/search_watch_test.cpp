@@ -27,7 +27,7 @@ class SearchWatchTest : public ::testing::Test {
     searchShared.stopSearch = searchShared.searchInterrupted = searchShared.moveNowRequested = false;
     gameWorker.currentDepth = 2;  // the first root move is searched: a move may be played at once
     gameWorker.nodeCount = visited;
-    PollDuringSearch();
+    PollDuringSearch(gameWorker);
   }
   void (*watch)() = nullptr;
 };

@@ -272,7 +272,7 @@ int16_t Negamax(int depth) {
   if (depth == 0) {
     PathMove* line = nullptr;
     const int16_t v = Quiesce(gameWorker, -ScoreInfinity, ScoreInfinity, &line, NotProbed, 0, 0, 0);
-    FreePath(line);
+    FreePath(gameWorker, line);
     return v;
   }
   const std::vector<Move> moves = LegalMoves();

@@ -368,7 +368,7 @@ TEST_F(TimeControlTest, NodeTimePastFourBillionNodes) {
     gameWorker.nodeCount = c.nodes;
     EXPECT_EQ(SearchUsedMs(), c.usedMs);
     EXPECT_EQ(TimeIsUp(), c.stops);
-    PollDuringSearch();
+    PollDuringSearch(gameWorker);
     EXPECT_EQ(searchShared.stopSearch, c.stops);
   }
   searchShared.stopSearch = searchShared.searchInterrupted = searchShared.moveNowRequested = false;
@@ -388,11 +388,11 @@ TEST_F(TimeControlTest, TheHardLimitBindsOnceTheAnalysisEnds) {
   searchShared.stopSearch = searchShared.searchInterrupted = searchShared.moveNowRequested = false;
   gameWorker.currentDepth = 2;  // the first root move is searched: a move may be played at once
   gameWorker.nodeCount = 5000;
-  PollDuringSearch();
+  PollDuringSearch(gameWorker);
   EXPECT_FALSE(searchShared.stopSearch);
   EXPECT_FALSE(searchShared.moveNowRequested);
   EndAnalysis();
-  PollDuringSearch();
+  PollDuringSearch(gameWorker);
   EXPECT_TRUE(searchShared.stopSearch);
   EXPECT_TRUE(searchShared.searchInterrupted);
   EXPECT_FALSE(searchShared.searchAborted);  // the move is played

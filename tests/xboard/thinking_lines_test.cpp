@@ -31,7 +31,7 @@ PathMove* Line(std::initializer_list<const char*> words) {
     char text[8];
     MoveToText(gameBoard, moves[i], text);
     if (marked[i]) text[0] = '.';
-    head = NewPathMove(text, moves[i], head);
+    head = NewPathMove(gameWorker, text, moves[i], head);
   }
   return head;
 }
@@ -50,7 +50,7 @@ class OutputTest : public ::testing::Test {
     elementsBefore = moveCounters.livePathMoves;
   }
   void TearDown() override {
-    FreePath(gameWorker.rootLines[0]);
+    FreePath(gameWorker, gameWorker.rootLines[0]);
     gameWorker.rootLines[0] = nullptr;
     EXPECT_EQ(moveCounters.livePathMoves, elementsBefore);
     showThinking = 0;
@@ -61,7 +61,7 @@ class OutputTest : public ::testing::Test {
 
   // Prints one thinking line about 1.57 s into a search; `expect` gets the time column.
   void PrintLine(int depth, int16_t score, uint32_t nodes, PathMove* line) {
-    FreePath(gameWorker.rootLines[0]);
+    FreePath(gameWorker, gameWorker.rootLines[0]);
     gameWorker.rootLines[0] = line;
     gameWorker.nodeCount = nodes;
     StartClock();
@@ -161,7 +161,7 @@ TEST_F(OutputTest, APinOfTheReportedPositionDoesNotOutliveIt) {
 // A line whose later move no longer fits the position (a stale table move) ends before it.
 TEST_F(OutputTest, AMoveThatIsNotLegalWhereItStandsEndsTheLine) {
   PathMove* line = Line({"e2e4", "e7e5"});
-  line->next->next = NewPathMove(" e4-e5 ", FindMove("e2e4"), nullptr);
+  line->next->next = NewPathMove(gameWorker, " e4-e5 ", FindMove("e2e4"), nullptr);
   PrintLine(3, 0, 1, line);
   ExpectLine([](const std::string& t) { return " 3 0 " + t + " 1 e4 e5\n"; });
 }
