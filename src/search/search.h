@@ -44,17 +44,30 @@ struct SearchLimits {
   int multiPv = 1;  // the best this many root moves are searched, each to an exact score
 };
 
+// A line as the search hands it to its reporter: everything the front end writes of it.
+struct LineReport {
+  int depth;
+  int16_t score;
+  int index;             // which line: 0 the best
+  const PathMove* line;  // from the root, its first element the root move
+  uint64_t nodes;        // visited so far
+  // The root's ply on the board the search reports from: the search stands deeper, with the root move
+  // made, and a reporter that reads the line from the root walks back to it.
+  uint16_t rootPly;
+  bool shortestMateFound;  // an analysis found the shortest mate
+};
+
 // What a running search tells the front end; each front end writes it in its own protocol. The calls
-// that may show a principal line (rootLines[0]) answer whether they did: a search cut short plays the
-// first move of the last line shown.
+// that may show a line answer whether they did: a search cut short plays the first move of the last
+// line shown.
 struct SearchReporter {
-  bool (*firstRootMove)(int depth, int16_t score);  // an iteration's first root move is searched
-  bool (*newBestMove)(int depth, int16_t score);    // a later root move became the best
-  bool (*iterationDone)(int depth, int16_t score);  // an iteration ended with every root move searched
-  void (*noLegalMove)(bool mated);                  // the side to move is mated or stalemated
+  bool (*firstRootMove)(const LineReport& best);  // an iteration's first root move is searched
+  bool (*newBestMove)(const LineReport& best);    // a later root move became the best
+  bool (*iterationDone)(const LineReport& best);  // an iteration ended with every root move searched
+  void (*noLegalMove)(bool mated);                // the side to move is mated or stalemated
   // With several lines to search (multiPv > 1, and more than one root move) this alone
-  // reports: line `index` (rootLines[index], 0 the best) is searched to `depth` and its score is exact.
-  bool (*lineDone)(int depth, int16_t score, int index);
+  // reports: line `index` (0 the best) is searched to `depth` and its score is exact.
+  bool (*lineDone)(const LineReport& line);
 };
 
 // What a search hands back. With no legal move (or none searched) `move.from` is 0 and the score 0.
@@ -164,8 +177,17 @@ PathMove* NewPathMove(Worker& w, const char* text, const Move& move, PathMove* n
 bool TtMovePlausible(BoardContext& ctx, const Move& move);
 // Looks at the clock and through the front end's input watch at what arrived; may stop the search.
 void PollDuringSearch(Worker& w);
-// The front end's look at its input during a search; it answers what it can and may stop the search.
-extern void (*searchInputWatch)();
+// How far a running search has come, for the front end's status lines.
+struct SearchProgress {
+  uint64_t nodes;
+  int depth;          // the iteration running
+  int rootIndex;      // the root move being searched, counted from 0
+  int rootMoveCount;  // 0 until the root moves are generated
+  Move rootMove;
+};
+// The front end's look at its input during a search, handed the search's progress; it answers what it
+// can and may stop the search.
+extern void (*searchInputWatch)(const SearchProgress& progress);
 // Stops the search once its first root move is searched; the best move so far is played.
 void RequestMoveNow();
 // Stops the search at once: no move is played.

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include "search/search.h"
 
-void (*searchInputWatch)() = nullptr;
+void (*searchInputWatch)(const SearchProgress& progress) = nullptr;
 
 namespace {
 // Nodes between looks at the input and the clock: a few thousand, well under a millisecond.
@@ -84,7 +84,8 @@ void PollDuringSearch(Worker& w) {
     return;
   }
 #ifndef MIRVANE_NO_INPUT_WATCH
-  if (searchInputWatch) searchInputWatch();
+  if (searchInputWatch)
+    searchInputWatch({w.nodeCount, w.currentDepth, w.currentRootIndex, w.rootMoveCount, w.currentRootMove});
   if (searchShared.stopSearch) return;
 #endif
   // A hard limit guards the clock; the first root move of the first iteration is always searched.

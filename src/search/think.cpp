@@ -71,12 +71,16 @@ void KeepShownLine(Worker& w, int16_t score) {
 
 enum LineEvent { FirstRootMove, NewBestMove, IterationDone };
 
+LineReport ReportOf(const Worker& w, int d, int16_t score, int index) {
+  return {d, score, index, w.rootLines[index], w.nodeCount, w.startPly, searchShared.shortestMateFound};
+}
+
 void ShowLine(Worker& w, LineEvent event, int d, int16_t score) {
   if (!searchShared.reporter || w.searchLines > 1) return;
-  bool (*report)(int, int16_t) = event == FirstRootMove ? searchShared.reporter->firstRootMove
-                                 : event == NewBestMove ? searchShared.reporter->newBestMove
-                                                        : searchShared.reporter->iterationDone;
-  if (report(d, score)) KeepShownLine(w, score);
+  bool (*report)(const LineReport&) = event == FirstRootMove ? searchShared.reporter->firstRootMove
+                                      : event == NewBestMove ? searchShared.reporter->newBestMove
+                                                             : searchShared.reporter->iterationDone;
+  if (report(ReportOf(w, d, score, 0))) KeepShownLine(w, score);
 }
 
 // A mate in at most the requested number of moves ends the search.
@@ -87,7 +91,7 @@ bool RequestedMateFound(int16_t best) {
 // Line `index` of several is done for this iteration; the first of them is the one a cut-short search plays.
 void ShowFinishedLine(Worker& w, int d, int index, int16_t score) {
   if (!searchShared.reporter || !searchShared.reporter->lineDone) return;
-  if (searchShared.reporter->lineDone(d, score, index) && index == 0) KeepShownLine(w, score);
+  if (searchShared.reporter->lineDone(ReportOf(w, d, score, index)) && index == 0) KeepShownLine(w, score);
 }
 
 // A stop rule: at once with one line, after the iteration's last line with several.

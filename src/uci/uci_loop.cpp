@@ -332,7 +332,7 @@ int32_t MoveTimeTarget(int32_t ms) {
 }
 
 // The info line of root line `index`; with several lines it carries its number.
-void SendInfo(int depth, int16_t score, const std::vector<std::string>& line, int index) {
+void SendInfo(int depth, int16_t score, const std::vector<std::string>& line, int index, uint64_t nodes) {
   const int64_t ms = int64_t(ElapsedSeconds() * 1000);
   std::string pv;
   for (const std::string& move : line) pv += " " + move;
@@ -341,31 +341,29 @@ void SendInfo(int depth, int16_t score, const std::vector<std::string>& line, in
   const bool mate = IsMateScore(score);
   const std::string value = mate ? "mate " + std::to_string(MateMoves(score))
                                  : "cp " + std::to_string(ScoreForGui(score));
-  const uint64_t nps = ms > 0 ? gameWorker.nodeCount * 1000 / uint64_t(ms) : 0;
+  const uint64_t nps = ms > 0 ? nodes * 1000 / uint64_t(ms) : 0;
   Send("info depth " + std::to_string(depth) + " seldepth " + std::to_string(selDepth) + number + " score " + value +
-       " nodes " + std::to_string(gameWorker.nodeCount) + " nps " + std::to_string(nps) + " time " +
-       std::to_string(ms) + " hashfull " + std::to_string(FillPermille()) + " pv" + pv);
-  shownNodes = gameWorker.nodeCount;
+       " nodes " + std::to_string(nodes) + " nps " + std::to_string(nps) + " time " + std::to_string(ms) +
+       " hashfull " + std::to_string(FillPermille()) + " pv" + pv);
+  shownNodes = nodes;
 }
 
-bool ShowLineInfo(int depth, int16_t score, int index) {
+bool ShowLineInfo(const LineReport& report) {
   std::vector<std::string> line;
-  for (const PathMove* e = gameWorker.rootLines[index]; e; e = e->next) {
+  for (const PathMove* e = report.line; e; e = e->next) {
     char text[8];
     MoveToCoordinates(e->move, text);
     line.push_back(text);
   }
-  if (index == 0) {
-    shownDepth = depth;
-    shownScore = score;
+  if (report.index == 0) {
+    shownDepth = report.depth;
+    shownScore = report.score;
   }
-  SendInfo(depth, score, line, index);
+  SendInfo(report.depth, report.score, line, report.index, report.nodes);
   return true;
 }
 
-bool ShowInfo(int depth, int16_t score) { return ShowLineInfo(depth, score, 0); }
-
-bool ShowNothing(int, int16_t) { return false; }
+bool ShowNothing(const LineReport&) { return false; }
 
 // The game is over: its score, for analysis tools that read a score from every search, then why.
 void NoLegalMove(bool mated) {
@@ -373,7 +371,7 @@ void NoLegalMove(bool mated) {
   Send(mated ? "info string no legal move: mate" : "info string no legal move: stalemate");
 }
 
-const SearchReporter uciReporter = {ShowNothing, ShowInfo, ShowInfo, NoLegalMove, ShowLineInfo};
+const SearchReporter uciReporter = {ShowNothing, ShowLineInfo, ShowLineInfo, NoLegalMove, ShowLineInfo};
 
 // The clock of the side to move, its increment and the moves to the control give the budget.
 void ApplyClock(const GoRequest& request) {
@@ -449,7 +447,7 @@ void ExamineNewLines() {
   }
 }
 
-void WatchInput() {
+void WatchInput(const SearchProgress& progress) {
   ReadAvailable(uciInput);
   ExamineNewLines();
   // Once the input is closed no "stop" can come: the search ends and answers.
@@ -459,8 +457,8 @@ void WatchInput() {
   if (ms >= 1000 && ms - lastCurrMoveMs >= 1000) {
     lastCurrMoveMs = ms;
     char text[8];
-    MoveToCoordinates(gameWorker.currentRootMove, text);
-    Send(std::string("info currmove ") + text + " currmovenumber " + std::to_string(gameWorker.currentRootIndex + 1));
+    MoveToCoordinates(progress.rootMove, text);
+    Send(std::string("info currmove ") + text + " currmovenumber " + std::to_string(progress.rootIndex + 1));
   }
 }
 
@@ -586,7 +584,7 @@ void HandleGo(const std::string& line) {
   pondering = false;
   std::vector<std::string> shownLine = CoordinateLine(result);
   // A search cut short ends with its own count: node limits are read from the last info line.
-  if (best.from != 0 && gameWorker.nodeCount != shownNodes) {
+  if (best.from != 0 && result.nodes != shownNodes) {
     if (shownLine.empty()) {
       char text[8];
       MoveToCoordinates(best, text);
@@ -594,7 +592,7 @@ void HandleGo(const std::string& line) {
       shownDepth = 1;
       shownScore = result.score;
     }
-    SendInfo(shownDepth, shownScore, shownLine, 0);
+    SendInfo(shownDepth, shownScore, shownLine, 0, result.nodes);
   }
   AnswerBestMove(best, shownLine);
 }

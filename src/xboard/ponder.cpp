@@ -65,7 +65,7 @@ bool QuickBestMove(Move& best) {
   limits.targetMs = QuickTargetMs;
   limits.hardLimitMs = QuickHardLimitMs;
   const uint8_t side = engineSide;
-  void (*watch)() = searchInputWatch;
+  auto* const watch = searchInputWatch;
   searchInputWatch = nullptr;
   const SearchResult result = Think(gameWorker, limits, nullptr);
   searchInputWatch = watch;

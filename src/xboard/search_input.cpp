@@ -29,16 +29,15 @@ bool StopsOwnSearch(const std::string& word) {
   return false;
 }
 
-void PrintStatus() {
+void PrintStatus(const SearchProgress& p) {
   char move[8];
-  MoveToCoordinates(gameWorker.currentRootMove, move);
-  printf("stat01: %d %" PRIu64 " %d %d %d %s\n", int(ElapsedCentiseconds()), gameWorker.nodeCount,
-         gameWorker.currentDepth, gameWorker.rootMoveCount - gameWorker.currentRootIndex - 1,
-         gameWorker.rootMoveCount, gameWorker.rootMoveCount ? move : "");
+  MoveToCoordinates(p.rootMove, move);
+  printf("stat01: %d %" PRIu64 " %d %d %d %s\n", int(ElapsedCentiseconds()), p.nodes, p.depth,
+         p.rootMoveCount - p.rootIndex - 1, p.rootMoveCount, p.rootMoveCount ? move : "");
 }
 
 // Looks at each newly arrived line once; returns when the search must stop.
-void ExamineLines() {
+void ExamineLines(const SearchProgress& progress) {
   while (examinedLines < xboardInput.lines.size() && !searchShared.stopSearch) {
     const std::string word = FirstWord(xboardInput.lines[examinedLines]);
     if (word.empty()) {  // blank lines are the loop's to ignore
@@ -55,7 +54,7 @@ void ExamineLines() {
     if (analyzeMode) {
       // Status requests are answered at once; "?" means nothing while analysing.
       if (word == "." || word == "?") {
-        if (word == ".") PrintStatus();
+        if (word == ".") PrintStatus(progress);
         DropLine(xboardInput, examinedLines);
         continue;
       }
@@ -92,13 +91,13 @@ void LineHandled() {
   if (linesBeforeSearch > 0) linesBeforeSearch--;
 }
 
-void WatchInputDuringSearch() {
+void WatchInputDuringSearch(const SearchProgress& progress) {
   if (examinedSearch != searchShared.searchNumber) {
     examinedSearch = searchShared.searchNumber;
     examinedLines = 0;
   }
   ReadAvailable(xboardInput);
-  ExamineLines();
+  ExamineLines(progress);
   if (searchShared.stopSearch) return;
   // Nobody can end the search once the input is closed, whatever lines are still queued: an analysis
   // or a ponder stops, a game move is played, and the loop then handles the rest and ends.

@@ -27,14 +27,14 @@ void RestoreGenerator(const GeneratorState& g) {
 
 // The moves of a line in SAN, separated by blanks, played out from the root of the search. A
 // move that is not legal where it stands (a stale table move) ends the line there.
-void AppendSanLine(std::string& out, const PathMove* first) {
+void AppendSanLine(std::string& out, const PathMove* first, uint16_t rootPly) {
   if (!first) return;
   static PositionSnapshot saved;
   static GeneratorState generator;
   SavePosition(gameBoard, saved);
   SaveGenerator(generator);
   // The search reports with a root move made on the board.
-  while (position.ply > gameWorker.startPly) UnmakeMove(gameBoard);
+  while (position.ply > rootPly) UnmakeMove(gameBoard);
   char san[16];
   for (const PathMove* e = first; e && MoveToSan(e->move, san, sizeof(san)); e = e->next) {
     if (e != first) out += ' ';
@@ -48,38 +48,40 @@ void AppendSanLine(std::string& out, const PathMove* first) {
 
 void PrintPath(const PathMove* first) {
   std::string out;
-  AppendSanLine(out, first);
+  AppendSanLine(out, first, position.ply);
   fputs(out.c_str(), stdout);
 }
 
 // One line per report, written in one piece so that a GUI never sees half a line.
-void PrintThinkingLine(int depth, int16_t score, int index) {
+void PrintThinkingLine(const LineReport& report) {
+  const int depth = report.depth;
   const int shownPly = depth >= 1 && depth <= 31 ? depth : 0;
-  const int shownScore = ScoreForGui(score);
+  const int shownScore = ScoreForGui(report.score);
   const int32_t time = ElapsedCentiseconds();
-  const PathMove* line = gameWorker.rootLines[index];
+  const PathMove* line = report.line;
+  const uint64_t nodes = report.nodes;
   char head[160];
   std::string out;
   // The mark belongs to the best line: the other lines of an analysis are no mates.
-  if (positionEdited && searchShared.shortestMateFound && index == 0) {
+  if (positionEdited && report.shortestMateFound && report.index == 0) {
     if (!showThinking) return;
-    snprintf(head, sizeof(head), "%2d %d %d %" PRIu64 " ", shownPly, shownScore, time, gameWorker.nodeCount);
+    snprintf(head, sizeof(head), "%2d %d %d %" PRIu64 " ", shownPly, shownScore, time, nodes);
     out = head;
-    AppendSanLine(out, line);
+    AppendSanLine(out, line, report.rootPly);
     out += " (--> Shortest mate found!)\n";
   } else if (icsMode) {
     snprintf(head, sizeof(head),
              "tellics whisper kibitz %2d tellics whisper kibitz %d tellics whisper kibitz %d "
              "tellics whisper kibitz %" PRIu64 " ",
-             shownPly, shownScore, time, gameWorker.nodeCount);
+             shownPly, shownScore, time, nodes);
     out = head;
-    AppendSanLine(out, line);
+    AppendSanLine(out, line, report.rootPly);
     out += "\n";
   } else {
     if (!showThinking) return;
-    snprintf(head, sizeof(head), "%2d %d %d %" PRIu64 " ", shownPly, shownScore, time, gameWorker.nodeCount);
+    snprintf(head, sizeof(head), "%2d %d %d %" PRIu64 " ", shownPly, shownScore, time, nodes);
     out = head;
-    AppendSanLine(out, line);
+    AppendSanLine(out, line, report.rootPly);
     out += "\n";
   }
   fwrite(out.data(), 1, out.size(), stdout);
@@ -90,25 +92,25 @@ namespace {
 uint32_t shownSearch = 0;
 Move shownMove{};
 
-bool ShowLine(int depth, int16_t score) {
-  PrintThinkingLine(depth, score);
+bool ShowLine(const LineReport& best) {
+  PrintThinkingLine(best);
   shownSearch = searchShared.searchNumber;
-  shownMove = gameWorker.rootLines[0]->move;
+  shownMove = best.line->move;
   return true;
 }
 
 // A later root move that became the best during the iteration is shown when the iteration ends, so
 // that the last line shown always starts with the move the engine plays.
-bool ShowChangedBestMove(int depth, int16_t score) {
-  if (shownSearch == searchShared.searchNumber && SameMove(shownMove, gameWorker.rootLines[0]->move)) return false;
-  return ShowLine(depth, score);
+bool ShowChangedBestMove(const LineReport& best) {
+  if (shownSearch == searchShared.searchNumber && SameMove(shownMove, best.line->move)) return false;
+  return ShowLine(best);
 }
 
-bool ShowNothing(int, int16_t) { return false; }
+bool ShowNothing(const LineReport&) { return false; }
 
 // With several lines, each is shown once its score is exact; GUIs sort the lines of a depth by score.
-bool ShowFinishedLine(int depth, int16_t score, int index) {
-  PrintThinkingLine(depth, score, index);
+bool ShowFinishedLine(const LineReport& line) {
+  PrintThinkingLine(line);
   return true;
 }
 

@@ -90,7 +90,7 @@ void SetBoardFromFen(const char* fen);
 // nothing written, for a move that is not legal here.
 bool MoveToSan(const Move& m, char* text, size_t size);
 // One thinking line: ply, score, time, nodes and the principal line rootLines[index] in SAN.
-void PrintThinkingLine(int depth, int16_t score, int index = 0);
+void PrintThinkingLine(const LineReport& report);
 void PrintPath(const PathMove* first);
 // How the xboard loop shows what its searches report.
 extern const SearchReporter xboardReporter;
@@ -112,4 +112,4 @@ void EchoOf(const char* text, char (&shown)[EchoLength + 1]);
 // lines once "xboard" came. The loop's own lines that are no protocol message go through Say too.
 void CommentInXboardMode(const char* text);
 // Installed as the search's input watch while the xboard loop runs.
-void WatchInputDuringSearch();
+void WatchInputDuringSearch(const SearchProgress& progress);

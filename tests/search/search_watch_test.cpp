@@ -29,7 +29,7 @@ class SearchWatchTest : public ::testing::Test {
     gameWorker.nodeCount = visited;
     PollDuringSearch(gameWorker);
   }
-  void (*watch)() = nullptr;
+  void (*watch)(const SearchProgress&) = nullptr;
 };
 
 TEST_F(SearchWatchTest, NodeLimitsPastFourBillion) {

@@ -345,7 +345,7 @@ TEST_F(TimeControlTest, NodesPerSecondMakesNodesTheClock) {
 // node clock reads the whole count, and the search stops on its budget, not one wrap of the count early
 // or never.
 TEST_F(TimeControlTest, NodeTimePastFourBillionNodes) {
-  void (*watch)() = searchInputWatch;
+  auto* const watch = searchInputWatch;
   searchInputWatch = nullptr;
   SetNodesPerSecond(10000000);
   SetFixedTime(500000);
@@ -379,7 +379,7 @@ TEST_F(TimeControlTest, NodeTimePastFourBillionNodes) {
 // A ponder search carries the hard limit of its move but runs on past it; once it becomes the timed
 // search (the analysis ends) the limit binds. Under "nps" the hard limit is a node count.
 TEST_F(TimeControlTest, TheHardLimitBindsOnceTheAnalysisEnds) {
-  void (*watch)() = searchInputWatch;
+  auto* const watch = searchInputWatch;
   searchInputWatch = nullptr;
   SetNodesPerSecond(1000);
   SetFixedTime(100);  // 100 nodes

@@ -29,15 +29,13 @@ TEST(NodeCountLines, ThinkingLinesCountPastFourBillion) {
     showThinking = 1;
     icsMode = c.ics;
     StartClock();
-    gameWorker.nodeCount = 5000000001ull;
     testing::internal::CaptureStdout();
-    PrintThinkingLine(4, 35);
+    PrintThinkingLine({4, 35, 0, nullptr, 5000000001ull, position.ply, false});
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(std::regex_search(printed, std::regex(c.pattern))) << printed;
   }
   showThinking = 0;
   icsMode = 0;
-  gameWorker.nodeCount = 0;
 }
 
 }  // namespace

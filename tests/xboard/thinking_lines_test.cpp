@@ -63,12 +63,12 @@ class OutputTest : public ::testing::Test {
   void PrintLine(int depth, int16_t score, uint32_t nodes, PathMove* line) {
     FreePath(gameWorker, gameWorker.rootLines[0]);
     gameWorker.rootLines[0] = line;
-    gameWorker.nodeCount = nodes;
+    const LineReport report{depth, score, 0, line, nodes, gameWorker.startPly, searchShared.shortestMateFound};
     StartClock();
     searchShared.searchStart -= 1.575;
     timeBefore = ElapsedCentiseconds();
     testing::internal::CaptureStdout();
-    PrintThinkingLine(depth, score);
+    PrintThinkingLine(report);
     printed = testing::internal::GetCapturedStdout();
     timeAfter = ElapsedCentiseconds();
   }
