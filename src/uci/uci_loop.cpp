@@ -11,6 +11,7 @@
 #include "config/line_input.h"
 #include "config/config.h"
 #include "config/identity.h"
+#include "config/text.h"
 #include "eval/eval.h"
 #include "table/table.h"
 #include "search/game.h"
@@ -29,15 +30,6 @@ void Send(const std::string& line) {
   fflush(stdout);
 }
 
-// What the GUI sent, shown back: at most 100 characters on one line, bytes that are no text as '?'.
-std::string Echo(const std::string& text) {
-  constexpr size_t EchoLength = 100;
-  std::string shown = text.substr(0, EchoLength);
-  for (char& c : shown)
-    if (static_cast<unsigned char>(c) < ' ' || static_cast<unsigned char>(c) >= 127) c = '?';
-  return shown;
-}
-
 // --- words -----------------------------------------------------------------------
 // The words of a line; any run of blanks separates two.
 std::vector<std::string> Words(const std::string& line) {
@@ -47,30 +39,11 @@ std::vector<std::string> Words(const std::string& line) {
   return words;
 }
 
-std::string FirstWord(const std::string& line) {
-  std::istringstream in(line);
-  std::string word;
-  in >> word;
-  return word;
-}
-
 // Option names and their keywords compare without regard to case.
 bool SameText(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); i++)
     if (tolower(static_cast<unsigned char>(a[i])) != tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
-
-// A whole word that is a decimal number, taken into [min, max] however many digits it has.
-bool ClampedNumber(const std::string& text, int64_t min, int64_t max, int64_t& value) {
-  size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0;
-  if (i == text.size() || text.find_first_not_of("0123456789", i) != std::string::npos) return false;
-  int64_t v = 0;
-  for (; i < text.size(); i++)
-    if (v < max || v < -min) v = v * 10 + (text[i] - '0');
-  if (text[0] == '-') v = -v;
-  value = v < min ? min : v > max ? max : v;
   return true;
 }
 

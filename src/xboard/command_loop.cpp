@@ -6,6 +6,7 @@
 #include <cstring>
 #include "config/config.h"
 #include "config/identity.h"
+#include "config/text.h"
 #include "eval/eval.h"
 #include "table/table.h"
 #include "search/search.h"
@@ -23,20 +24,6 @@ bool analysisPending = false;
 bool gameOver = false;
 // "post" or "nopost" was given: the client chose, and "xboard" or "protover" no longer do.
 bool thinkingChosen = false;
-
-// A decimal number after optional blanks and a sign; false when there are no digits.
-bool ParseNumber(const char* text, int32_t& value) {
-  while (*text == ' ' || *text == '\t') text++;
-  bool negative = *text == '-';
-  if (*text == '-' || *text == '+') text++;
-  if (!isdigit(static_cast<unsigned char>(*text))) return false;
-  long long v = 0;
-  for (; isdigit(static_cast<unsigned char>(*text)); text++)
-    if (v < 100000000000LL) v = v * 10 + (*text - '0');
-  if (negative) v = -v;
-  value = int32_t(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
-  return true;
-}
 
 // Seconds with an optional fraction, as milliseconds.
 bool ParseSeconds(const char* text, int32_t& milliseconds) {
@@ -75,12 +62,8 @@ const char* Argument(const char* line) {
   return line;
 }
 
-void FirstWord(const char* text, char* word, size_t size) {
-  while (isspace(static_cast<unsigned char>(*text))) text++;
-  size_t n = 0;
-  while (*text && !isspace(static_cast<unsigned char>(*text)) && n + 1 < size) word[n++] = *text++;
-  word[n] = 0;
-}
+// The first word of the text into a buffer of `size` bytes, cut to fit.
+void CopyFirstWord(const char* text, char* word, size_t size) { snprintf(word, size, "%s", FirstWord(text).c_str()); }
 
 void PrintFeatures() {
   printf("feature colors=1\n");
@@ -183,9 +166,7 @@ void ClassifyWord(const char* line, char* word) {
     return;
   }
   if (gameClock.movesPlayed == 0 || strcmp(word, "go") == 0) return;
-  char shown[EchoLength + 1];
-  EchoOf(word, shown);
-  printf("Error (unknown command): %s\n", shown);
+  printf("Error (unknown command): %s\n", Echo(word).c_str());
 }
 
 // The command table, tested in this order; the order is behaviour.
@@ -217,10 +198,8 @@ void HandleCommand(char* line, char* word, bool prompted) {
     PrintFeatures();
   } else if (strcmp(word, "variant") == 0) {
     char name[256];
-    FirstWord(arg, name, sizeof(name));
-    char shown[EchoLength + 1];
-    EchoOf(name, shown);
-    if (strcmp(name, "normal") != 0) printf("Error (unsupported variant):%s\n", shown);
+    CopyFirstWord(arg, name, sizeof(name));
+    if (strcmp(name, "normal") != 0) printf("Error (unsupported variant):%s\n", Echo(name).c_str());
   } else if (strcmp(word, "memory") == 0) {
     if (!tableOptions.sizeLocked && ParseNumber(arg, n)) SetTableBits(TableBitsForMegabytes(n));
   } else if (strcmp(word, "ics") == 0) {
@@ -252,16 +231,16 @@ void HandleCommand(char* line, char* word, bool prompted) {
     if (ParseNumber(arg, n)) SetNodesPerSecond(n);
   } else if (strcmp(word, "undo") == 0) {
     char count[256];
-    FirstWord(arg, count, sizeof(count));
+    CopyFirstWord(arg, count, sizeof(count));
     UndoMoves(count);
   } else if (strcmp(word, "ping") == 0) {
     // The token comes back as written: the client matches it as text.
     char token[256];
-    FirstWord(arg, token, sizeof(token));
+    CopyFirstWord(arg, token, sizeof(token));
     printf("pong %s\n", token);
   } else if (strcmp(word, "name") == 0) {
     char name[256];
-    FirstWord(arg, name, sizeof(name));
+    CopyFirstWord(arg, name, sizeof(name));
     Say("opponent's name is %s\n", name);
     if (icsMode) printf("tellics say Mirvane is playing %s\n", name);
   } else if (strcmp(word, "analyze") == 0) {
@@ -350,7 +329,7 @@ void HandleLineAtOnce(const std::string& text) {
   const size_t n = text.size() < sizeof(line) - 1 ? text.size() : sizeof(line) - 1;
   text.copy(line, n);
   line[n] = 0;
-  FirstWord(line, word, sizeof(word));
+  CopyFirstWord(line, word, sizeof(word));
   HandleCommand(line, word, false);
 }
 
@@ -404,7 +383,7 @@ int RunCommandLoop() {
     if (!ReadLine(line)) return 0;
     LineHandled();
     if (line[0] == '\n') continue;
-    FirstWord(line, word, sizeof(word));
+    CopyFirstWord(line, word, sizeof(word));
     // GUIs that never send "new" start with moves, clocks or a position: the engine is ready for them
     // as after a "new" before it carries out the first command.
     if (!engineInitialised && !SetsUpOrEnds(word)) NewGame();

@@ -2,6 +2,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include "config/text.h"
 #include "xboard/xboard.h"
 
 namespace {
@@ -62,8 +63,8 @@ void ParseMove(char* word) {
     printf("Error: (move required)\n");
     return;
   }
-  char received[EchoLength + 1];
-  EchoOf(word, received);
+  const std::string shown = Echo(word);
+  const char* received = shown.c_str();
   // Rewrite into the engine's text form
   if (forceMode || !strchr(word, '-')) {
     if (!(engineSide == position.sideToMove && RewriteCastling(word))) GeneralRewrite(word);

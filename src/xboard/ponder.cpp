@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include "config/text.h"
 #include "eval/eval.h"
 #include "search/search.h"
 #include "xboard/xboard.h"
@@ -88,14 +89,6 @@ void PrintHint(const Move& m) {
   char text[8];
   MoveToCoordinates(m, text);
   printf("Hint: %s\n", text);
-}
-
-std::string FirstWordOf(const std::string& line) {
-  const char* blanks = " \t\r\n";
-  const size_t start = line.find_first_not_of(blanks);
-  if (start == std::string::npos) return "";
-  const size_t end = line.find_first_of(blanks, start);
-  return line.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
 // What the loop does at once between searches and changes nothing the ponder search stands on.
@@ -202,7 +195,7 @@ bool PonderingNow() { return pondering; }
 
 bool TakePonderLine(size_t index, bool searching) {
   const std::string line = xboardInput.lines[index];
-  const std::string word = FirstWordOf(line);
+  const std::string word = FirstWord(line, QueuedLineBlanks);
   if (!word.empty() && !ActsAtOnce(word) && word != "hint" && !NamesExpectedReply(line, word)) return false;
   DropLine(xboardInput, index);
   if (word == "hint")

@@ -2,6 +2,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <string>
+#include "config/text.h"
 #include "search/search.h"
 #include "xboard/xboard.h"
 
@@ -13,14 +14,6 @@ uint32_t examinedSearch = 0;
 // Lines the loop has still to take before the engine may search again: the command that stopped the
 // last search and the lines queued before it. Lines behind them wait for the engine's turn.
 size_t linesBeforeSearch = 0;
-
-std::string FirstWord(const std::string& line) {
-  const char* blanks = " \t\r\n";
-  size_t start = line.find_first_not_of(blanks);
-  if (start == std::string::npos) return "";
-  size_t end = line.find_first_of(blanks, start);
-  return line.substr(start, end == std::string::npos ? std::string::npos : end - start);
-}
 
 bool StopsOwnSearch(const std::string& word) {
   static const char* const words[] = {"force", "new", "result", "edit", "setboard", "undo", "remove", "exit"};
@@ -39,7 +32,7 @@ void PrintStatus(const SearchProgress& p) {
 // Looks at each newly arrived line once; returns when the search must stop.
 void ExamineLines(const SearchProgress& progress) {
   while (examinedLines < xboardInput.lines.size() && !searchShared.stopSearch) {
-    const std::string word = FirstWord(xboardInput.lines[examinedLines]);
+    const std::string word = FirstWord(xboardInput.lines[examinedLines], QueuedLineBlanks);
     if (word.empty()) {  // blank lines are the loop's to ignore
       examinedLines++;
       continue;

@@ -101,10 +101,9 @@ bool ReadLine(char* line);
 // Standard input as the protocol reads it: a line keeps its first 255 characters and its newline, the
 // tail of a longer one is dropped. The search's input watch looks at its queued lines.
 extern LineInput xboardInput;
-// What the GUI sent, as an error line shows it back: at most 100 characters, bytes that are no
-// printable ASCII as '?', so that the line stays valid UTF-8 wherever it was cut.
-constexpr size_t EchoLength = 100;
-void EchoOf(const char* text, char (&shown)[EchoLength + 1]);
+// What the watches of queued lines split a line's first word on: unlike the loop, they take a vertical
+// tab or form feed for part of the word.
+constexpr const char* QueuedLineBlanks = " \t\r\n";
 [[noreturn]] void Terminate();
 
 // --- what is no protocol message ---
