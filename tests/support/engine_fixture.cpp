@@ -1,9 +1,17 @@
 // tests/support/engine_fixture.cpp — setting up the engine's global state for unit tests.
 #include "support/engine_fixture.h"
 #include <gtest/gtest.h>
+#include "eval/eval.h"
 #include "search/search.h"
 
 void ResetEngine(uint32_t seed) { InitEngineTables(seed, 16); }
+
+std::unique_ptr<BoardContext> NewBoard(const char* fen) {
+  auto board = std::make_unique<BoardContext>();
+  SetPieceValues(*board);
+  EXPECT_TRUE(SetupFen(*board, fen)) << fen;
+  return board;
+}
 
 void SetUpFen(const char* fen, uint32_t seed) {
   ResetEngine(seed);
