@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "board/board.h"
-#include "xboard/xboard.h"
 #include "support/engine_fixture.h"
 
 namespace {

@@ -4,7 +4,6 @@
 #include <vector>
 #include "board/board.h"
 #include "table/table.h"
-#include "xboard/xboard.h"
 #include "support/engine_fixture.h"
 
 namespace {

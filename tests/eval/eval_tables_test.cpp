@@ -4,7 +4,6 @@
 #include "board/board.h"
 #include "config/config.h"
 #include "eval/eval.h"
-#include "xboard/xboard.h"
 #include "support/engine_fixture.h"
 
 namespace {

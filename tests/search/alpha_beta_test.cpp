@@ -4,7 +4,6 @@
 #include "eval/eval.h"
 #include "table/table.h"
 #include "search/search.h"
-#include "xboard/xboard.h"
 #include "support/engine_fixture.h"
 
 namespace {

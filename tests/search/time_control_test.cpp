@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include "search/search.h"
-#include "xboard/xboard.h"
 
 namespace {
 
