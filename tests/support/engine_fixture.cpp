@@ -18,14 +18,16 @@ void SetUpFen(const char* fen, uint32_t seed) {
   ASSERT_TRUE(SetupFen(gameBoard, fen)) << fen;
 }
 
-std::vector<Move> LegalMoves() {
+std::vector<Move> LegalMoves(BoardContext& board) {
   Move* list = nullptr;
   int n = 0;
-  GenerateMoves(gameBoard, list, n);
+  GenerateMoves(board, list, n);
   std::vector<Move> moves(list, list + n);
-  if (n) ReleaseMoveList(gameBoard, list);
+  if (n) ReleaseMoveList(board, list);
   return moves;
 }
+
+std::vector<Move> LegalMoves() { return LegalMoves(gameBoard); }
 
 std::string Coordinates(const Move& m) {
   char text[8];

@@ -15,7 +15,8 @@ void SetUpFen(const char* fen, uint32_t seed = 12345);
 // as they stand; the game's board and the process-wide tables are left as they are. Fails the current
 // test when the FEN is refused.
 std::unique_ptr<BoardContext> NewBoard(const char* fen);
-// The legal moves of the current position, in generator order.
+// The legal moves of the board's position (the game's when none is given), in generator order.
+std::vector<Move> LegalMoves(BoardContext& board);
 std::vector<Move> LegalMoves();
 // The move whose coordinate form (e2e4, e7e8n) is given; fails the test when there is none.
 Move FindMove(const char* coordinates);
