@@ -186,7 +186,7 @@ struct SearchProgress {
   Move rootMove;
 };
 // The front end's look at its input during a search, handed the search's progress; it answers what it
-// can and may stop the search.
+// can and may stop the search. Process-wide, and called from the protocol thread's poll only.
 extern void (*searchInputWatch)(const SearchProgress& progress);
 // Stops the search once its first root move is searched; the best move so far is played.
 void RequestMoveNow();
@@ -223,6 +223,8 @@ Move NextBest(BoardContext& ctx, MoveSelection& s);
 void ClearHistoryTable(Worker& w);
 
 // --- time management ---
+// The game's clock and the running search's clock plan are the protocol thread's: only it reads the
+// clock commands, plans a move and looks at the time during a search.
 enum BudgetKind { BudgetNone, BudgetClock, BudgetFixedTime, BudgetFixedDepth };
 // The game's clock as the clock commands set it; LimitsForMove turns it into the next search's limits.
 struct GameClock {
