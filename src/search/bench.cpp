@@ -54,6 +54,7 @@ bool RunBench(int depth, uint32_t seed) {
     }
     SearchLimits limits;
     limits.depth = depth;
+    engineSide = position.sideToMove;
     auto start = std::chrono::steady_clock::now();
     const SearchResult result = Think(gameWorker, limits, nullptr);
     const Move best = result.move;

@@ -202,7 +202,6 @@ SearchResult Think(Worker& w, const SearchLimits& limits, const SearchReporter* 
   searchShared.searchAborted = searchShared.searchInterrupted = searchShared.moveNowRequested = false;
   searchShared.stopSearch = false;
   w.shownLength = 0;
-  engineSide = w.position.sideToMove;
   memset(w.rootLines, 0, sizeof(w.rootLines));
   w.nodeCount = w.interiorNodes = w.leafNodes = w.quiesceNodes = w.creditedNodes = w.illegalTtMoves = 0;
   tableStats.reads = tableStats.hits = tableStats.writes = tableStats.collisions = 0;

@@ -124,6 +124,8 @@ void RunAnalysis() {
   ScaleEvalTables();
   SearchLimits limits;
   if (!AnalysisLimits(limits)) return;
+  // The analysis searches for the side to move: its moves read as the engine's own.
+  engineSide = position.sideToMove;
   const SearchResult result = Think(gameWorker, limits, &xboardReporter);
   if (result.move.from != 0) lastScore = result.score;
 }

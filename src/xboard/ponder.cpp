@@ -68,6 +68,7 @@ bool QuickBestMove(Move& best) {
   const uint8_t side = engineSide;
   auto* const watch = searchInputWatch;
   searchInputWatch = nullptr;
+  engineSide = position.sideToMove;
   const SearchResult result = Think(gameWorker, limits, nullptr);
   searchInputWatch = watch;
   engineSide = side;

@@ -33,6 +33,7 @@ SearchResult ThinkTo(int depth, bool analysis = false) {
   SearchLimits limits = LimitsForMove(gameClock);
   limits.depth = depth;
   limits.analysis = analysis;
+  engineSide = position.sideToMove;
   return Think(gameWorker, limits, &xboardReporter);
 }
 
