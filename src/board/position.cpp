@@ -1,4 +1,4 @@
-// board/position.cpp — the game's board context, setting it up, move-list blocks and a consistency check.
+// board/position.cpp — setting up a board context, its move-list blocks, and a consistency check.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
