@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include "search/search.h"
+#include "search/game.h"
 
 namespace {
 int Usage() {

@@ -4,25 +4,25 @@
 #include <cstdlib>
 #include <cstring>
 #include "board/board.h"
-#include "search/search.h"
+#include "search/game.h"
 
 namespace {
 uint64_t Perft(int depth) {
   Move* list = nullptr;
   int n = 0;
-  GenerateMoves(list, n);
+  GenerateMoves(gameBoard, list, n);
   if (n == 0) return 0;
   uint64_t nodes = 0;
   if (depth == 1) {
     nodes = uint64_t(n);
   } else {
     for (int i = 0; i < n; i++) {
-      MakeMove(list[i]);
+      MakeMove(gameBoard, list[i]);
       nodes += Perft(depth - 1);
-      UnmakeMove();
+      UnmakeMove(gameBoard);
     }
   }
-  ReleaseMoveList(list);
+  ReleaseMoveList(gameBoard, list);
   return nodes;
 }
 
@@ -41,33 +41,33 @@ int main(int argc, char** argv) {
 
   InitEngineTables(1, 16);
   forceMode = 1;  // every text with '-' separators, as the GUI's moves read
-  if (!SetupFen(argv[1])) {
+  if (!SetupFen(gameBoard, argv[1])) {
     fprintf(stderr, "perft: malformed FEN: %s\n", argv[1]);
     return 2;
   }
   const char* reason = nullptr;
-  if (!PositionIsPlayable(&reason)) {
+  if (!PositionIsPlayable(gameBoard, &reason)) {
     fprintf(stderr, "perft: position cannot be played: %s\n", reason);
     return 2;
   }
   // Like the search's moves, these are never shown: MakeMove skips their text.
-  SearchMakesMovesScope noMoveText;
+  SearchMakesMovesScope noMoveText(gameBoard);
   auto start = std::chrono::steady_clock::now();
   uint64_t total = 0;
   if (divide) {
     Move* list = nullptr;
     int n = 0;
-    GenerateMoves(list, n);
+    GenerateMoves(gameBoard, list, n);
     for (int i = 0; i < n; i++) {
       char move[8];
       MoveToCoordinates(list[i], move);
-      MakeMove(list[i]);
+      MakeMove(gameBoard, list[i]);
       uint64_t nodes = depth == 1 ? 1 : Perft(int(depth) - 1);
-      UnmakeMove();
+      UnmakeMove(gameBoard);
       printf("%s %llu\n", move, (unsigned long long)nodes);
       total += nodes;
     }
-    if (n) ReleaseMoveList(list);
+    if (n) ReleaseMoveList(gameBoard, list);
   } else {
     total = Perft(int(depth));
   }

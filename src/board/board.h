@@ -1,4 +1,4 @@
-// board/board.h — the one global position, move records, geometry tables and the move generators.
+// board/board.h — the position and its board-level context, move records, geometry tables and the move generators.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -115,7 +115,6 @@ struct alignas(64) Position {
   Move moveHistory[MaxPlies];
   char moveText[MaxPlies][8];
 };
-extern Position position;
 
 // The evaluation's terms that make and unmake keep up to date in material and positionalSum.
 // The evaluation fills them (piece values, the per-colour tables of the phase); the board only reads.
@@ -124,40 +123,28 @@ struct IncrementalTerms {
   int16_t pawnEvalTable[2][SquareCount] = {}, knightEvalTable[2][SquareCount] = {},
           bishopEvalTable[2][SquareCount] = {}, rookEvalTable[2][SquareCount] = {}, queenEvalTable[2][SquareCount] = {},
           kingEvalTable[2][SquareCount] = {};
-  // Table for every piece code (nullptr for codes without a type bit), filled once.
+  // Table for every piece code (nullptr for codes without a type bit), pointing into this object:
+  // filled as it is made, and never copied.
   const int16_t* evalTableOf[256] = {};
   int32_t exchangeBonus = 30;
+  IncrementalTerms();
+  IncrementalTerms(const IncrementalTerms&) = delete;
+  IncrementalTerms& operator=(const IncrementalTerms&) = delete;
 };
-extern IncrementalTerms terms;
-const int16_t* BadEvalTable(uint8_t code);
-// Evaluation table [SquareCount] of a piece's type and colour.
-inline const int16_t* GetEvalTable(uint8_t code) {
-  const int16_t* table = terms.evalTableOf[code];
-  return table ? table : BadEvalTable(code);
-}
 
-// Where the transposition table lies, so that making a move can start loading the new
-// position's entries; filled by the table when it is allocated, base nullptr without one.
-struct KeyPrefetch {
-  const char* base;
-  uint32_t mask;  // index bits of one level
-  uint32_t entryBytes;
+// What FindChecksAndPins leaves for the generators and the evaluation: the checks on the king of
+// the side to move, and for each of its pinned pieces the step of the line it may still move along
+// (0: not pinned).
+// Aligned, with the small fields first, so that every run finds those on one cache line.
+struct alignas(64) ChecksAndPins {
+  uint8_t checkCount;
+  CheckInfo checkers[2];
+  // The squares the last run gave a pin direction, so that the next clears only those; at most
+  // eight pieces can be pinned.
+  int pinnedCount;
+  uint8_t pinnedSquares[8];
+  int16_t pinDirection[SquareCount];
 };
-extern KeyPrefetch keyPrefetch;
-// Starts loading both entries a key maps to, so that a later probe finds them in the cache.
-inline void PrefetchKey(uint64_t key) {
-  if (!keyPrefetch.base) return;
-  const uint32_t i = uint32_t(key) & keyPrefetch.mask;
-  __builtin_prefetch(keyPrefetch.base + size_t(i) * keyPrefetch.entryBytes);
-  __builtin_prefetch(keyPrefetch.base + (size_t(i) + keyPrefetch.mask + 1) * keyPrefetch.entryBytes);
-}
-
-// Starts loading the table entries of the position that m, not yet made, leads to.
-void PrefetchAfter(const Move& m);
-
-// Called by ClearBoard once the board is empty: the engine set-up installs what has to follow
-// (the positional sums recomputed, the history table cleared). nullptr: nothing.
-extern void (*boardClearedHook)();
 
 // The board layer's counts: generator calls and moves generated for the search's statistics, and
 // the move lists and path moves handed out and not yet returned, printed at exit as a leak check.
@@ -167,18 +154,68 @@ struct MoveCounters {
   uint16_t liveMoveLists;
   uint16_t livePathMoves;
 };
-extern MoveCounters moveCounters;
 
-void ClearBoard();
-void PlacePiece(uint8_t piece, int square);
-void InitBoard();
-void ResetAllocationCounters();
+// Where the transposition table lies, so that making a move can start loading the new
+// position's entries; the search takes it from the table as it starts. Base nullptr: no table.
+struct KeyPrefetch {
+  const char* base;
+  uint32_t mask;  // index bits of one level
+  uint32_t entryBytes;
+};
+
+struct FreeMoveBlock;
+
+// What one search changes at the board level: its position, the check-and-pin analysis of the node
+// it stands on, the generator's counts and the evaluation terms make and unmake keep the sums with.
+// Every board, evaluation and table function that reads or changes one is handed it.
+struct BoardContext {
+  Position position;
+  ChecksAndPins checksAndPins;
+  MoveCounters moveCounters;
+  IncrementalTerms terms;
+  // True while the search plays its own moves: MakeMove then writes no move text (only game moves
+  // are shown) and starts loading the new position's table entry.
+  bool searchMakesMoves = false;
+  KeyPrefetch keyPrefetch{};
+  // Move-list blocks given back, handed out again before the heap is asked for more.
+  FreeMoveBlock* freeBlocks = nullptr;
+  BoardContext() = default;
+  ~BoardContext();
+};
+
+// Starts loading both entries a key maps to, so that a later probe finds them in the cache.
+inline void PrefetchKey(const BoardContext& ctx, uint64_t key) {
+  const KeyPrefetch& at = ctx.keyPrefetch;
+  if (!at.base) return;
+  const uint32_t i = uint32_t(key) & at.mask;
+  __builtin_prefetch(at.base + size_t(i) * at.entryBytes);
+  __builtin_prefetch(at.base + (size_t(i) + at.mask + 1) * at.entryBytes);
+}
+
+// Starts loading the table entries of the position that m, not yet made, leads to.
+void PrefetchAfter(BoardContext& ctx, const Move& m);
+
+// Called by ClearBoard once the board is empty: the engine set-up installs what has to follow
+// (the positional sums recomputed, the history table cleared). nullptr: nothing.
+extern void (*boardClearedHook)(BoardContext& ctx);
+
+const int16_t* BadEvalTable(uint8_t code);
+// Evaluation table [SquareCount] of a piece's type and colour.
+inline const int16_t* GetEvalTable(const BoardContext& ctx, uint8_t code) {
+  const int16_t* table = ctx.terms.evalTableOf[code];
+  return table ? table : BadEvalTable(code);
+}
+
+void ClearBoard(BoardContext& ctx);
+void PlacePiece(BoardContext& ctx, uint8_t piece, int square);
+void InitBoard(BoardContext& ctx);
+void ResetAllocationCounters(BoardContext& ctx);
 
 // Move lists come from a free list of fixed blocks; a failed allocation is fatal.
-Move* AllocateMoveBlock();
-void ReturnMoveBlock(Move* block);
+Move* AllocateMoveBlock(BoardContext& ctx);
+void ReturnMoveBlock(BoardContext& ctx, Move* block);
 // Releases a list handed out by a generator and counts it off moveCounters.liveMoveLists.
-void ReleaseMoveList(Move* list);
+void ReleaseMoveList(BoardContext& ctx, Move* list);
 [[noreturn]] void FatalOutOfMemory();
 
 // --- move text ---
@@ -187,15 +224,15 @@ void ReleaseMoveList(Move* list);
 extern uint8_t engineSide;
 extern int32_t forceMode;
 // The 7-character text: the position must still show the move unmade.
-void MoveToText(const Move& m, char* text);
+void MoveToText(BoardContext& ctx, const Move& m, char* text);
 // Coordinate form for "move" lines: e2e4, e1g1, e7e8q.
 void MoveToCoordinates(const Move& m, char* text);
 // The legal move whose coordinate form is the word; false when there is none.
-bool FindCoordinateMove(const char* word, Move& found);
+bool FindCoordinateMove(BoardContext& ctx, const char* word, Move& found);
 
 // Recomputes key, material, sums, lists and bit sets from the board and compares (tests and debug checks).
-bool PositionIsConsistent();
-uint64_t ComputeKeyFromScratch();
+bool PositionIsConsistent(BoardContext& ctx);
+uint64_t ComputeKeyFromScratch(BoardContext& ctx);
 
 // ---------------------------------------------------------------------------
 // Geometry tables: computed by the compiler, read-only for everyone.
@@ -265,64 +302,50 @@ inline constexpr const auto& pieceChar = geometry.pieceChar;
 // ---------------------------------------------------------------------------
 // Make and unmake.
 // ---------------------------------------------------------------------------
-void MakeMove(const Move& m);
-void UnmakeMove();
-// True while the search plays its own moves: MakeMove then writes no move text (only game moves
-// are shown) and starts loading the new position's table entry.
-extern bool searchMakesMoves;
-// Sets searchMakesMoves for the lifetime of a search.
+void MakeMove(BoardContext& ctx, const Move& m);
+void UnmakeMove(BoardContext& ctx);
+// Sets the context's searchMakesMoves for the lifetime of a search.
 struct SearchMakesMovesScope {
-  SearchMakesMovesScope() { searchMakesMoves = true; }
-  ~SearchMakesMovesScope() { searchMakesMoves = false; }
+  explicit SearchMakesMovesScope(BoardContext& on) : ctx(on) { ctx.searchMakesMoves = true; }
+  ~SearchMakesMovesScope() { ctx.searchMakesMoves = false; }
+  SearchMakesMovesScope(const SearchMakesMovesScope&) = delete;
+  SearchMakesMovesScope& operator=(const SearchMakesMovesScope&) = delete;
+  BoardContext& ctx;
 };
 
 // ---------------------------------------------------------------------------
 // Move generation.
 // ---------------------------------------------------------------------------
-// What FindChecksAndPins leaves for the generators and the evaluation: the checks on the king of
-// the side to move, and for each of its pinned pieces the step of the line it may still move along
-// (0: not pinned).
-// Aligned, with the small fields first, so that every run finds those on one cache line.
-struct alignas(64) ChecksAndPins {
-  uint8_t checkCount;
-  CheckInfo checkers[2];
-  // The squares the last run gave a pin direction, so that the next clears only those; at most
-  // eight pieces can be pinned.
-  int pinnedCount;
-  uint8_t pinnedSquares[8];
-  int16_t pinDirection[SquareCount];
-};
-extern ChecksAndPins checksAndPins;
 
-void GenerateMoves(Move*& list, int& count);
-void GenerateCaptures(Move*& list, int& count);
-void FindChecksAndPins();
-bool IsAttacked(int square, int colour);
+void GenerateMoves(BoardContext& ctx, Move*& list, int& count);
+void GenerateCaptures(BoardContext& ctx, Move*& list, int& count);
+void FindChecksAndPins(BoardContext& ctx);
+bool IsAttacked(BoardContext& ctx, int square, int colour);
 // IsAttacked with the given squares taken as occupied (the king lifted off, say).
-bool IsAttackedThrough(int square, int colour, uint64_t occupied);
+bool IsAttackedThrough(BoardContext& ctx, int square, int colour, uint64_t occupied);
 // Rebuilds the bit sets from the board.
-void ComputePieceBits();
-bool FirstPieceOnRay(const uint16_t* ray, int maxCount, int& square, uint8_t& code);
+void ComputePieceBits(BoardContext& ctx);
+bool FirstPieceOnRay(BoardContext& ctx, const uint16_t* ray, int maxCount, int& square, uint8_t& code);
 
 // ---------------------------------------------------------------------------
 // Positions from FEN text (setboard, perft, tests).
 // ---------------------------------------------------------------------------
 // Sets up the position; returns false and leaves the board cleared when the text is malformed.
-bool SetupFen(const char* fen);
+bool SetupFen(BoardContext& ctx, const char* fen);
 // A position the search can play from: one king each, the side not to move not in check,
 // at most two checkers.
-bool PositionIsPlayable(const char** reason);
+bool PositionIsPlayable(BoardContext& ctx, const char** reason);
 // Piece counts a game can reach: no pawn on the first or last rank, extra pieces from promotions.
-bool PieceCountsPossible(const char** reason);
+bool PieceCountsPossible(BoardContext& ctx, const char** reason);
 // Gives each king and rook on its home square its castling right.
-void GrantHomeCastlingRights();
+void GrantHomeCastlingRights(BoardContext& ctx);
 // Sets the side to move, keeping the key's side toggle in step with it.
-void SetSideToMove(int colour);
+void SetSideToMove(BoardContext& ctx, int colour);
 // Forgets the plies of the game that no draw rule can still need, so that a game can go on past the
 // per-ply capacity; the current position and what the search sees of its past stay as they were.
-void DropOldHistory();
+void DropOldHistory(BoardContext& ctx);
 
 // A copy of the whole position, to put back when a new one turns out unusable.
 using PositionSnapshot = Position;
-void SavePosition(PositionSnapshot& snapshot);
-void RestorePosition(const PositionSnapshot& snapshot);
+void SavePosition(BoardContext& ctx, PositionSnapshot& snapshot);
+void RestorePosition(BoardContext& ctx, const PositionSnapshot& snapshot);

@@ -6,79 +6,79 @@ using namespace gen;
 
 namespace {
 // Promotion pushes and captures of one pawn; no other pushes.
-Move* GeneratePawnCaptures(Move* p, int q, uint64_t targets) {
-  const int s = position.sideToMove, pin = checksAndPins.pinDirection[q];
+Move* GeneratePawnCaptures(BoardContext& ctx, Move* p, int q, uint64_t targets) {
+  const int s = ctx.position.sideToMove, pin = ctx.checksAndPins.pinDirection[q];
   if ((pin == 0 || pin == 16 || pin == -16) && RankOf(q) == PromotionRank(s)) {
     int f = pawnPushes[s][q].single;
-    if (position.board[f] == Empty) p = AddPromotions(p, s, q, f, 0);
+    if (ctx.position.board[f] == Empty) p = AddPromotions(p, s, q, f, 0);
   }
-  p = PawnCaptureMoves(p, q, s, targets);
+  p = PawnCaptureMoves(ctx, p, q, s, targets);
   return p;
 }
 
-Move* SliderCaptures(Move* p, int q, int s, int pin, bool diagonal) {
+Move* SliderCaptures(BoardContext& ctx, Move* p, int q, int s, int pin, bool diagonal) {
   // No enemy piece on any of the slider's lines: nothing to walk.
-  if (!((diagonal ? diagonalLineBits : straightLineBits)[q] & position.colourBits[1 - s])) return p;
+  if (!((diagonal ? diagonalLineBits : straightLineBits)[q] & ctx.position.colourBits[1 - s])) return p;
   for (int k = 0; k < 4; k++) {
     int step = diagonal ? bishopDirections[k] : rookDirections[k];
     if (!MayMoveAlong(pin, step)) continue;
-    const int t = FirstOccupiedOnRay(q, diagonal ? 4 + k : k, step);
-    if (t && (position.board[t] & 1) != s) p = Add(p, q, t, position.board[t], 0, MoveCapture);
+    const int t = FirstOccupiedOnRay(ctx, q, diagonal ? 4 + k : k, step);
+    if (t && (ctx.position.board[t] & 1) != s) p = Add(p, q, t, ctx.position.board[t], 0, MoveCapture);
   }
   return p;
 }
 
-Move* KingCaptures(Move* p, int q, int s) {
+Move* KingCaptures(BoardContext& ctx, Move* p, int q, int s) {
   const int o = 1 - s;
-  if (!(kingBits[q] & position.colourBits[o])) return p;  // no enemy piece next to the king
+  if (!(kingBits[q] & ctx.position.colourBits[o])) return p;  // no enemy piece next to the king
   // Without the king, so that squares behind it on a checking line count as attacked.
-  const uint64_t occupied = Occupied() & ~SquareBit(q);
+  const uint64_t occupied = Occupied(ctx) & ~SquareBit(q);
   // rookDirections, then bishopDirections, as constants in an unrolled loop; a step off the board
   // meets the border, which is no enemy.
   constexpr int16_t steps[8] = {16, -16, 1, -1, 17, 15, -15, -17};
 #pragma GCC unroll 8
   for (int k = 0; k < 8; k++) {
     const int t = q + steps[k];
-    if (IsEnemy(position.board[t], s) && !AttackedThrough(t, o, occupied))
-      p = Add(p, q, t, position.board[t], 0, MoveCapture);
+    if (IsEnemy(ctx.position.board[t], s) && !AttackedThrough(ctx, t, o, occupied))
+      p = Add(p, q, t, ctx.position.board[t], 0, MoveCapture);
   }
   return p;
 }
 }  // namespace
 
 // Reads the check and pin analysis as the evaluation of this node left it.
-void GenerateCaptures(Move*& list, int& count) {
-  if (checksAndPins.checkCount > 2) {
-    Say("Error (times in check): %d\n", checksAndPins.checkCount);
+void GenerateCaptures(BoardContext& ctx, Move*& list, int& count) {
+  if (ctx.checksAndPins.checkCount > 2) {
+    Say("Error (times in check): %d\n", ctx.checksAndPins.checkCount);
     count = 0;
     return;
   }
-  const int s = position.sideToMove;
-  Move* const buf = AllocateMoveBlock();
+  const int s = ctx.position.sideToMove;
+  Move* const buf = AllocateMoveBlock(ctx);
   Move* p = buf;
-  if (checksAndPins.checkCount == 0) {
-    const uint64_t pawnTargets = PawnTargets();
-    for (int i = 0; i < position.pieceCount[s]; i++) {
-      const int q = position.pieceList[s][i].square;
-      const uint8_t code = position.pieceList[s][i].piece;
+  if (ctx.checksAndPins.checkCount == 0) {
+    const uint64_t pawnTargets = PawnTargets(ctx);
+    for (int i = 0; i < ctx.position.pieceCount[s]; i++) {
+      const int q = ctx.position.pieceList[s][i].square;
+      const uint8_t code = ctx.position.pieceList[s][i].piece;
       if (code & Pawn) {
-        p = GeneratePawnCaptures(p, q, pawnTargets);
+        p = GeneratePawnCaptures(ctx, p, q, pawnTargets);
       } else if (code & Knight) {
         // Pinned, or no enemy piece a jump away.
-        if (checksAndPins.pinDirection[q] || !(knightBits[q] & position.colourBits[1 - s])) continue;
+        if (ctx.checksAndPins.pinDirection[q] || !(knightBits[q] & ctx.position.colourBits[1 - s])) continue;
         for (int j = 0; j < 8 && knightTargets[q][j]; j++) {
           int t = knightTargets[q][j];
-          if (IsEnemy(position.board[t], s)) p = Add(p, q, t, position.board[t], 0, MoveCapture);
+          if (IsEnemy(ctx.position.board[t], s)) p = Add(p, q, t, ctx.position.board[t], 0, MoveCapture);
         }
       } else if (code & King) {
-        p = KingCaptures(p, q, s);
+        p = KingCaptures(ctx, p, q, s);
       } else {
-        if (code & (Bishop | Queen)) p = SliderCaptures(p, q, s, checksAndPins.pinDirection[q], true);
-        if (code & (Rook | Queen)) p = SliderCaptures(p, q, s, checksAndPins.pinDirection[q], false);
+        if (code & (Bishop | Queen)) p = SliderCaptures(ctx, p, q, s, ctx.checksAndPins.pinDirection[q], true);
+        if (code & (Rook | Queen)) p = SliderCaptures(ctx, p, q, s, ctx.checksAndPins.pinDirection[q], false);
       }
     }
   } else {
-    p = GenerateEvasions(p);
+    p = GenerateEvasions(ctx, p);
   }
-  FinishList(buf, int(p - buf), list, count);
+  FinishList(ctx, buf, int(p - buf), list, count);
 }

@@ -46,22 +46,23 @@ bool ParsePlacement(const char* p, uint8_t placed[64]) {
 }
 
 // The en-passant square must lie behind a pawn that has just made a double step.
-bool EnPassantFits(int square) {
-  const int s = position.sideToMove, o = 1 - s;
+bool EnPassantFits(BoardContext& ctx, int square) {
+  const int s = ctx.position.sideToMove, o = 1 - s;
   if (RankOf(square) != (s == White ? 6 : 3)) return false;
   const int pawn = square + (s == White ? -16 : 16), origin = square + (s == White ? 16 : -16);
-  return position.board[pawn] == (o | Pawn) && position.board[square] == Empty && position.board[origin] == Empty;
+  return ctx.position.board[pawn] == (o | Pawn) && ctx.position.board[square] == Empty &&
+         ctx.position.board[origin] == Empty;
 }
 
-void XorCastlingKeys(uint8_t rights) {
-  if (rights & CastleWhiteShort) position.hashKey[0] ^= zobrist.castlingHashTable[White][0];
-  if (rights & CastleWhiteLong) position.hashKey[0] ^= zobrist.castlingHashTable[White][1];
-  if (rights & CastleBlackShort) position.hashKey[0] ^= zobrist.castlingHashTable[Black][0];
-  if (rights & CastleBlackLong) position.hashKey[0] ^= zobrist.castlingHashTable[Black][1];
+void XorCastlingKeys(BoardContext& ctx, uint8_t rights) {
+  if (rights & CastleWhiteShort) ctx.position.hashKey[0] ^= zobrist.castlingHashTable[White][0];
+  if (rights & CastleWhiteLong) ctx.position.hashKey[0] ^= zobrist.castlingHashTable[White][1];
+  if (rights & CastleBlackShort) ctx.position.hashKey[0] ^= zobrist.castlingHashTable[Black][0];
+  if (rights & CastleBlackLong) ctx.position.hashKey[0] ^= zobrist.castlingHashTable[Black][1];
 }
 }  // namespace
 
-bool SetupFen(const char* fen) {
+bool SetupFen(BoardContext& ctx, const char* fen) {
   while (isspace(static_cast<unsigned char>(*fen))) fen++;
   uint8_t placed[64] = {};
   if (!ParsePlacement(fen, placed)) return false;
@@ -76,11 +77,11 @@ bool SetupFen(const char* fen) {
   const char* passant = *castling ? NextField(castling) : castling;
   const char* halfmove = *passant ? NextField(passant) : passant;
 
-  ClearBoard();
+  ClearBoard(ctx);
   for (int rank = 1; rank <= 8; rank++)
     for (int file = 1; file <= 8; file++)
-      if (uint8_t piece = placed[(rank - 1) * 8 + file - 1]) PlacePiece(piece, SquareOf(file, rank));
-  if (side[0] == 'b') SetSideToMove(Black);
+      if (uint8_t piece = placed[(rank - 1) * 8 + file - 1]) PlacePiece(ctx, piece, SquareOf(file, rank));
+  if (side[0] == 'b') SetSideToMove(ctx, Black);
 
   // Castling rights, kept only where king and rook stand at home.
   uint8_t rights = 0;
@@ -88,63 +89,67 @@ bool SetupFen(const char* fen) {
     for (const char* c = castling; *c && !isspace(static_cast<unsigned char>(*c)); c++) {
       switch (*c) {
         case 'K':
-          if (position.board[e1] == (White | King) && position.board[h1] == (White | Rook)) rights |= CastleWhiteShort;
+          if (ctx.position.board[e1] == (White | King) && ctx.position.board[h1] == (White | Rook))
+            rights |= CastleWhiteShort;
           break;
         case 'Q':
-          if (position.board[e1] == (White | King) && position.board[a1] == (White | Rook)) rights |= CastleWhiteLong;
+          if (ctx.position.board[e1] == (White | King) && ctx.position.board[a1] == (White | Rook))
+            rights |= CastleWhiteLong;
           break;
         case 'k':
-          if (position.board[e8] == (Black | King) && position.board[h8] == (Black | Rook)) rights |= CastleBlackShort;
+          if (ctx.position.board[e8] == (Black | King) && ctx.position.board[h8] == (Black | Rook))
+            rights |= CastleBlackShort;
           break;
         case 'q':
-          if (position.board[e8] == (Black | King) && position.board[a8] == (Black | Rook)) rights |= CastleBlackLong;
+          if (ctx.position.board[e8] == (Black | King) && ctx.position.board[a8] == (Black | Rook))
+            rights |= CastleBlackLong;
           break;
-        default: ClearBoard(); return false;
+        default: ClearBoard(ctx); return false;
       }
     }
   }
-  position.castlingRights[0] = rights;
-  XorCastlingKeys(rights);
+  ctx.position.castlingRights[0] = rights;
+  XorCastlingKeys(ctx, rights);
 
   if (*passant && *passant != '-') {
     if (passant[0] < 'a' || passant[0] > 'h' || passant[1] < '1' || passant[1] > '8') {
-      ClearBoard();
+      ClearBoard(ctx);
       return false;
     }
     const int square = SquareOf(passant[0] - 'a' + 1, passant[1] - '0');
     // A square no double step can have left is ignored rather than trusted.
-    if (EnPassantFits(square)) {
-      position.enPassantSquare[0] = uint16_t(square);
-      position.hashKey[0] ^= zobrist.enPassantHashTable[FileOf(square)];
+    if (EnPassantFits(ctx, square)) {
+      ctx.position.enPassantSquare[0] = uint16_t(square);
+      ctx.position.hashKey[0] ^= zobrist.enPassantHashTable[FileOf(square)];
     }
   }
   if (*halfmove && isdigit(static_cast<unsigned char>(*halfmove))) {
     long clock = strtol(halfmove, nullptr, 10);
-    position.setupHalfmoveClock = int(clock > 1000 ? 1000 : clock);
+    ctx.position.setupHalfmoveClock = int(clock > 1000 ? 1000 : clock);
   }
   return true;
 }
 
-bool PositionIsPlayable(const char** reason) {
+bool PositionIsPlayable(BoardContext& ctx, const char** reason) {
   int kings[2] = {0, 0};
   for (int c = 0; c < 2; c++)
-    for (int i = 0; i < position.pieceCount[c]; i++)
-      if (position.pieceList[c][i].piece & King) kings[c]++;
+    for (int i = 0; i < ctx.position.pieceCount[c]; i++)
+      if (ctx.position.pieceList[c][i].piece & King) kings[c]++;
   if (kings[White] != 1 || kings[Black] != 1) {
     *reason = "each side needs exactly one king";
     return false;
   }
-  if (IsAttacked(position.kingSquare[1 - position.sideToMove], position.sideToMove)) {
+  if (IsAttacked(ctx, ctx.position.kingSquare[1 - ctx.position.sideToMove], ctx.position.sideToMove)) {
     *reason = "the side not to move is in check";
     return false;
   }
-  const uint8_t savedCount = checksAndPins.checkCount;
-  const CheckInfo savedCheckers[2] = {checksAndPins.checkers[0], checksAndPins.checkers[1]};
-  FindChecksAndPins();
-  const bool tooManyCheckers = checksAndPins.checkCount > 2;
-  checksAndPins.checkCount = savedCount;
-  checksAndPins.checkers[0] = savedCheckers[0];
-  checksAndPins.checkers[1] = savedCheckers[1];
+  const uint8_t savedCount = ctx.checksAndPins.checkCount;
+  const CheckInfo savedCheckers[2] = {ctx.checksAndPins.checkers[0], ctx.checksAndPins.checkers[1]};
+  FindChecksAndPins(ctx);
+  const bool tooManyCheckers = ctx.checksAndPins.checkCount > 2;
+  ctx.checksAndPins.checkCount = savedCount;
+  ctx.checksAndPins.checkers[0] = savedCheckers[0];
+  ctx.checksAndPins.checkers[1] = savedCheckers[1];
   if (tooManyCheckers) {
     *reason = "more than two checking pieces";
     return false;
@@ -152,12 +157,12 @@ bool PositionIsPlayable(const char** reason) {
   return true;
 }
 
-bool PieceCountsPossible(const char** reason) {
+bool PieceCountsPossible(BoardContext& ctx, const char** reason) {
   for (int c = 0; c < 2; c++) {
     int perType[7] = {};
-    for (int i = 0; i < position.pieceCount[c]; i++) {
-      const uint8_t piece = position.pieceList[c][i].piece;
-      const int rank = RankOf(position.pieceList[c][i].square);
+    for (int i = 0; i < ctx.position.pieceCount[c]; i++) {
+      const uint8_t piece = ctx.position.pieceList[c][i].piece;
+      const int rank = RankOf(ctx.position.pieceList[c][i].square);
       if ((piece & Pawn) && (rank == 1 || rank == 8)) {
         *reason = "pawn on the first or last rank";
         return false;
@@ -178,6 +183,6 @@ bool PieceCountsPossible(const char** reason) {
   return true;
 }
 
-void SavePosition(PositionSnapshot& s) { s = position; }
+void SavePosition(BoardContext& ctx, PositionSnapshot& s) { s = ctx.position; }
 
-void RestorePosition(const PositionSnapshot& s) { position = s; }
+void RestorePosition(BoardContext& ctx, const PositionSnapshot& s) { ctx.position = s; }

@@ -10,13 +10,13 @@ inline bool IsEnemyPiece(uint8_t code, int s) { return ((code ^ s) & (OffBoard |
 inline bool MayMoveAlong(int pin, int step) { return pin == 0 || pin == step || pin == -step; }
 inline int PromotionRank(int s) { return s == White ? 7 : 2; }
 
-inline uint64_t Occupied() { return position.colourBits[White] | position.colourBits[Black]; }
+inline uint64_t Occupied(BoardContext& ctx) { return ctx.position.colourBits[White] | ctx.position.colourBits[Black]; }
 
 // The first occupied square along ray r of square q (0..3 straight, 4..7 diagonal, stepping by
 // step), 0 if none. Read from the ray's bits instead of walked: the lowest bit on a ray that climbs
 // the board, the highest on one that descends.
-inline int FirstOccupiedOnRay(int q, int r, int step) {
-  const uint64_t blockers = rayBits[q][r] & Occupied();
+inline int FirstOccupiedOnRay(BoardContext& ctx, int q, int r, int step) {
+  const uint64_t blockers = rayBits[q][r] & Occupied(ctx);
   if (!blockers) return 0;
   return SquareOfBit(step > 0 ? __builtin_ctzll(blockers) : 63 - __builtin_clzll(blockers));
 }
@@ -24,13 +24,13 @@ inline int FirstOccupiedOnRay(int q, int r, int step) {
 // Whether colour c attacks square t with the given squares taken as occupied. Bit sets answer
 // it with a few tests instead of a walk along eight rays: only a slider on one of t's lines needs
 // its line checked, and that is one test against the squares between.
-inline bool AttackedThrough(int t, int c, uint64_t occupied) {
-  if ((pawnAttackerBits[c][t] & position.pieceBits[c | Pawn]) | (knightBits[t] & position.pieceBits[c | Knight]) |
-      (kingBits[t] & position.pieceBits[c | King]))
+inline bool AttackedThrough(BoardContext& ctx, int t, int c, uint64_t occupied) {
+  if ((pawnAttackerBits[c][t] & ctx.position.pieceBits[c | Pawn]) |
+      (knightBits[t] & ctx.position.pieceBits[c | Knight]) | (kingBits[t] & ctx.position.pieceBits[c | King]))
     return true;
-  const uint64_t queens = position.pieceBits[c | Queen];
-  uint64_t sliders = (diagonalLineBits[t] & (position.pieceBits[c | Bishop] | queens)) |
-                     (straightLineBits[t] & (position.pieceBits[c | Rook] | queens));
+  const uint64_t queens = ctx.position.pieceBits[c | Queen];
+  uint64_t sliders = (diagonalLineBits[t] & (ctx.position.pieceBits[c | Bishop] | queens)) |
+                     (straightLineBits[t] & (ctx.position.pieceBits[c | Rook] | queens));
   const uint64_t* between = betweenBits[BitOf(t)];
   for (; sliders; sliders &= sliders - 1)
     if (!(between[__builtin_ctzll(sliders)] & occupied)) return true;
@@ -57,24 +57,24 @@ inline Move* AddPromotions(Move* p, int s, int from, int to, uint8_t captured) {
   return Add(p, from, to, captured, uint8_t(s | Bishop), flags);
 }
 
-Move* PawnCapturesOnto(Move* p, int q);
+Move* PawnCapturesOnto(BoardContext& ctx, Move* p, int q);
 // What the side to move's pawns may take: the enemy's squares and the en-passant square. The
 // generators read it once before their piece loop, as the stores of move records make the
 // compiler load every global again.
-inline uint64_t PawnTargets() {
-  const int ep = position.enPassantSquare[position.ply];
-  return position.colourBits[1 - position.sideToMove] | (ep != NoSquare ? SquareBit(ep) : 0);
+inline uint64_t PawnTargets(BoardContext& ctx) {
+  const int ep = ctx.position.enPassantSquare[ctx.position.ply];
+  return ctx.position.colourBits[1 - ctx.position.sideToMove] | (ep != NoSquare ? SquareBit(ep) : 0);
 }
 // Captures of one pawn of colour s, en passant included. Most pawns have nothing to take, which
 // one test against the targets finds.
-inline Move* PawnCaptureMoves(Move* p, int q, int s, uint64_t targets) {
-  return (pawnAttackerBits[1 - s][q] & targets) ? PawnCapturesOnto(p, q) : p;
+inline Move* PawnCaptureMoves(BoardContext& ctx, Move* p, int q, int s, uint64_t targets) {
+  return (pawnAttackerBits[1 - s][q] & targets) ? PawnCapturesOnto(ctx, p, q) : p;
 }
-Move* GenerateKingMoves(Move* p, int q);
-Move* CaptureChecker(Move* p, const CheckInfo& c);
-Move* PawnCapturesChecker(Move* p, const CheckInfo& c);
-Move* BlockCheck(Move* p, const CheckInfo& c);
-Move* GenerateEvasions(Move* p);
+Move* GenerateKingMoves(BoardContext& ctx, Move* p, int q);
+Move* CaptureChecker(BoardContext& ctx, Move* p, const CheckInfo& c);
+Move* PawnCapturesChecker(BoardContext& ctx, Move* p, const CheckInfo& c);
+Move* BlockCheck(BoardContext& ctx, Move* p, const CheckInfo& c);
+Move* GenerateEvasions(BoardContext& ctx, Move* p);
 // Hands the filled block to the caller, or takes it back when it holds nothing.
-void FinishList(Move* buf, int n, Move*& list, int& count);
+void FinishList(BoardContext& ctx, Move* buf, int n, Move*& list, int& count);
 }  // namespace gen

@@ -17,11 +17,11 @@ char PromotionLetter(uint8_t promotion) {
 
 // The position must still show the move unmade: the piece is read from the origin square,
 // and the capture mark and castling form depend on whose turn it is.
-void MoveToText(const Move& m, char* text) {
+void MoveToText(BoardContext& ctx, const Move& m, char* text) {
   if (m.flags & (MoveCastleShort | MoveCastleLong)) {
     bool shortSide = m.flags & MoveCastleShort;
     const char* fixed;
-    if (engineSide == position.sideToMove)
+    if (engineSide == ctx.position.sideToMove)
       fixed = shortSide ? "  0-0  " : " 0-0-0 ";
     else if (engineSide == Black)
       fixed = shortSide ? " e1-g1 " : " e1-c1 ";
@@ -30,11 +30,11 @@ void MoveToText(const Move& m, char* text) {
     memcpy(text, fixed, 8);
     return;
   }
-  uint8_t piece = position.board[m.from];
+  uint8_t piece = ctx.position.board[m.from];
   text[0] = (piece & Pawn) ? ' ' : pieceChar[piece | 1];
   text[1] = char((m.from & 15) + 96);
   text[2] = char('0' + (m.from >> 4) - 1);
-  text[3] = m.captured ? ((engineSide == position.sideToMove && !forceMode) ? 'x' : '-') : '-';
+  text[3] = m.captured ? ((engineSide == ctx.position.sideToMove && !forceMode) ? 'x' : '-') : '-';
   text[4] = char((m.to & 15) + 96);
   text[5] = char('0' + (m.to >> 4) - 1);
   // The promotion column names the piece, so that under-promotions reach the GUI intact.
@@ -52,10 +52,10 @@ void MoveToCoordinates(const Move& m, char* text) {
   text[n] = 0;
 }
 
-bool FindCoordinateMove(const char* word, Move& found) {
+bool FindCoordinateMove(BoardContext& ctx, const char* word, Move& found) {
   Move* list = nullptr;
   int n = 0;
-  GenerateMoves(list, n);
+  GenerateMoves(ctx, list, n);
   bool ok = false;
   for (int i = 0; i < n && !ok; i++) {
     char text[8];
@@ -65,6 +65,6 @@ bool FindCoordinateMove(const char* word, Move& found) {
       ok = true;
     }
   }
-  if (n > 0) ReleaseMoveList(list);
+  if (n > 0) ReleaseMoveList(ctx, list);
   return ok;
 }

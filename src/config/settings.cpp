@@ -11,6 +11,7 @@
 #include <string>
 #include "config/config.h"
 #include "config/say.h"
+#include "config/text.h"
 
 Settings settings;
 
@@ -161,17 +162,8 @@ void ApplyHashSize(int32_t v) {
 
 int32_t SettingValue(const char* text) {
   while (isspace(static_cast<unsigned char>(*text))) text++;
-  bool negative = *text == '-';
-  if (*text == '-' || *text == '+') text++;
-  long long v = 0;
-  while (isdigit(static_cast<unsigned char>(*text))) {
-    if (v < 10000000000LL) v = v * 10 + (*text - '0');
-    text++;
-  }
-  if (negative) v = -v;
-  if (v > INT32_MAX) v = INT32_MAX;
-  if (v < INT32_MIN) v = INT32_MIN;
-  return int32_t(v);
+  int64_t v;
+  return LeadingNumber(text, INT32_MIN, INT32_MAX, v) ? int32_t(v) : 0;
 }
 
 void ApplySetting(const char* key, const char* valueText) {

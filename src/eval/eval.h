@@ -40,25 +40,27 @@ extern EvalValues evalValues;
 // The per-colour evaluation tables built at the start of every search are board's IncrementalTerms.
 
 // Either side has at most 5000 of material left, its king included: time for the endgame evaluation.
-inline bool EndgameMaterialReached() { return position.material[White] <= 5000 || position.material[Black] <= 5000; }
+inline bool EndgameMaterialReached(BoardContext& ctx) {
+  return ctx.position.material[White] <= 5000 || ctx.position.material[Black] <= 5000;
+}
 
 // The piece values of both phases from `from`, no pawn value doubled yet: once a game, after every
 // source of settings (the file, the front end's options) has spoken.
 void TakeEvalValues(const Settings& from);
-void SetPieceValues();
-void MaterialCensus();
-void BuildEvalTables();
-void ComputePositionalSums();
+void SetPieceValues(BoardContext& ctx);
+void MaterialCensus(BoardContext& ctx);
+void BuildEvalTables(BoardContext& ctx);
+void ComputePositionalSums(BoardContext& ctx);
 // Brings the static tables of the current phase to the unit of the current pawn value.
 void ScaleEvalTables();
 // The census flags, the phase and the exchange bonus as a game starts.
-void ResetEvalState();
+void ResetEvalState(BoardContext& ctx);
 // The empty line that recomputing the sums writes; tools switch it off.
 extern bool printPositionalSumsLine;
 
 // Whether the side to move has a legal move; finds the checks and pins on the way.
-bool SideToMoveCanMove();
-int KingCanMove(int king);
-int CanInterpose();
+bool SideToMoveCanMove(BoardContext& ctx);
+int KingCanMove(BoardContext& ctx, int king);
+int CanInterpose(BoardContext& ctx);
 // Material and positional balance alone, for lines too deep to search further.
-int16_t StaticBalance();
+int16_t StaticBalance(BoardContext& ctx);

@@ -54,19 +54,9 @@ int Divisor(int32_t pawn) {
   return s < 1 ? 1 : s;
 }
 
-struct EvalTableIndex {
-  EvalTableIndex() {
-    const int16_t(*const byType[6])[SquareCount] = {terms.pawnEvalTable, terms.knightEvalTable, terms.bishopEvalTable,
-                                                    terms.rookEvalTable, terms.queenEvalTable,  terms.kingEvalTable};
-    for (int code = 0; code < 256; code++) {
-      const int type = TableTypeOf(code);
-      terms.evalTableOf[code] = type < 0 ? nullptr : byType[type][code & 1];
-    }
-  }
-} evalTableIndex;
 }  // namespace
 
-void SetPieceValues() {
+void SetPieceValues(BoardContext& ctx) {
   const EvalValues& e = evalValues;
   const int64_t half = e.middle.pawn / 2;
   const int64_t bishopBonus = !e.bishopBonus ? 0 : e.bishopDoubleBonus ? 2 * half : half;
@@ -75,10 +65,10 @@ void SetPieceValues() {
   // Settings can hold any 32-bit value: add in 64 bits, keep the table's 16.
   const int64_t values[6] = {v.pawn, v.knight, v.bishop + bishopBonus, v.rook + rookBonus, v.queen, v.king};
   static const uint8_t types[6] = {Pawn, Knight, Bishop, Rook, Queen, King};
-  memset(terms.pieceValue, 0, sizeof(terms.pieceValue));
+  memset(ctx.terms.pieceValue, 0, sizeof(ctx.terms.pieceValue));
   for (int i = 0; i < 6; i++) {
-    terms.pieceValue[types[i] | White] = int16_t(uint16_t(uint64_t(values[i])));
-    terms.pieceValue[types[i] | Black] = int16_t(uint16_t(uint64_t(values[i])));
+    ctx.terms.pieceValue[types[i] | White] = int16_t(uint16_t(uint64_t(values[i])));
+    ctx.terms.pieceValue[types[i] | Black] = int16_t(uint16_t(uint64_t(values[i])));
   }
 }
 
@@ -108,22 +98,22 @@ void ScaleEvalTables() {
 
 namespace {
 // Non-king pieces of each kind and colour on the board.
-void CountPieces(int (&count)[2][5]) {
+void CountPieces(BoardContext& ctx, int (&count)[2][5]) {
   memset(count, 0, sizeof(count));
   static const uint8_t types[5] = {Pawn, Knight, Bishop, Rook, Queen};
   for (int rank = 1; rank <= 8; rank++)
     for (int file = 1; file <= 8; file++) {
-      uint8_t code = position.board[SquareOf(file, rank)];
+      uint8_t code = ctx.position.board[SquareOf(file, rank)];
       for (int t = 0; t < 5; t++)
         if (code & types[t]) count[code & 1][t]++;
     }
 }
 }  // namespace
 
-void MaterialCensus() {
+void MaterialCensus(BoardContext& ctx) {
   EvalValues& e = evalValues;
   int(&count)[2][5] = e.censusCount;
-  CountPieces(count);
+  CountPieces(ctx, count);
   enum { P, N, B, R, Q };
   // The last pawn on the board is worth twice as much.
   if (!e.pawnValuesDoubled && count[White][P] + count[Black][P] == 1) {
@@ -144,18 +134,18 @@ void MaterialCensus() {
   if (e.bishopBonus && count[own][B] < 2) e.bishopBonus = e.bishopDoubleBonus = 0;
   if (e.rookBonus && count[own][R] < 2) e.rookBonus = 0;
   // Captures cost more from now on, and the values and tables follow the adjusted pawn and flags.
-  terms.exchangeBonus = 80;
-  SetPieceValues();
+  ctx.terms.exchangeBonus = 80;
+  SetPieceValues(ctx);
   ScaleEvalTables();
 }
 
-void BuildEvalTables() {
-  memset(terms.pawnEvalTable, 0, sizeof(terms.pawnEvalTable));
-  memset(terms.knightEvalTable, 0, sizeof(terms.knightEvalTable));
-  memset(terms.bishopEvalTable, 0, sizeof(terms.bishopEvalTable));
-  memset(terms.rookEvalTable, 0, sizeof(terms.rookEvalTable));
-  memset(terms.queenEvalTable, 0, sizeof(terms.queenEvalTable));
-  memset(terms.kingEvalTable, 0, sizeof(terms.kingEvalTable));
+void BuildEvalTables(BoardContext& ctx) {
+  memset(ctx.terms.pawnEvalTable, 0, sizeof(ctx.terms.pawnEvalTable));
+  memset(ctx.terms.knightEvalTable, 0, sizeof(ctx.terms.knightEvalTable));
+  memset(ctx.terms.bishopEvalTable, 0, sizeof(ctx.terms.bishopEvalTable));
+  memset(ctx.terms.rookEvalTable, 0, sizeof(ctx.terms.rookEvalTable));
+  memset(ctx.terms.queenEvalTable, 0, sizeof(ctx.terms.queenEvalTable));
+  memset(ctx.terms.kingEvalTable, 0, sizeof(ctx.terms.kingEvalTable));
   const EvalValues& e = evalValues;
   const bool end = e.endgameActive;
   const int16_t* pawnT = end ? e.pawnTableEnd : e.pawnTableMiddle;
@@ -167,27 +157,27 @@ void BuildEvalTables() {
     for (int file = 1; file <= 8; file++) {
       int s = SquareOf(file, rank);
       for (int c = 0; c < 2; c++) {
-        terms.knightEvalTable[c][s] = e.knightTable[s];
-        terms.bishopEvalTable[c][s] = bishopT[s];
-        terms.rookEvalTable[c][s] = rookT[s];
-        terms.queenEvalTable[c][s] = queenT[s];
-        terms.kingEvalTable[c][s] = kingT[s];
+        ctx.terms.knightEvalTable[c][s] = e.knightTable[s];
+        ctx.terms.bishopEvalTable[c][s] = bishopT[s];
+        ctx.terms.rookEvalTable[c][s] = rookT[s];
+        ctx.terms.queenEvalTable[c][s] = queenT[s];
+        ctx.terms.kingEvalTable[c][s] = kingT[s];
       }
       // Pawns are pushed on in the endgame and held back in the middle game.
-      terms.pawnEvalTable[White][s] = int16_t(pawnT[s] + 6 * (end ? rank : 9 - rank));
-      terms.pawnEvalTable[Black][s] = int16_t(pawnT[s] + 6 * (end ? 9 - rank : rank));
+      ctx.terms.pawnEvalTable[White][s] = int16_t(pawnT[s] + 6 * (end ? rank : 9 - rank));
+      ctx.terms.pawnEvalTable[Black][s] = int16_t(pawnT[s] + 6 * (end ? 9 - rank : rank));
     }
-  ComputePositionalSums();
+  ComputePositionalSums(ctx);
 }
 
 bool printPositionalSumsLine = true;
 
-void ComputePositionalSums() {
+void ComputePositionalSums(BoardContext& ctx) {
   for (int c : {White, Black}) {
     int16_t sum = 0;
-    for (int i = 0; i < position.pieceCount[c]; i++)
-      sum = int16_t(sum + GetEvalTable(position.pieceList[c][i].piece)[position.pieceList[c][i].square]);
-    position.positionalSum[c] = sum;
+    for (int i = 0; i < ctx.position.pieceCount[c]; i++)
+      sum = int16_t(sum + GetEvalTable(ctx, ctx.position.pieceList[c][i].piece)[ctx.position.pieceList[c][i].square]);
+    ctx.position.positionalSum[c] = sum;
     if (c == White && printPositionalSumsLine) Say("\n");
   }
 }
@@ -200,10 +190,10 @@ void TakeEvalValues(const Settings& from) {
   evalValues.pawnValuesDoubled = 0;
 }
 
-void ResetEvalState() {
+void ResetEvalState(BoardContext& ctx) {
   evalValues.bishopBonus = 1;
   evalValues.bishopDoubleBonus = 0;
   evalValues.rookBonus = 0;
   evalValues.endgameActive = 0;
-  terms.exchangeBonus = 30;
+  ctx.terms.exchangeBonus = 30;
 }

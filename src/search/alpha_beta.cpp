@@ -6,7 +6,7 @@
 #include "search/search.h"
 
 namespace {
-inline int Distance() { return int(position.ply) - int(searchState.startPly); }
+inline int Distance(const Worker& w) { return int(w.position.ply) - int(w.startPly); }
 
 // A line element made by the quiescence search directly below a depth-0 node starts with ".".
 void AddQuiescenceMarker(PathMove* e) {
@@ -26,36 +26,36 @@ void RemoveQuiescenceMarker(PathMove* e) {
   e->text[7] = 0;
 }
 
-void WriteMoveInto(PathMove* e, const Move& m) {
-  MoveToText(m, e->text);
+void WriteMoveInto(BoardContext& ctx, PathMove* e, const Move& m) {
+  MoveToText(ctx, m, e->text);
   e->move = m;
 }
 
 // Two moves are worth separating only when the position repeats: walk back over
 // this side's earlier positions since the last pawn move or capture.
-bool IsDrawn() {
-  const int p = position.ply, last = position.lastIrreversible[p];
-  const int reversible = p - last + (last == 0 ? position.setupHalfmoveClock : 0);
+bool IsDrawn(BoardContext& ctx) {
+  const int p = ctx.position.ply, last = ctx.position.lastIrreversible[p];
+  const int reversible = p - last + (last == 0 ? ctx.position.setupHalfmoveClock : 0);
   if (reversible >= 100) return true;
-  const uint64_t key = position.hashKey[p];
+  const uint64_t key = ctx.position.hashKey[p];
   for (int q = p - 2; q >= last; q -= 2)
-    if (position.hashKey[q] == key) return true;
+    if (ctx.position.hashKey[q] == key) return true;
   return false;
 }
 
-inline void AddHistory(const Move& m, int depth) {
+inline void AddHistory(Worker& w, const Move& m, int depth) {
   if (!(m.flags & MoveCapture) && depth < 16)
-    searchState.historyTable[position.sideToMove][m.from][m.to] = uint16_t(
-        searchState.historyTable[position.sideToMove][m.from][m.to] + (1u << depth));
+    w.historyTable[w.position.sideToMove][m.from][m.to] = uint16_t(w.historyTable[w.position.sideToMove][m.from][m.to] +
+                                                                   (1u << depth));
 }
 }  // namespace
 
-bool TtMovePlausible(const Move& m) {
-  const int s = position.sideToMove;
+bool TtMovePlausible(BoardContext& ctx, const Move& m) {
+  const int s = ctx.position.sideToMove;
   if (m.from >= SquareCount || m.to >= SquareCount) return false;
-  const uint8_t piece = position.board[m.from];
+  const uint8_t piece = ctx.position.board[m.from];
   if (piece == Empty || (piece & OffBoard) || (piece & 1) != s) return false;
-  const uint8_t target = position.board[m.to];
+  const uint8_t target = ctx.position.board[m.to];
   if (m.captured)
     return (target && !(target & OffBoard) && (target & 1) != s) || (target == Empty && (m.flags & MoveEnPassant));
   return target == Empty;
@@ -65,53 +65,53 @@ namespace {
 // The null-window search of a move already made, with a temporary line. When it beats best,
 // that line replaces the continuation in the node's element, and a result below beta is
 // searched again with the window (v, ScoreInfinity). Returns whether the move was better.
-bool LaterMoveSearch(int depth, int16_t alpha, int16_t beta, int16_t best, PathMove** slot, int16_t& v) {
+bool LaterMoveSearch(Worker& w, int depth, int16_t alpha, int16_t beta, int16_t best, PathMove** slot, int16_t& v) {
   PathMove* temp = nullptr;
-  v = int16_t(-AlphaBeta(depth - 1, int16_t(-alpha - 1), int16_t(-alpha), &temp));
-  const bool better = v > best && !searchState.stopSearch;
+  v = int16_t(-AlphaBeta(w, depth - 1, int16_t(-alpha - 1), int16_t(-alpha), &temp));
+  const bool better = v > best && !searchShared.stopSearch;
   if (better) {
-    FreePath((*slot)->next);
+    FreePath(w, (*slot)->next);
     (*slot)->next = temp;
     temp = nullptr;
-    if (v < beta) v = int16_t(-AlphaBeta(depth - 1, int16_t(-ScoreInfinity), int16_t(-v), &(*slot)->next));
+    if (v < beta) v = int16_t(-AlphaBeta(w, depth - 1, int16_t(-ScoreInfinity), int16_t(-v), &(*slot)->next));
   }
-  FreePath(temp);
+  FreePath(w, temp);
   return better;
 }
 }  // namespace
 
-int16_t AlphaBeta(int depth, int16_t alpha, int16_t beta, PathMove** slot) {
-  if (--searchState.pollCountdown <= 0) PollDuringSearch();
+int16_t AlphaBeta(Worker& w, int depth, int16_t alpha, int16_t beta, PathMove** slot) {
+  if (--w.pollCountdown <= 0) PollDuringSearch(w);
   const int16_t entryAlpha = alpha;
   int16_t best = 0;
   Move bestMove{};
-  const uint64_t startNodes = searchState.nodeCount;
+  const uint64_t startNodes = w.nodeCount;
 
   // Repetition and fifty-move draws
-  if (IsDrawn()) {
-    searchState.leafNodes++;
-    searchState.nodeCount++;
+  if (IsDrawn(w)) {
+    w.leafNodes++;
+    w.nodeCount++;
     return 0;
   }
   // The position arrays end here: the line goes no deeper.
-  if (position.ply >= MaxPlies - 2) return StaticBalance();
+  if (w.position.ply >= MaxPlies - 2) return StaticBalance(w);
 
   // The table probe
   TtProbe probe{-1, 0, 0, 0, {}};
-  if (tableOptions.transpo && ProbeTransTable(probe) && !TtMovePlausible(probe.move)) {
+  if (tableOptions.transpo && ProbeTransTable(w, probe) && !TtMovePlausible(w, probe.move)) {
     char text[8];
-    MoveToText(probe.move, text);
+    MoveToText(w, probe.move, text);
     Say("# Illegal move: %s\n", text);
     Say("# Error (Illegal move): %s\n", text);
-    searchState.illegalTtMoves++;
+    w.illegalTtMoves++;
     probe.depth = -1;
   }
 
   // A table entry deep enough with a fitting bound ends the node
   if (tableOptions.value && probe.depth >= depth) {
     if (tableOptions.keep == KeepBigAll) {
-      searchState.nodeCount += probe.size;
-      searchState.creditedNodes += probe.size;
+      w.nodeCount += probe.size;
+      w.creditedNodes += probe.size;
     }
     bool cut = probe.flag == BoundExact;
     if (probe.flag == BoundLower) {
@@ -120,23 +120,23 @@ int16_t AlphaBeta(int depth, int16_t alpha, int16_t beta, PathMove** slot) {
       if (probe.value < beta) beta = probe.value;
     }
     if (cut || alpha >= beta) {
-      searchState.leafNodes++;
-      searchState.nodeCount++;
-      NewPathElement(slot, probe.move);
+      w.leafNodes++;
+      w.nodeCount++;
+      NewPathElement(w, slot, probe.move);
       return probe.value;
     }
   }
 
   // The horizon: the quiescence search takes over
   if (depth == 0) {
-    int16_t v = Quiesce(alpha, beta, slot, probe.depth, probe.value, probe.flag, probe.size);
+    int16_t v = Quiesce(w, alpha, beta, slot, probe.depth, probe.value, probe.flag, probe.size);
     if (*slot) AddQuiescenceMarker(*slot);
     return v;
   }
 
   // An interior node.
-  searchState.nodeCount++;
-  searchState.interiorNodes++;
+  w.nodeCount++;
+  w.interiorNodes++;
   bool firstMove = true;
   Move* list = nullptr;
   int n = 0;
@@ -148,17 +148,17 @@ int16_t AlphaBeta(int depth, int16_t alpha, int16_t beta, PathMove** slot) {
     RemoveQuiescenceMarker(*slot);
     lineMove = (*slot)->move;
     haveLine = true;
-    MakeMove(lineMove);
-    int16_t v = int16_t(-AlphaBeta(depth - 1, int16_t(-beta), int16_t(-alpha), &(*slot)->next));
-    UnmakeMove();
+    MakeMove(w, lineMove);
+    int16_t v = int16_t(-AlphaBeta(w, depth - 1, int16_t(-beta), int16_t(-alpha), &(*slot)->next));
+    UnmakeMove(w);
     best = v;
     bestMove = lineMove;
-    if (searchState.stopSearch) return int16_t(-ScoreInfinity);
+    if (searchShared.stopSearch) return int16_t(-ScoreInfinity);
     if (v >= beta) goto endOfNode;
     firstMove = false;
     if (v > alpha) alpha = v;
   } else {
-    FreePath(*slot);
+    FreePath(w, *slot);
     *slot = nullptr;
   }
 
@@ -166,27 +166,27 @@ int16_t AlphaBeta(int depth, int16_t alpha, int16_t beta, PathMove** slot) {
   if (tableOptions.move && probe.depth >= 0 && !(haveLine && SameMove(probe.move, lineMove))) {
     const Move t = probe.move;
     if (firstMove) {
-      NewPathElement(slot, t);
-      MakeMove(t);
-      best = int16_t(-AlphaBeta(depth - 1, int16_t(-beta), int16_t(-alpha), &(*slot)->next));
-      UnmakeMove();
+      NewPathElement(w, slot, t);
+      MakeMove(w, t);
+      best = int16_t(-AlphaBeta(w, depth - 1, int16_t(-beta), int16_t(-alpha), &(*slot)->next));
+      UnmakeMove(w);
       bestMove = t;
-      WriteMoveInto(*slot, t);
-      if (searchState.stopSearch) return int16_t(-ScoreInfinity);
+      WriteMoveInto(w, *slot, t);
+      if (searchShared.stopSearch) return int16_t(-ScoreInfinity);
       if (best >= beta) goto endOfNode;
       firstMove = false;
       if (best > alpha) alpha = best;
     } else {
-      MakeMove(t);
+      MakeMove(w, t);
       int16_t v;
-      const bool better = LaterMoveSearch(depth, alpha, beta, best, slot, v);
-      UnmakeMove();
+      const bool better = LaterMoveSearch(w, depth, alpha, beta, best, slot, v);
+      UnmakeMove(w);
       // A re-search cut short by a stop has no score: leave before it reaches the table.
-      if (searchState.stopSearch) return int16_t(-ScoreInfinity);
+      if (searchShared.stopSearch) return int16_t(-ScoreInfinity);
       if (better) {
         best = v;
         bestMove = t;
-        WriteMoveInto(*slot, t);
+        WriteMoveInto(w, *slot, t);
         if (best >= beta) goto endOfNode;
         if (best > alpha) alpha = best;
       }
@@ -194,42 +194,42 @@ int16_t AlphaBeta(int depth, int16_t alpha, int16_t beta, PathMove** slot) {
   }
 
   // The remaining moves
-  GenerateMoves(list, n);
+  GenerateMoves(w, list, n);
   if (n == 0) {
-    searchState.leafNodes++;
-    searchState.interiorNodes--;
-    return IsAttacked(position.kingSquare[position.sideToMove], 1 - position.sideToMove)
-               ? int16_t(Distance() - MateScore)
+    w.leafNodes++;
+    w.interiorNodes--;
+    return IsAttacked(w, w.position.kingSquare[w.position.sideToMove], 1 - w.position.sideToMove)
+               ? int16_t(Distance(w) - MateScore)
                : int16_t(0);
   }
 
   // Searched best first. Up to depth 2 the subtrees add history for the other side only: their nodes
   // of this side are at depth 0, which hand over to the quiescence search and add none.
-  for (MoveSelection selection = StartSelection(list, n, depth <= 2); selection.remaining > 0;) {
-    const Move m = NextBest(selection);
+  for (MoveSelection selection = StartSelection(w, list, n, depth <= 2); selection.remaining > 0;) {
+    const Move m = NextBest(w, selection);
     if ((haveLine && SameMove(m, lineMove)) || (tableOptions.move && probe.depth >= 0 && SameMove(m, probe.move)))
       continue;
     bool better;
     int16_t v;
     if (firstMove) {
-      NewPathElement(slot, m);
-      MakeMove(m);
-      v = int16_t(-AlphaBeta(depth - 1, int16_t(-beta), int16_t(-alpha), &(*slot)->next));
+      NewPathElement(w, slot, m);
+      MakeMove(w, m);
+      v = int16_t(-AlphaBeta(w, depth - 1, int16_t(-beta), int16_t(-alpha), &(*slot)->next));
       firstMove = false;
       better = true;
     } else {
-      MakeMove(m);
-      better = LaterMoveSearch(depth, alpha, beta, best, slot, v);
+      MakeMove(w, m);
+      better = LaterMoveSearch(w, depth, alpha, beta, best, slot, v);
     }
-    UnmakeMove();
-    if (searchState.stopSearch) {
-      ReleaseMoveList(list);
+    UnmakeMove(w);
+    if (searchShared.stopSearch) {
+      ReleaseMoveList(w, list);
       return int16_t(-ScoreInfinity);
     }
     if (better) {
       best = v;
       bestMove = m;
-      WriteMoveInto(*slot, m);
+      WriteMoveInto(w, *slot, m);
       if (best >= beta) break;
       if (best > alpha) alpha = best;
     }
@@ -237,12 +237,12 @@ int16_t AlphaBeta(int depth, int16_t alpha, int16_t beta, PathMove** slot) {
 
 endOfNode:
   // The best move earns history; the node's bound and best move go to the table
-  if (list) ReleaseMoveList(list);
-  AddHistory(bestMove, depth);
+  if (list) ReleaseMoveList(w, list);
+  AddHistory(w, bestMove, depth);
   {
     const int bound = entryAlpha >= best ? BoundUpper : best >= beta ? BoundLower : BoundExact;
     if (tableOptions.transpo)
-      StoreTransTable(depth > 31 ? 31 : depth, bound, bestMove, best, searchState.nodeCount - startNodes);
+      StoreTransTable(w, depth > 31 ? 31 : depth, bound, bestMove, best, w.nodeCount - startNodes);
   }
   return best;
 }

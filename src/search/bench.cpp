@@ -4,7 +4,7 @@
 #include <cstdio>
 #include "board/board.h"
 #include "table/table.h"
-#include "search/search.h"
+#include "search/game.h"
 
 // Opening, middlegame, endgame and tactical positions.
 const char* const benchPositions[] = {
@@ -48,14 +48,15 @@ bool RunBench(int depth, uint32_t seed) {
   for (const char* fen : benchPositions) {
     // Every position starts from a fresh engine: same keys, empty table, same history.
     InitEngineTables(seed, 20);
-    if (!SetupFen(fen)) {
+    if (!SetupFen(gameBoard, fen)) {
       fprintf(stderr, "bench: bad FEN %s\n", fen);
       return false;
     }
     SearchLimits limits;
     limits.depth = depth;
+    engineSide = position.sideToMove;
     auto start = std::chrono::steady_clock::now();
-    const SearchResult result = Think(limits, nullptr);
+    const SearchResult result = Think(gameWorker, limits, nullptr);
     const Move best = result.move;
     const int16_t score = result.score;
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -2,27 +2,27 @@
 #include "config/config.h"
 #include "eval/eval.h"
 #include "table/table.h"
-#include "search/search.h"
+#include "search/game.h"
 
 namespace {
 // An empty board has no positional sums (the recomputation still writes its line) and no history.
-void AfterBoardCleared() {
-  ComputePositionalSums();
-  ClearHistoryTable();
+void AfterBoardCleared(BoardContext& ctx) {
+  ComputePositionalSums(ctx);
+  ClearHistoryTable(gameWorker);
 }
 
 // Piece values come before the pieces.
 void SetUpBoardAndTables() {
-  ClearBoard();
-  SetPieceValues();
-  ResetAllocationCounters();
-  InitBoard();
+  ClearBoard(gameBoard);
+  SetPieceValues(gameBoard);
+  ResetAllocationCounters(gameBoard);
+  InitBoard(gameBoard);
   ScaleEvalTables();
 }
 
 // What a new game starts from, whatever the last one left.
 void ResetEngineState() {
-  ResetEvalState();
+  ResetEvalState(gameBoard);
   ResetClockForNewGame();
 }
 }  // namespace

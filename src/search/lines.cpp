@@ -3,44 +3,49 @@
 #include <cstring>
 #include "search/search.h"
 
-// Elements are recycled through a free list; livePathMoves counts those handed out.
+// Elements are recycled through the worker's free list; livePathMoves counts those handed out.
 namespace {
-PathMove* freeElements = nullptr;
-
-PathMove* AllocateElement() {
-  PathMove* e = freeElements;
+PathMove* AllocateElement(Worker& w) {
+  PathMove* e = w.freeElements;
   if (e) {
-    freeElements = e->next;
+    w.freeElements = e->next;
   } else {
     e = static_cast<PathMove*>(malloc(sizeof(PathMove)));
     if (!e) FatalOutOfMemory();
   }
-  moveCounters.livePathMoves++;
+  w.moveCounters.livePathMoves++;
   return e;
 }
 }  // namespace
 
-PathMove* NewPathMove(const char* text, const Move& move, PathMove* next) {
-  PathMove* e = AllocateElement();
+PathMove* NewPathMove(Worker& w, const char* text, const Move& move, PathMove* next) {
+  PathMove* e = AllocateElement(w);
   memcpy(e->text, text, 8);
   e->move = move;
   e->next = next;
   return e;
 }
 
-void FreePath(PathMove* e) {
+void FreePath(Worker& w, PathMove* e) {
   while (e) {
     PathMove* next = e->next;
-    e->next = freeElements;
-    freeElements = e;
-    moveCounters.livePathMoves--;
+    e->next = w.freeElements;
+    w.freeElements = e;
+    w.moveCounters.livePathMoves--;
     e = next;
   }
 }
 
-void NewPathElement(PathMove** slot, const Move& move) {
-  FreePath(*slot);
+void NewPathElement(Worker& w, PathMove** slot, const Move& move) {
+  FreePath(w, *slot);
   char text[8];
-  MoveToText(move, text);
-  *slot = NewPathMove(text, move, nullptr);
+  MoveToText(w, move, text);
+  *slot = NewPathMove(w, text, move, nullptr);
+}
+
+Worker::~Worker() {
+  while (PathMove* e = freeElements) {
+    freeElements = e->next;
+    free(e);
+  }
 }

@@ -5,7 +5,7 @@
 #include "eval/eval.h"
 #include "search/search.h"
 
-void ClearHistoryTable() { memset(searchState.historyTable, 0, sizeof(searchState.historyTable)); }
+void ClearHistoryTable(Worker& w) { memset(w.historyTable, 0, sizeof(w.historyTable)); }
 
 namespace {
 static_assert(offsetof(Move, promotion) == offsetof(Move, captured) + 1, "promotion follows captured");
@@ -22,14 +22,14 @@ inline int PromotionThenCaptured(const Move& m) {
 //   bits 23..8   unless it is one, the cheaper mover: 0x7fff - its value (the victim's value cancels);
 //   bits 7..0    the smaller mover code: 255 - the code.
 // Then the move that cut off more often (history), then the greater piece-square gain.
-OrderKey KeyOf(const Move& m, int lastTo, int index) {
-  const uint8_t mover = position.board[m.from];
+OrderKey KeyOf(const BoardContext& ctx, const Move& m, int lastTo, int index) {
+  const uint8_t mover = ctx.position.board[m.from];
   uint64_t rank = uint64_t(255 - mover);
   if (m.to == lastTo)
     rank |= uint64_t(1) << 40;
   else
-    rank |= uint64_t(PromotionThenCaptured(m)) << 24 | uint64_t(uint16_t(0x7fff - terms.pieceValue[mover])) << 8;
-  const int16_t* table = GetEvalTable(mover);
+    rank |= uint64_t(PromotionThenCaptured(m)) << 24 | uint64_t(uint16_t(0x7fff - ctx.terms.pieceValue[mover])) << 8;
+  const int16_t* table = GetEvalTable(ctx, mover);
   return {rank, table[m.to] - table[m.from], uint16_t(m.from * SquareCount + m.to), uint16_t(index)};
 }
 
@@ -43,25 +43,21 @@ inline __attribute__((always_inline)) int Compare(const OrderKey& a, const Order
   return 0;
 }
 
-inline const uint16_t* SideHistory() { return &searchState.historyTable[position.sideToMove][0][0]; }
+inline const uint16_t* SideHistory(const Worker& w) { return &w.historyTable[w.position.sideToMove][0][0]; }
 
-// The keys of the nodes on the current line, one array per ply, grown to the longest list seen there.
-std::vector<OrderKey> keysOfPly[MaxPlies];
-
-void MakeKeys(MoveSelection& s) {
-  s.keyedLastTo = position.lastToSquare;
-  for (int j = 0; j < s.remaining; j++) s.heap[j] = KeyOf(s.list[s.heap[j].index], s.keyedLastTo, s.heap[j].index);
+void MakeKeys(BoardContext& ctx, MoveSelection& s) {
+  s.keyedLastTo = ctx.position.lastToSquare;
+  for (int j = 0; j < s.remaining; j++) s.heap[j] = KeyOf(ctx, s.list[s.heap[j].index], s.keyedLastTo, s.heap[j].index);
 }
 }  // namespace
 
-int CompareMoves(const Move& a, const Move& b) {
-  const int lastTo = position.lastToSquare;
-  return Compare(KeyOf(a, lastTo, 0), KeyOf(b, lastTo, 0), SideHistory());
+int CompareMoves(const Worker& w, const Move& a, const Move& b) {
+  const int lastTo = w.position.lastToSquare;
+  return Compare(KeyOf(w, a, lastTo, 0), KeyOf(w, b, lastTo, 0), SideHistory(w));
 }
 
 namespace {
-void SiftDownBest(OrderKey* heap, int k, int last) {
-  const uint16_t* history = SideHistory();
+void SiftDownBest(OrderKey* heap, int k, int last, const uint16_t* history) {
   const OrderKey held = heap[k];
   for (;;) {
     int c = 2 * k + 1;
@@ -77,14 +73,14 @@ void SiftDownBest(OrderKey* heap, int k, int last) {
 void BuildHeap(MoveSelection& s) {
   const int n = s.remaining;
   // The root joins the heap as the first move is taken.
-  for (int k = n / 2 - 1; k >= 1; k--) SiftDownBest(s.heap, k, n - 1);
+  for (int k = n / 2 - 1; k >= 1; k--) SiftDownBest(s.heap, k, n - 1, s.history);
 }
 
 // The first move when it is the one best move: then it is what the heap would give first. -1 when
 // several share the top place, where the heap's own order among them decides. `runnerUp`: a guess at
 // the second move, -1 for none.
 int OneBest(const MoveSelection& s, int& runnerUp) {
-  const uint16_t* history = SideHistory();
+  const uint16_t* history = s.history;
   int best = 0;
   bool alone = true;
   runnerUp = -1;
@@ -102,17 +98,17 @@ int OneBest(const MoveSelection& s, int& runnerUp) {
 }
 }  // namespace
 
-MoveSelection StartSelection(const Move* list, int n, bool historyFixed) {
-  std::vector<OrderKey>& keys = keysOfPly[position.ply];
+MoveSelection StartSelection(Worker& w, const Move* list, int n, bool historyFixed) {
+  std::vector<OrderKey>& keys = w.keysOfPly[w.position.ply];
   if (keys.size() < size_t(n)) keys.resize(size_t(n));
-  MoveSelection s{list, keys.data(), n, n, 0, -1};
+  MoveSelection s{list, keys.data(), SideHistory(w), n, n, 0, -1};
   for (int i = 0; i < n; i++) s.heap[i].index = uint16_t(i);
-  MakeKeys(s);
+  MakeKeys(w, s);
   // Most nodes need one move only. When nothing can reorder the moves before the second is taken, the
   // heap waits until then: built at that time it is the heap it would have been now.
   int runnerUp = -1;
   if (historyFixed && (s.firstBest = OneBest(s, runnerUp)) >= 0) {
-    if (runnerUp >= 0) PrefetchAfter(list[runnerUp]);
+    if (runnerUp >= 0) PrefetchAfter(w, list[runnerUp]);
     return s;
   }
   BuildHeap(s);
@@ -123,14 +119,14 @@ namespace {
 // Takes the best of the moves left as the keys stand.
 Move TakeTop(MoveSelection& s) {
   const int i = --s.remaining;
-  if (i > 0) SiftDownBest(s.heap, 0, i);
+  if (i > 0) SiftDownBest(s.heap, 0, i, s.history);
   const Move m = s.list[s.heap[0].index];
   if (i > 0) s.heap[0] = s.heap[i];
   return m;
 }
 }  // namespace
 
-Move NextBest(MoveSelection& s) {
+Move NextBest(BoardContext& ctx, MoveSelection& s) {
   if (s.firstBest >= 0) {
     if (s.remaining == s.listLength) {
       s.remaining--;
@@ -144,14 +140,14 @@ Move NextBest(MoveSelection& s) {
   }
   // The last move's square comes back with the position, except at the first ply of a position whose
   // history was dropped: there the recapture rule reads the square it has now.
-  if (position.lastToSquare != s.keyedLastTo) MakeKeys(s);
+  if (ctx.position.lastToSquare != s.keyedLastTo) MakeKeys(ctx, s);
   const Move m = TakeTop(s);
   // The next move is most likely the better child of the root: its table entry starts to load
   // while this move's subtree is searched.
   const int i = s.remaining;
   if (i > 1) {
-    const int c = i > 2 && Compare(s.heap[2], s.heap[1], SideHistory()) == -1 ? 2 : 1;
-    PrefetchAfter(s.list[s.heap[c].index]);
+    const int c = i > 2 && Compare(s.heap[2], s.heap[1], s.history) == -1 ? 2 : 1;
+    PrefetchAfter(ctx, s.list[s.heap[c].index]);
   }
   return m;
 }

@@ -3,18 +3,18 @@
 #include "table/table.h"
 #include "search/search.h"
 
-int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int storedDepth, int16_t storedValue, uint8_t storedBound,
-                uint32_t storedSize) {
-  if (--searchState.pollCountdown <= 0) PollDuringSearch();
+int16_t Quiesce(Worker& w, int16_t alpha, int16_t beta, PathMove** slot, int storedDepth, int16_t storedValue,
+                uint8_t storedBound, uint32_t storedSize) {
+  if (--w.pollCountdown <= 0) PollDuringSearch(w);
   // Stand pat; in check StandPat answers -ScoreInfinity, so the evasions decide
-  int16_t stand = StandPat(storedDepth, storedValue, storedBound, storedSize);
+  int16_t stand = StandPat(w, storedDepth, storedValue, storedBound, storedSize);
   // The position arrays end here: the line goes no deeper.
-  if (position.ply >= MaxPlies - 2) return stand == -ScoreInfinity ? StaticBalance() : stand;
+  if (w.position.ply >= MaxPlies - 2) return stand == -ScoreInfinity ? StaticBalance(w) : stand;
   // Standing pat already beats beta: a leaf.
   if (stand >= beta) {
-    searchState.leafNodes++;
-    searchState.nodeCount++;
-    FreePath(*slot);
+    w.leafNodes++;
+    w.nodeCount++;
+    FreePath(w, *slot);
     *slot = nullptr;
     return stand;
   }
@@ -23,72 +23,72 @@ int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int storedDepth, i
   int16_t best = stand;
   Move* list = nullptr;
   int n = 0;
-  GenerateCaptures(list, n);
+  GenerateCaptures(w, list, n);
   if (n == 0) {
-    searchState.leafNodes++;
-    searchState.nodeCount++;
-    FreePath(*slot);
+    w.leafNodes++;
+    w.nodeCount++;
+    FreePath(w, *slot);
     *slot = nullptr;
     return stand;
   }
   // A node with captures to try.
-  searchState.interiorNodes++;
-  searchState.quiesceNodes++;
-  searchState.nodeCount++;
+  w.interiorNodes++;
+  w.quiesceNodes++;
+  w.nodeCount++;
   // The line move of the previous iteration first
   Move lineMove{};
   bool haveLine = false;
   if (tableOptions.ref && *slot) {
     lineMove = (*slot)->move;
     haveLine = true;
-    MakeMove(lineMove);
-    int16_t v = int16_t(-Quiesce(int16_t(-beta), int16_t(-alpha), &(*slot)->next, NotProbed, 0, 0, 0));
-    UnmakeMove();
-    if (searchState.stopSearch) {
-      ReleaseMoveList(list);
+    MakeMove(w, lineMove);
+    int16_t v = int16_t(-Quiesce(w, int16_t(-beta), int16_t(-alpha), &(*slot)->next, NotProbed, 0, 0, 0));
+    UnmakeMove(w);
+    if (searchShared.stopSearch) {
+      ReleaseMoveList(w, list);
       return stand;
     }
     if (v > stand) {
       best = v;
       if (v >= beta) {
-        ReleaseMoveList(list);
+        ReleaseMoveList(w, list);
         return v;
       }
       if (v > alpha) alpha = v;
     } else {
-      FreePath(*slot);
+      FreePath(w, *slot);
       *slot = nullptr;
     }
   } else if (*slot) {
-    FreePath(*slot);
+    FreePath(w, *slot);
     *slot = nullptr;
   }
   // The captures, best first; the quiescence search adds no history
-  for (MoveSelection selection = StartSelection(list, n, true); selection.remaining > 0;) {
-    const Move m = NextBest(selection);
+  for (MoveSelection selection = StartSelection(w, list, n, true); selection.remaining > 0;) {
+    const Move m = NextBest(w, selection);
     if (haveLine && SameMove(m, lineMove)) continue;
-    MakeMove(m);
+    MakeMove(w, m);
     PathMove* temp = nullptr;
-    int16_t v = int16_t(-Quiesce(int16_t(-beta), int16_t(-alpha), &temp, NotProbed, 0, 0, 0));
-    UnmakeMove();
+    int16_t v = int16_t(-Quiesce(w, int16_t(-beta), int16_t(-alpha), &temp, NotProbed, 0, 0, 0));
+    UnmakeMove(w);
     // A command or the clock may stop even a long capture sequence; the result is then unused.
-    if (searchState.stopSearch) {
-      FreePath(temp);
-      ReleaseMoveList(list);
+    if (searchShared.stopSearch) {
+      FreePath(w, temp);
+      ReleaseMoveList(w, list);
       return best;
     }
     if (v > best) {
       char text[8];
-      MoveToText(m, text);  // the position shows the move unmade again
-      FreePath(*slot);
-      *slot = NewPathMove(text, m, temp);
+      MoveToText(w, m, text);  // the position shows the move unmade again
+      FreePath(w, *slot);
+      *slot = NewPathMove(w, text, m, temp);
       best = v;
       if (best >= beta) break;
       if (best > alpha) alpha = best;
     } else {
-      FreePath(temp);
+      FreePath(w, temp);
     }
   }
-  ReleaseMoveList(list);
+  ReleaseMoveList(w, list);
   return best;
 }

@@ -1,6 +1,8 @@
 // search/search.h — iterative deepening, alpha-beta, quiescence, move ordering, clock and output.
 #pragma once
+#include <atomic>
 #include <cstdint>
+#include <vector>
 #include "board/board.h"
 #include "eval/eval.h"
 #include "table/table.h"
@@ -42,17 +44,30 @@ struct SearchLimits {
   int multiPv = 1;  // the best this many root moves are searched, each to an exact score
 };
 
+// A line as the search hands it to its reporter: everything the front end writes of it.
+struct LineReport {
+  int depth;
+  int16_t score;
+  int index;             // which line: 0 the best
+  const PathMove* line;  // from the root, its first element the root move
+  uint64_t nodes;        // visited so far
+  // The root's ply on the board the search reports from: the search stands deeper, with the root move
+  // made, and a reporter that reads the line from the root walks back to it.
+  uint16_t rootPly;
+  bool shortestMateFound;  // an analysis found the shortest mate
+};
+
 // What a running search tells the front end; each front end writes it in its own protocol. The calls
-// that may show a principal line (rootLines[0]) answer whether they did: a search cut short plays the
-// first move of the last line shown.
+// that may show a line answer whether they did: a search cut short plays the first move of the last
+// line shown.
 struct SearchReporter {
-  bool (*firstRootMove)(int depth, int16_t score);  // an iteration's first root move is searched
-  bool (*newBestMove)(int depth, int16_t score);    // a later root move became the best
-  bool (*iterationDone)(int depth, int16_t score);  // an iteration ended with every root move searched
-  void (*noLegalMove)(bool mated);                  // the side to move is mated or stalemated
+  bool (*firstRootMove)(const LineReport& best);  // an iteration's first root move is searched
+  bool (*newBestMove)(const LineReport& best);    // a later root move became the best
+  bool (*iterationDone)(const LineReport& best);  // an iteration ended with every root move searched
+  void (*noLegalMove)(bool mated);                // the side to move is mated or stalemated
   // With several lines to search (multiPv > 1, and more than one root move) this alone
-  // reports: line `index` (rootLines[index], 0 the best) is searched to `depth` and its score is exact.
-  bool (*lineDone)(int depth, int16_t score, int index);
+  // reports: line `index` (0 the best) is searched to `depth` and its score is exact.
+  bool (*lineDone)(const LineReport& line);
 };
 
 // What a search hands back. With no legal move (or none searched) `move.from` is 0 and the score 0.
@@ -68,37 +83,71 @@ struct SearchResult {
   Move line[MaxLineLength];
 };
 
-// --- search-wide state ---
-// What the running search counts and how it is stopped: owned by the search, read by the front ends.
-struct alignas(64) SearchState {
+// --- one search's state, and what its searches share ---
+// A move's place in the order, kept beside its list while a node takes its moves one by one: what the
+// subtrees searched in between cannot change, made once per move; the history is read at each comparison.
+struct OrderKey {
+  uint64_t rank;         // recapture, promotion and victim, mover value, mover code: higher first
+  int32_t tableGain;     // the mover's piece-square gain
+  uint16_t historySlot;  // from * SquareCount + to
+  uint16_t index;        // the move's place in its list
+};
+
+// What one search changes: its board context (position, checks and pins, generator counts, terms),
+// the history table, the move keys of each ply of the line, the principal lines of the root moves, the
+// node counts and the progress figures. Each search runs on a worker of its own; the game is played
+// on gameWorker's board, and its searches run there.
+struct alignas(64) Worker : BoardContext {
   // Ten minutes of analysis pass 2^32 nodes: the counts are 64 bits wide.
   uint64_t nodeCount = 0, interiorNodes = 0, leafNodes = 0, quiesceNodes = 0, creditedNodes = 0;
   uint32_t illegalTtMoves = 0;
   // Nodes left until the input and the clock are looked at again.
   int pollCountdown = 1;
+  // The root's ply: mate distances count from it.
   uint16_t startPly = 0;
-  bool stopSearch = false;
-  bool shortestMateFound = false;
-  // Set when a command stopped the search and no move may be played.
-  bool searchAborted = false;
-  // Set when the input watch or the hard time limit stopped the search.
-  bool searchInterrupted = false;
-  // "?", the hard limit or the end of input asked for the move; it is played once one is searched.
-  bool moveNowRequested = false;
   // Progress figures for the analysis status line.
   int currentDepth = 0, currentRootIndex = 0, rootMoveCount = 0;
   Move currentRootMove{};
+  uint16_t historyTable[2][SquareCount][SquareCount] = {};
+  PathMove* rootLines[MaxMoves] = {};
+  // The keys of the nodes on the current line, one array per ply, grown to the longest list seen there.
+  std::vector<OrderKey> keysOfPly[MaxPlies];
+  // The lines searched, best first: the first `searchLines` root moves, each with its own exact score.
+  int searchLines = 1;
+  // A stop rule fired while several lines are searched: the other lines of the iteration come first.
+  bool stopAfterIteration = false;
+  // The last line this search showed, and its score: when the search is cut short, its move is the
+  // one played. No line shown leaves it empty.
+  int shownLength = 0;
+  int16_t shownScore = 0;
+  Move shownLine[MaxLineLength];
+  // Line elements given back, handed out again before the heap is asked for more.
+  PathMove* freeElements = nullptr;
+  Worker() = default;
+  ~Worker();
+};
+extern Worker gameWorker;
+
+// What every search of the process shares: its limits, its reporter, and the flags that stop it. The
+// flags are set by the protocol thread's input watch and read by the search: atomic.
+struct alignas(64) SearchShared {
+  std::atomic<bool> stopSearch{false};
+  std::atomic<bool> shortestMateFound{false};
+  // Set when a command stopped the search and no move may be played.
+  std::atomic<bool> searchAborted{false};
+  // Set when the input watch or the hard time limit stopped the search.
+  std::atomic<bool> searchInterrupted{false};
+  // "?", the hard limit or the end of input asked for the move; it is played once one is searched.
+  std::atomic<bool> moveNowRequested{false};
   // Counts the searches, so that a watch can tell a new one.
   uint32_t searchNumber = 0;
   double searchStart = 0;
   int64_t searchStartMs = 0;
-  uint16_t historyTable[2][SquareCount][SquareCount] = {};
-  PathMove* rootLines[MaxMoves] = {};
   // The running search's limits and its reporter (nullptr: it tells nothing).
   SearchLimits limits;
   const SearchReporter* reporter = nullptr;
 };
-extern SearchState searchState;
+extern SearchShared searchShared;
 
 // The engine set up for a new game: settings file, keys, board, tables and time control, in this order.
 // `afterSettings`, when given, runs once the settings file is read: a front end's own settings win.
@@ -115,21 +164,30 @@ struct EngineMovePrep {
 // material is low, and the census runs once moves were played. In this order.
 EngineMovePrep PrepareEngineMove();
 
-// Searches the position within `limits`, telling `reporter` (nullptr: nobody) what it finds.
-SearchResult Think(const SearchLimits& limits, const SearchReporter* reporter);
-void SortRootMoves(Move* list, int n);
+// Searches the worker's position within `limits`, telling `reporter` (nullptr: nobody) what it finds.
+SearchResult Think(Worker& w, const SearchLimits& limits, const SearchReporter* reporter);
+void SortRootMoves(const Worker& w, Move* list, int n);
 void PromoteMove(Move* list, int n, const Move& m);
 
-int16_t AlphaBeta(int depth, int16_t alpha, int16_t beta, PathMove** slot);
-void FreePath(PathMove* element);
-void NewPathElement(PathMove** slot, const Move& move);
+int16_t AlphaBeta(Worker& w, int depth, int16_t alpha, int16_t beta, PathMove** slot);
+void FreePath(Worker& w, PathMove* element);
+void NewPathElement(Worker& w, PathMove** slot, const Move& move);
 // A new line element holding a move, its text and a continuation.
-PathMove* NewPathMove(const char* text, const Move& move, PathMove* next);
-bool TtMovePlausible(const Move& move);
+PathMove* NewPathMove(Worker& w, const char* text, const Move& move, PathMove* next);
+bool TtMovePlausible(BoardContext& ctx, const Move& move);
 // Looks at the clock and through the front end's input watch at what arrived; may stop the search.
-void PollDuringSearch();
-// The front end's look at its input during a search; it answers what it can and may stop the search.
-extern void (*searchInputWatch)();
+void PollDuringSearch(Worker& w);
+// How far a running search has come, for the front end's status lines.
+struct SearchProgress {
+  uint64_t nodes;
+  int depth;          // the iteration running
+  int rootIndex;      // the root move being searched, counted from 0
+  int rootMoveCount;  // 0 until the root moves are generated
+  Move rootMove;
+};
+// The front end's look at its input during a search, handed the search's progress; it answers what it
+// can and may stop the search. Process-wide, and called from the protocol thread's poll only.
+extern void (*searchInputWatch)(const SearchProgress& progress);
 // Stops the search once its first root move is searched; the best move so far is played.
 void RequestMoveNow();
 // Stops the search at once: no move is played.
@@ -142,36 +200,31 @@ void TimeRunningSearch(const SearchLimits& plan);
 
 // The score a quiescence node stands on: exact for mate and stalemate, -ScoreInfinity in check with a
 // move, else the static balance narrowed by the stored bound; ttDepth NotProbed looks the table up.
-int16_t StandPat(int ttDepth, int16_t ttValue, uint8_t ttFlag, uint32_t ttSize);
-int16_t Quiesce(int16_t alpha, int16_t beta, PathMove** slot, int storedDepth, int16_t storedValue, uint8_t storedBound,
-                uint32_t storedSize);
+int16_t StandPat(Worker& w, int ttDepth, int16_t ttValue, uint8_t ttFlag, uint32_t ttSize);
+int16_t Quiesce(Worker& w, int16_t alpha, int16_t beta, PathMove** slot, int storedDepth, int16_t storedValue,
+                uint8_t storedBound, uint32_t storedSize);
 // -1 when a is searched before b, 1 when b before a, 0 when nothing tells them apart.
-int CompareMoves(const Move& a, const Move& b);
-// A move's place in the order, kept beside its list while a node takes its moves one by one: what the
-// subtrees searched in between cannot change, made once per move; the history is read at each comparison.
-struct OrderKey {
-  uint64_t rank;         // recapture, promotion and victim, mover value, mover code: higher first
-  int32_t tableGain;     // the mover's piece-square gain
-  uint16_t historySlot;  // from * SquareCount + to
-  uint16_t index;        // the move's place in its list
-};
+int CompareMoves(const Worker& w, const Move& a, const Move& b);
 // The best-first selection of one node's moves: a heap of their keys.
 struct MoveSelection {
   const Move* list;
   OrderKey* heap;
-  int remaining;    // moves not taken yet: heap[0..remaining)
-  int listLength;   // moves in the list
-  int keyedLastTo;  // the last move's square the keys were made for
-  int firstBest;    // the move taken first while the heap is not built yet; -1 once it is
+  const uint16_t* history;  // the side to move's history table
+  int remaining;            // moves not taken yet: heap[0..remaining)
+  int listLength;           // moves in the list
+  int keyedLastTo;          // the last move's square the keys were made for
+  int firstBest;            // the move taken first while the heap is not built yet; -1 once it is
 };
 // The keys of the node's moves, in a heap but for its root; the list must outlive the selection.
 // `historyFixed`: the side to move's history cannot change before the second move is taken.
-MoveSelection StartSelection(const Move* list, int n, bool historyFixed);
+MoveSelection StartSelection(Worker& w, const Move* list, int n, bool historyFixed);
 // The best move not taken yet; n calls take each move of the list once.
-Move NextBest(MoveSelection& s);
-void ClearHistoryTable();
+Move NextBest(BoardContext& ctx, MoveSelection& s);
+void ClearHistoryTable(Worker& w);
 
 // --- time management ---
+// The game's clock and the running search's clock plan are the protocol thread's: only it reads the
+// clock commands, plans a move and looks at the time during a search.
 enum BudgetKind { BudgetNone, BudgetClock, BudgetFixedTime, BudgetFixedDepth };
 // The game's clock as the clock commands set it; LimitsForMove turns it into the next search's limits.
 struct GameClock {

@@ -2,16 +2,16 @@
 #include <cstdint>
 #include "search/search.h"
 
-void (*searchInputWatch)() = nullptr;
+void (*searchInputWatch)(const SearchProgress& progress) = nullptr;
 
 namespace {
 // Nodes between looks at the input and the clock: a few thousand, well under a millisecond.
 constexpr int PollInterval = 2048;
 
 void Interrupt(bool abort) {
-  searchState.stopSearch = true;
-  searchState.searchInterrupted = true;
-  if (abort) searchState.searchAborted = true;
+  searchShared.stopSearch = true;
+  searchShared.searchInterrupted = true;
+  if (abort) searchShared.searchAborted = true;
 }
 
 // How long a move asked for waits for the first root move's search: in any sane position that takes
@@ -21,19 +21,19 @@ constexpr uint64_t FirstMoveGraceNodes = PollInterval / 2;
 int64_t moveNowAskedAt = 0;
 
 // Until the first root move of the first iteration is searched there is no move worth playing.
-bool FirstMoveSearched() { return searchState.currentDepth > 1 || searchState.currentRootIndex > 0; }
+bool FirstMoveSearched() { return gameWorker.currentDepth > 1 || gameWorker.currentRootIndex > 0; }
 
 constexpr uint64_t NoNodeLimit = UINT64_MAX;
 
 // An analysis has no hard limit: the limits' one holds once it ends (a ponder hit starts the clock anew).
-int64_t HardLimitMs() { return searchState.limits.analysis ? NoTimeLimit : searchState.limits.hardLimitMs; }
+int64_t HardLimitMs() { return searchShared.limits.analysis ? NoTimeLimit : searchShared.limits.hardLimitMs; }
 
 // The nodes this search may visit: "go nodes", or the hard limit of a clock that runs on nodes ("nps").
 uint64_t NodeLimit() {
-  uint64_t limit = searchState.limits.nodes ? searchState.limits.nodes : NoNodeLimit;
+  uint64_t limit = searchShared.limits.nodes ? searchShared.limits.nodes : NoNodeLimit;
   const int64_t hardLimit = HardLimitMs();
-  if (searchState.limits.nodesPerSecond > 0 && hardLimit != NoTimeLimit) {
-    const uint64_t clockNodes = (uint64_t(hardLimit) * uint64_t(searchState.limits.nodesPerSecond) + 999) / 1000;
+  if (searchShared.limits.nodesPerSecond > 0 && hardLimit != NoTimeLimit) {
+    const uint64_t clockNodes = (uint64_t(hardLimit) * uint64_t(searchShared.limits.nodesPerSecond) + 999) / 1000;
     if (clockNodes < limit) limit = clockNodes;
   }
   return limit;
@@ -41,25 +41,25 @@ uint64_t NodeLimit() {
 
 // Every search call counts at most one node and looks at the countdown once, so a countdown no
 // longer than the nodes left stops the search on its target, not up to a poll interval past it.
-void CountDownTo(uint64_t target) {
-  const uint64_t visited = searchState.nodeCount;
+void CountDownTo(Worker& w, uint64_t target) {
+  const uint64_t visited = w.nodeCount;
   if (target == NoNodeLimit || visited + PollInterval <= target) return;
-  searchState.pollCountdown = visited >= target ? 1 : int(target - visited);
+  w.pollCountdown = visited >= target ? 1 : int(target - visited);
 }
 }  // namespace
 
 void RequestMoveNow() {
-  if (!searchState.moveNowRequested) moveNowAskedAt = SearchUsedMs();
-  searchState.moveNowRequested = true;
+  if (!searchShared.moveNowRequested) moveNowAskedAt = SearchUsedMs();
+  searchShared.moveNowRequested = true;
   if (FirstMoveSearched() || SearchUsedMs() - moveNowAskedAt >= FirstMoveGraceMs) Interrupt(false);
 }
 
 void AbortSearch() { Interrupt(true); }
 
-void EndAnalysis() { searchState.limits.analysis = false; }
+void EndAnalysis() { searchShared.limits.analysis = false; }
 
 void TimeRunningSearch(const SearchLimits& plan) {
-  SearchLimits& limits = searchState.limits;
+  SearchLimits& limits = searchShared.limits;
   limits.targetMs = plan.targetMs;
   limits.hardLimitMs = plan.hardLimitMs;
   limits.clockShare = plan.clockShare;
@@ -68,27 +68,28 @@ void TimeRunningSearch(const SearchLimits& plan) {
   StartClock();
 }
 
-void PollDuringSearch() {
-  searchState.pollCountdown = PollInterval;
-  if (searchState.stopSearch) return;
+void PollDuringSearch(Worker& w) {
+  w.pollCountdown = PollInterval;
+  if (searchShared.stopSearch) return;
   // A node limit waits half a poll interval at most for the first root move; then the first move is
   // played (the unwinding of the search adds a few nodes more).
   const uint64_t limit = NodeLimit();
-  if (limit != NoNodeLimit && searchState.nodeCount >= limit + FirstMoveGraceNodes) {
+  if (limit != NoNodeLimit && w.nodeCount >= limit + FirstMoveGraceNodes) {
     Interrupt(false);
     return;
   }
-  CountDownTo(limit == NoNodeLimit || searchState.nodeCount < limit ? limit : limit + FirstMoveGraceNodes);
-  if (searchState.moveNowRequested) {
+  CountDownTo(w, limit == NoNodeLimit || w.nodeCount < limit ? limit : limit + FirstMoveGraceNodes);
+  if (searchShared.moveNowRequested) {
     RequestMoveNow();
     return;
   }
 #ifndef MIRVANE_NO_INPUT_WATCH
-  if (searchInputWatch) searchInputWatch();
-  if (searchState.stopSearch) return;
+  if (searchInputWatch)
+    searchInputWatch({w.nodeCount, w.currentDepth, w.currentRootIndex, w.rootMoveCount, w.currentRootMove});
+  if (searchShared.stopSearch) return;
 #endif
   // A hard limit guards the clock; the first root move of the first iteration is always searched.
   const int64_t hardLimit = HardLimitMs();
   if (hardLimit != NoTimeLimit && SearchUsedMs() >= hardLimit) RequestMoveNow();
-  if (searchState.nodeCount >= limit) RequestMoveNow();
+  if (w.nodeCount >= limit) RequestMoveNow();
 }

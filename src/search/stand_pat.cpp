@@ -3,15 +3,15 @@
 #include "table/table.h"
 #include "search/search.h"
 
-int16_t StandPat(int ttDepth, int16_t ttValueArg, uint8_t ttFlag, uint32_t ttSize) {
+int16_t StandPat(Worker& w, int ttDepth, int16_t ttValueArg, uint8_t ttFlag, uint32_t ttSize) {
   // Does the side to move have a legal move at all?
-  const bool canMove = SideToMoveCanMove();
+  const bool canMove = SideToMoveCanMove(w);
   // Look the position up unless the caller already did; done after the legality test, which
   // reads only the board, so that the entry MakeMove began to load has had time to arrive.
   if (ttDepth == NotProbed) {
     ttDepth = -1;
     TtProbe probe;
-    if (tableOptions.transpo && ProbeTransTable(probe)) {
+    if (tableOptions.transpo && ProbeTransTable(w, probe)) {
       ttDepth = probe.depth;
       ttValueArg = probe.value;
       ttFlag = probe.flag;
@@ -20,14 +20,14 @@ int16_t StandPat(int ttDepth, int16_t ttValueArg, uint8_t ttFlag, uint32_t ttSiz
   }
   // Mate, stalemate, or a check the caller must answer by search.
   if (!canMove)
-    return checksAndPins.checkCount ? int16_t(int(position.ply) - int(searchState.startPly) - MateScore) : int16_t(0);
-  if (checksAndPins.checkCount) return int16_t(-ScoreInfinity);
+    return w.checksAndPins.checkCount ? int16_t(int(w.position.ply) - int(w.startPly) - MateScore) : int16_t(0);
+  if (w.checksAndPins.checkCount) return int16_t(-ScoreInfinity);
   // Material and position, narrowed by a stored bound.
-  int16_t score = StaticBalance();
+  int16_t score = StaticBalance(w);
   if (tableOptions.value && ttDepth != -1) {
     if (tableOptions.keep == KeepBigAll) {
-      searchState.nodeCount += ttSize;
-      searchState.creditedNodes += ttSize;
+      w.nodeCount += ttSize;
+      w.creditedNodes += ttSize;
     }
     if (ttFlag == BoundExact)
       score = ttValueArg;

@@ -2,16 +2,16 @@
 #include <cinttypes>
 #include <cstdio>
 #include "table/table.h"
-#include "search/search.h"
+#include "search/game.h"
 
 void PrintTableRemaining() {
   Say("# [%lu positions remaining in transposition table]\n", (unsigned long)CountUsedEntries());
 }
 
 void PrintNodeStatistics(double elapsed) {
-  const uint64_t nps = (searchState.nodeCount == 0 || elapsed <= 0) ? 0 : uint64_t(searchState.nodeCount / elapsed);
+  const uint64_t nps = (gameWorker.nodeCount == 0 || elapsed <= 0) ? 0 : uint64_t(gameWorker.nodeCount / elapsed);
   Say("# %" PRIu64 " nodes (int:%" PRIu64 ", leaf:%" PRIu64 ", quies:%" PRIu64 "), %" PRIu64 " n/s\n",
-      searchState.nodeCount, searchState.interiorNodes, searchState.leafNodes, searchState.quiesceNodes, nps);
+      gameWorker.nodeCount, gameWorker.interiorNodes, gameWorker.leafNodes, gameWorker.quiesceNodes, nps);
 }
 
 void PrintTableStatistics() {

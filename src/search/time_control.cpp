@@ -155,26 +155,26 @@ SearchLimits LimitsForMove(const GameClock& clock) {
 void StartClock() {
   int64_t s, us;
   ReadClock(s, us);
-  searchState.searchStartMs = s * 1000 + us / 1000;
-  searchState.searchStart = double(s) + double(us / 1000) / 1000.0;
+  searchShared.searchStartMs = s * 1000 + us / 1000;
+  searchShared.searchStart = double(s) + double(us / 1000) / 1000.0;
   iterationUs[0] = iterationUs[1] = iterationUs[2] = 0;
   iterationStartUs = 0;
 }
 
 int64_t SearchUsedUs() {
   // Under "nps" the engine's clock runs on nodes: the rate given is one second.
-  const int64_t rate = searchState.limits.nodesPerSecond;
-  if (rate > 0) return NodeTimeUs(searchState.nodeCount, rate);
+  const int64_t rate = searchShared.limits.nodesPerSecond;
+  if (rate > 0) return NodeTimeUs(gameWorker.nodeCount, rate);
   int64_t s, us;
   ReadClock(s, us);
-  return (s * 1000 + us / 1000 - searchState.searchStartMs) * 1000 + us % 1000;
+  return (s * 1000 + us / 1000 - searchShared.searchStartMs) * 1000 + us % 1000;
 }
 
 int64_t SearchUsedMs() { return SearchUsedUs() / 1000; }
 
 bool TimeIsUp() {
-  if (searchState.limits.analysis) return false;
-  return SearchUsedMs() >= searchState.limits.targetMs;
+  if (searchShared.limits.analysis) return false;
+  return SearchUsedMs() >= searchShared.limits.targetMs;
 }
 
 bool IterationMayStart() {
@@ -184,7 +184,7 @@ bool IterationMayStart() {
   iterationUs[0] = used > iterationStartUs ? used - iterationStartUs : 0;
   iterationStartUs = used;
   if (TimeIsUp()) return false;
-  const SearchLimits& limits = searchState.limits;
+  const SearchLimits& limits = searchShared.limits;
   if (limits.analysis || !limits.clockShare || limits.targetMs == NoTimeLimit) return true;
   const int64_t targetUs = limits.targetMs * 1000;
   if (limits.lastMoveOfControl) return 2 * used <= targetUs;
@@ -194,7 +194,7 @@ bool IterationMayStart() {
 double ElapsedSeconds() {
   int64_t s, us;
   ReadClock(s, us);
-  return double(s) + double(us / 1000) / 1000.0 - searchState.searchStart;
+  return double(s) + double(us / 1000) / 1000.0 - searchShared.searchStart;
 }
 
 int32_t ElapsedCentiseconds() { return int32_t(ElapsedSeconds() * 100); }

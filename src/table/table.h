@@ -56,9 +56,9 @@ void SetTableOptions();
 // An empty table of 2^n entries; false when that cannot be had: the table there then stays, emptied, or
 // without one the largest smaller one that can be had is taken, and the next table is of its size.
 bool AllocateTransTable(int n);
-bool ProbeTransTable(TtProbe& result);
+bool ProbeTransTable(BoardContext& ctx, TtProbe& result);
 // `size` is the subtree's node count; the entry keeps 32 bits of it, a larger one as UINT32_MAX.
-void StoreTransTable(int depth, int flag, const Move& move, int16_t value, uint64_t size);
+void StoreTransTable(BoardContext& ctx, int depth, int flag, const Move& move, int16_t value, uint64_t size);
 void AgeTransTable();
 uint32_t CountUsedEntries();
 double FillPercentage();
@@ -70,3 +70,5 @@ constexpr int MinTableBits = 8;
 int TableBitsForMegabytes(int32_t megabytes);
 uint32_t ExpectedCollisions(uint32_t keys);
 void ReleaseTransTable();
+// Where the table lies, for a search to start loading entries ahead of its probes.
+KeyPrefetch TableLocation();

@@ -52,18 +52,23 @@ inline bool IsOld(const TtEntry& e) {
   return int(e.word[4] & 0xFF) + tableOptions.ageLimit < root;
 }
 
-inline int Distance() { return int(position.ply) - int(tableRootPly); }
+inline int Distance(BoardContext& ctx) { return int(ctx.position.ply) - int(tableRootPly); }
 
 // Mate scores are kept counted from the node that stores them.
-inline int ToStored(int v) { return v >= MateThreshold ? v + Distance() : v <= -MateThreshold ? v - Distance() : v; }
-inline int FromStored(int s) { return s >= MateThreshold ? s - Distance() : s <= -MateThreshold ? s + Distance() : s; }
+inline int ToStored(BoardContext& ctx, int v) {
+  return v >= MateThreshold ? v + Distance(ctx) : v <= -MateThreshold ? v - Distance(ctx) : v;
+}
+inline int FromStored(BoardContext& ctx, int s) {
+  return s >= MateThreshold ? s - Distance(ctx) : s <= -MateThreshold ? s + Distance(ctx) : s;
+}
 
-void Write(TtEntry& e, uint64_t key, int depth, int flag, const Move& m, int16_t value, uint64_t size) {
+void Write(BoardContext& ctx, TtEntry& e, uint64_t key, int depth, int flag, const Move& m, int16_t value,
+           uint64_t size) {
   if (depth > 31) depth = 31;
   if (depth < 0) depth = 0;
   e.word[1] = HighWord(key);
   e.word[0] = (LowWord(key) & ~IndexMask()) | uint32_t(depth) << 2 | uint32_t(flag & 3);
-  uint32_t packedValue = uint32_t(ToStored(value) + ScoreInfinity) & 0x7FFF;
+  uint32_t packedValue = uint32_t(ToStored(ctx, value) + ScoreInfinity) & 0x7FFF;
   e.word[2] = packedValue | uint32_t(moveKindIndex[m.flags & 63]) << 15 |
               uint32_t(m.promotion ? promotionIndex[m.promotion & 127] : 0) << 18 |
               uint32_t(squareIndex[m.to < SquareCount ? m.to : 0]) << 20 |
@@ -73,19 +78,19 @@ void Write(TtEntry& e, uint64_t key, int depth, int flag, const Move& m, int16_t
   e.word[4] = tableRootPly & 0xFF;
 }
 
-void Decode(const TtEntry& e, TtProbe& r) {
+void Decode(BoardContext& ctx, const TtEntry& e, TtProbe& r) {
   r.depth = Depth(e);
   r.flag = uint8_t(Flag(e));
-  r.value = int16_t(FromStored(int(e.word[2] & 0x7FFF) - ScoreInfinity));
+  r.value = int16_t(FromStored(ctx, int(e.word[2] & 0x7FFF) - ScoreInfinity));
   r.size = e.word[3];
   const uint32_t w = e.word[2];
   Move& m = r.move;
   m.from = indexSquare[(w >> 26) & 63];
   m.to = indexSquare[(w >> 20) & 63];
   m.flags = moveKinds[(w >> 15) & 7];
-  m.promotion = (m.flags & MovePromotion) ? uint8_t(promotionPieces[(w >> 18) & 3] | position.sideToMove) : 0;
+  m.promotion = (m.flags & MovePromotion) ? uint8_t(promotionPieces[(w >> 18) & 3] | ctx.position.sideToMove) : 0;
   if (m.flags & MoveCapture)
-    m.captured = (m.flags & MoveEnPassant) ? uint8_t((1 - position.sideToMove) | Pawn) : position.board[m.to];
+    m.captured = (m.flags & MoveEnPassant) ? uint8_t((1 - ctx.position.sideToMove) | Pawn) : ctx.position.board[m.to];
   else
     m.captured = 0;
 }
@@ -104,10 +109,14 @@ void ChooseKeepMethod() {
 }
 }  // namespace
 
+KeyPrefetch TableLocation() {
+  if (!transTable) return {nullptr, 0, 0};
+  return {reinterpret_cast<const char*>(transTable), (1u << ttIndexBits) - 1, uint32_t(sizeof(TtEntry))};
+}
+
 void ReleaseTransTable() {
   free(transTable);
   transTable = nullptr;
-  keyPrefetch = {nullptr, 0, 0};
 }
 
 void SetTableOptions() {
@@ -135,7 +144,6 @@ void InstallTable(TtEntry* table, int n) {
   ReleaseTransTable();
   transTable = table;
   ttIndexBits = n - 1;
-  keyPrefetch = {reinterpret_cast<const char*>(transTable), (1u << ttIndexBits) - 1, uint32_t(sizeof(TtEntry))};
 }
 }  // namespace
 
@@ -208,8 +216,8 @@ void InitTransTable() {
   }
 }
 
-bool ProbeTransTable(TtProbe& r) {
-  const uint64_t key = position.hashKey[position.ply];
+bool ProbeTransTable(BoardContext& ctx, TtProbe& r) {
+  const uint64_t key = ctx.position.hashKey[ctx.position.ply];
   const uint32_t i = LowWord(key) & IndexMask();
   tableStats.reads++;
   const TtEntry* e = &transTable[i];
@@ -221,24 +229,24 @@ bool ProbeTransTable(TtProbe& r) {
     if (!Matches(*e, key)) return false;
   }
   tableStats.hits++;
-  Decode(*e, r);
+  Decode(ctx, *e, r);
   return true;
 }
 
-void StoreTransTable(int depth, int flag, const Move& m, int16_t value, uint64_t size) {
-  const uint64_t key = position.hashKey[position.ply];
+void StoreTransTable(BoardContext& ctx, int depth, int flag, const Move& m, int16_t value, uint64_t size) {
+  const uint64_t key = ctx.position.hashKey[ctx.position.ply];
   const uint32_t i = LowWord(key) & IndexMask();
   TtEntry& first = transTable[i];
   tableStats.writes++;
   if (Flag(first) == BoundNone || Matches(first, key)) {
-    Write(first, key, depth, flag, m, value, size);
+    Write(ctx, first, key, depth, flag, m, value, size);
     return;
   }
   if (tableOptions.twoLevel) {
     TtEntry& second = transTable[i + (1u << ttIndexBits)];
     if (tableOptions.timeStamp && IsOld(first)) {
       second = first;
-      Write(first, key, depth, flag, m, value, size);
+      Write(ctx, first, key, depth, flag, m, value, size);
       return;
     }
     tableStats.collisions++;
@@ -249,19 +257,19 @@ void StoreTransTable(int depth, int flag, const Move& m, int16_t value, uint64_t
       replaceFirst = size >= first.word[3];
     if (replaceFirst) {
       second = first;
-      Write(first, key, depth, flag, m, value, size);
+      Write(ctx, first, key, depth, flag, m, value, size);
     } else {
-      Write(second, key, depth, flag, m, value, size);
+      Write(ctx, second, key, depth, flag, m, value, size);
     }
     return;
   }
   if (tableOptions.timeStamp && IsOld(first)) {
-    Write(first, key, depth, flag, m, value, size);
+    Write(ctx, first, key, depth, flag, m, value, size);
     return;
   }
   tableStats.collisions++;
   if (tableOptions.useFlag && flag == BoundExact && Flag(first) != BoundExact) {
-    Write(first, key, depth, flag, m, value, size);
+    Write(ctx, first, key, depth, flag, m, value, size);
     return;
   }
   bool write = false;
@@ -272,7 +280,7 @@ void StoreTransTable(int depth, int flag, const Move& m, int16_t value, uint64_t
     case KeepBigAll: write = size >= first.word[3]; break;
     default: break;
   }
-  if (write) Write(first, key, depth, flag, m, value, size);
+  if (write) Write(ctx, first, key, depth, flag, m, value, size);
 }
 
 void AgeTransTable() {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include "config/config.h"
 #include "config/identity.h"
+#include "config/text.h"
 #include "eval/eval.h"
 #include "table/table.h"
 #include "search/search.h"
@@ -23,20 +24,6 @@ bool analysisPending = false;
 bool gameOver = false;
 // "post" or "nopost" was given: the client chose, and "xboard" or "protover" no longer do.
 bool thinkingChosen = false;
-
-// A decimal number after optional blanks and a sign; false when there are no digits.
-bool ParseNumber(const char* text, int32_t& value) {
-  while (*text == ' ' || *text == '\t') text++;
-  bool negative = *text == '-';
-  if (*text == '-' || *text == '+') text++;
-  if (!isdigit(static_cast<unsigned char>(*text))) return false;
-  long long v = 0;
-  for (; isdigit(static_cast<unsigned char>(*text)); text++)
-    if (v < 100000000000LL) v = v * 10 + (*text - '0');
-  if (negative) v = -v;
-  value = int32_t(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
-  return true;
-}
 
 // Seconds with an optional fraction, as milliseconds.
 bool ParseSeconds(const char* text, int32_t& milliseconds) {
@@ -75,12 +62,8 @@ const char* Argument(const char* line) {
   return line;
 }
 
-void FirstWord(const char* text, char* word, size_t size) {
-  while (isspace(static_cast<unsigned char>(*text))) text++;
-  size_t n = 0;
-  while (*text && !isspace(static_cast<unsigned char>(*text)) && n + 1 < size) word[n++] = *text++;
-  word[n] = 0;
-}
+// The first word of the text into a buffer of `size` bytes, cut to fit.
+void CopyFirstWord(const char* text, char* word, size_t size) { snprintf(word, size, "%s", FirstWord(text).c_str()); }
 
 void PrintFeatures() {
   printf("feature colors=1\n");
@@ -109,14 +92,14 @@ void PrintFeatures() {
 bool RefuseUnplayablePosition() {
   const char* reason = nullptr;
   MakeRoomForMove();
-  if (PositionIsPlayable(&reason)) return false;
+  if (PositionIsPlayable(gameBoard, &reason)) return false;
   printf("tellusererror Illegal position: %s\n", reason);
   return true;
 }
 
 // The census of the evaluation, and the draw flags that its counts set.
 void CensusOfMaterial() {
-  MaterialCensus();
+  MaterialCensus(gameBoard);
   CensusDrawFlags(evalValues.censusCount);
 }
 
@@ -128,7 +111,7 @@ void MakeEngineMove() {
   const EngineMovePrep prep = PrepareEngineMove();
   if (prep.endgameSwitched) EndgameBanner();
   if (prep.censusTaken) CensusDrawFlags(evalValues.censusCount);
-  PlayEngineMove(Think(LimitsForMove(gameClock), &xboardReporter));
+  PlayEngineMove(Think(gameWorker, LimitsForMove(gameClock), &xboardReporter));
 }
 
 // An analysis has no limits of its own and leaves the game's clock and depth settings as they were.
@@ -137,11 +120,13 @@ void RunAnalysis() {
   forceMode = 1;
   if (RefuseUnplayablePosition()) return;
   CensusOfMaterial();
-  SetPieceValues();
+  SetPieceValues(gameBoard);
   ScaleEvalTables();
   SearchLimits limits;
   if (!AnalysisLimits(limits)) return;
-  const SearchResult result = Think(limits, &xboardReporter);
+  // The analysis searches for the side to move: its moves read as the engine's own.
+  engineSide = position.sideToMove;
+  const SearchResult result = Think(gameWorker, limits, &xboardReporter);
   if (result.move.from != 0) lastScore = result.score;
 }
 
@@ -168,7 +153,7 @@ void SetColour(int colour) {
   else
     engineSide = literal ? Black : White;
   // The side to move can change only where no move history depends on it.
-  if (position.ply == 0) SetSideToMove(colour);
+  if (position.ply == 0) SetSideToMove(gameBoard, colour);
 }
 
 // From "xboard" on the engine's own lines are comments. `midLine`: the console's prompt ends the
@@ -192,9 +177,7 @@ void ClassifyWord(const char* line, char* word) {
     return;
   }
   if (gameClock.movesPlayed == 0 || strcmp(word, "go") == 0) return;
-  char shown[EchoLength + 1];
-  EchoOf(word, shown);
-  printf("Error (unknown command): %s\n", shown);
+  printf("Error (unknown command): %s\n", Echo(word).c_str());
 }
 
 // The command table, tested in this order; the order is behaviour.
@@ -222,14 +205,12 @@ void HandleCommand(char* line, char* word, bool prompted) {
     }
   } else if (strcmp(word, "protover") == 0) {
     // A client of version 2 reads thinking lines; before it, "xboard" alone said nothing of them.
-    if (ParseNumber(arg, n) && n >= 2 && !thinkingChosen && searchState.searchNumber == 0) showThinking = 1;
+    if (ParseNumber(arg, n) && n >= 2 && !thinkingChosen && searchShared.searchNumber == 0) showThinking = 1;
     PrintFeatures();
   } else if (strcmp(word, "variant") == 0) {
     char name[256];
-    FirstWord(arg, name, sizeof(name));
-    char shown[EchoLength + 1];
-    EchoOf(name, shown);
-    if (strcmp(name, "normal") != 0) printf("Error (unsupported variant):%s\n", shown);
+    CopyFirstWord(arg, name, sizeof(name));
+    if (strcmp(name, "normal") != 0) printf("Error (unsupported variant):%s\n", Echo(name).c_str());
   } else if (strcmp(word, "memory") == 0) {
     if (!tableOptions.sizeLocked && ParseNumber(arg, n)) SetTableBits(TableBitsForMegabytes(n));
   } else if (strcmp(word, "ics") == 0) {
@@ -261,16 +242,16 @@ void HandleCommand(char* line, char* word, bool prompted) {
     if (ParseNumber(arg, n)) SetNodesPerSecond(n);
   } else if (strcmp(word, "undo") == 0) {
     char count[256];
-    FirstWord(arg, count, sizeof(count));
+    CopyFirstWord(arg, count, sizeof(count));
     UndoMoves(count);
   } else if (strcmp(word, "ping") == 0) {
     // The token comes back as written: the client matches it as text.
     char token[256];
-    FirstWord(arg, token, sizeof(token));
+    CopyFirstWord(arg, token, sizeof(token));
     printf("pong %s\n", token);
   } else if (strcmp(word, "name") == 0) {
     char name[256];
-    FirstWord(arg, name, sizeof(name));
+    CopyFirstWord(arg, name, sizeof(name));
     Say("opponent's name is %s\n", name);
     if (icsMode) printf("tellics say Mirvane is playing %s\n", name);
   } else if (strcmp(word, "analyze") == 0) {
@@ -345,11 +326,11 @@ void PlayEngineMove(const SearchResult& result) {
   MoveToCoordinates(best, coordinates);
   printf("move %s\n", coordinates);
   if (icsMode) {
-    MoveToText(best, text);
+    MoveToText(gameBoard, best, text);
     printf("tellics whisper kibitz %s\n", text);
   }
   gameClock.movesPlayed++;
-  MakeMove(best);
+  MakeMove(gameBoard, best);
   RememberEngineMove(result);
 }
 
@@ -358,7 +339,7 @@ void HandleLineAtOnce(const std::string& text) {
   const size_t n = text.size() < sizeof(line) - 1 ? text.size() : sizeof(line) - 1;
   text.copy(line, n);
   line[n] = 0;
-  FirstWord(line, word, sizeof(word));
+  CopyFirstWord(line, word, sizeof(word));
   HandleCommand(line, word, false);
 }
 
@@ -412,7 +393,7 @@ int RunCommandLoop() {
     if (!ReadLine(line)) return 0;
     LineHandled();
     if (line[0] == '\n') continue;
-    FirstWord(line, word, sizeof(word));
+    CopyFirstWord(line, word, sizeof(word));
     // GUIs that never send "new" start with moves, clocks or a position: the engine is ready for them
     // as after a "new" before it carries out the first command.
     // A first "xboard" sets up the game in xboard mode: its set-up lines are comments already.

@@ -35,8 +35,8 @@ void EmptySquare(int square) {
     for (int i = 0; i < position.pieceCount[c]; i++)
       if (position.pieceList[c][i].square != square)
         kept[n++] = {position.pieceList[c][i].piece, position.pieceList[c][i].square};
-  ClearBoard();
-  for (int i = 0; i < n; i++) PlacePiece(kept[i].piece, kept[i].square);
+  ClearBoard(gameBoard);
+  for (int i = 0; i < n; i++) PlacePiece(gameBoard, kept[i].piece, kept[i].square);
 }
 
 bool IsQuit(const char* line) {
@@ -57,14 +57,14 @@ void PlacePieceWord(const char* word) {
     Say("ERROR: no room for piece '%s'\n", word);
     return;
   }
-  PlacePiece(uint8_t(colour | type), square);
+  PlacePiece(gameBoard, uint8_t(colour | type), square);
 }
 
 void EditPosition() {
   const int sideBefore = position.sideToMove;
   positionEdited = 1;
   forgottenPlies = 0;
-  ClearBoard();
+  ClearBoard(gameBoard);
   int colour = White;
   char line[256];
   while (ReadLine(line)) {
@@ -72,7 +72,7 @@ void EditPosition() {
     if (c == '.') break;
     if (IsQuit(line)) Terminate();
     if (c == '#') {
-      ClearBoard();
+      ClearBoard(gameBoard);
       continue;
     }
     if (c == 'c') {
@@ -88,17 +88,18 @@ void EditPosition() {
     }
   }
   // Kings and rooks on their home squares may castle, as the protocol defines an edit.
-  GrantHomeCastlingRights();
+  GrantHomeCastlingRights(gameBoard);
   // The side to move stays: a GUI that wants Black to move plays a2a3 first.
-  SetSideToMove(sideBefore);
+  SetSideToMove(gameBoard, sideBefore);
 }
 
 void SetBoardFromFen(const char* fen) {
   PositionSnapshot saved;
-  SavePosition(saved);
+  SavePosition(gameBoard, saved);
   const char* reason = nullptr;
-  if (!SetupFen(fen) || !PieceCountsPossible(&reason) || !PositionIsPlayable(&reason)) {
-    RestorePosition(saved);
+  if (!SetupFen(gameBoard, fen) || !PieceCountsPossible(gameBoard, &reason) ||
+      !PositionIsPlayable(gameBoard, &reason)) {
+    RestorePosition(gameBoard, saved);
     // The refused FEN goes with the refusal: the user sees which position it was, and a GUI that
     // sends an empty board to stop an analysis (PyChess) knows its own board and shows no error.
     size_t length = strlen(fen);
@@ -119,7 +120,7 @@ int32_t forgottenPlies = 0;
 void MakeRoomForMove() {
   if (position.ply < MaxGamePlies) return;
   const int before = position.ply;
-  DropOldHistory();
+  DropOldHistory(gameBoard);
   forgottenPlies += before - position.ply;
 }
 
@@ -145,6 +146,6 @@ void UndoMoves(const char* argument) {
     const int number = whiteBegan ? (n - 1) / 2 + 1 : n / 2 + 1;
     const bool blackMove = whiteBegan ? n % 2 == 0 : n % 2 == 1;
     Say("Undoing move %d.%s%s\n", number, blackMove ? ".." : "", position.moveText[position.ply - 1]);
-    UnmakeMove();
+    UnmakeMove(gameBoard);
   }
 }

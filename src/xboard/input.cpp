@@ -20,13 +20,3 @@ bool ReadLine(char* line) {
   line[n] = 0;
   return true;
 }
-
-void EchoOf(const char* text, char (&shown)[EchoLength + 1]) {
-  size_t n = 0;
-  for (; n < EchoLength && text[n]; n++) {
-    const unsigned char c = static_cast<unsigned char>(text[n]);
-    // Only printable ASCII: a byte of a multi-byte character cut at the limit is no text either.
-    shown[n] = c < ' ' || c >= 127 ? '?' : char(c);
-  }
-  shown[n] = 0;
-}

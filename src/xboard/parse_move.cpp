@@ -2,6 +2,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include "config/text.h"
 #include "xboard/xboard.h"
 
 namespace {
@@ -62,34 +63,34 @@ void ParseMove(char* word) {
     printf("Error: (move required)\n");
     return;
   }
-  char received[EchoLength + 1];
-  EchoOf(word, received);
+  const std::string shown = Echo(word);
+  const char* received = shown.c_str();
   // Rewrite into the engine's text form
   if (forceMode || !strchr(word, '-')) {
     if (!(engineSide == position.sideToMove && RewriteCastling(word))) GeneralRewrite(word);
   }
   // No move is played in a position the rules cannot come from (a king could be taken).
   const char* reason = nullptr;
-  if (!PositionIsPlayable(&reason)) {
+  if (!PositionIsPlayable(gameBoard, &reason)) {
     printf("Illegal move (illegal position): %s\n", received);
     return;
   }
   // The first legal move the word names
   Move* list = nullptr;
   int n = 0;
-  GenerateMoves(list, n);
+  GenerateMoves(gameBoard, list, n);
   bool matched = false;
   for (int i = 0; i < n && !matched; i++) {
     char text[8];
-    MoveToText(list[i], text);
+    MoveToText(gameBoard, list[i], text);
     if (NamesMove(text, word, list[i].promotion != 0)) {
       matched = true;
       MakeRoomForMove();
-      MakeMove(list[i]);
+      MakeMove(gameBoard, list[i]);
       gameClock.movesPlayed++;
     }
   }
-  if (n > 0) ReleaseMoveList(list);
+  if (n > 0) ReleaseMoveList(gameBoard, list);
   // The GUI takes back a move the engine refuses
   if (!matched) printf("Illegal move: %s\n", received);
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include "config/text.h"
 #include "eval/eval.h"
 #include "search/search.h"
 #include "xboard/xboard.h"
@@ -35,18 +36,18 @@ constexpr int64_t QuickTargetMs = 20, QuickHardLimitMs = 50;
 bool IsLegalHere(const Move& m) {
   Move* list = nullptr;
   int n = 0;
-  GenerateMoves(list, n);
+  GenerateMoves(gameBoard, list, n);
   bool found = false;
   for (int i = 0; i < n && !found; i++) found = SameMove(list[i], m);
-  if (n > 0) ReleaseMoveList(list);
+  if (n > 0) ReleaseMoveList(gameBoard, list);
   return found;
 }
 
 bool HasLegalMove() {
   Move* list = nullptr;
   int n = 0;
-  GenerateMoves(list, n);
-  if (n > 0) ReleaseMoveList(list);
+  GenerateMoves(gameBoard, list, n);
+  if (n > 0) ReleaseMoveList(gameBoard, list);
   return n > 0;
 }
 
@@ -59,15 +60,16 @@ bool AtLastEngineMove() {
 // and must not stop for the next one. The engine's side stays as it was.
 bool QuickBestMove(Move& best) {
   const char* reason = nullptr;
-  if (position.ply >= MaxGamePlies || !PositionIsPlayable(&reason) || !HasLegalMove()) return false;
+  if (position.ply >= MaxGamePlies || !PositionIsPlayable(gameBoard, &reason) || !HasLegalMove()) return false;
   SearchLimits limits;
   limits.depth = QuickDepth;
   limits.targetMs = QuickTargetMs;
   limits.hardLimitMs = QuickHardLimitMs;
   const uint8_t side = engineSide;
-  void (*watch)() = searchInputWatch;
+  auto* const watch = searchInputWatch;
   searchInputWatch = nullptr;
-  const SearchResult result = Think(limits, nullptr);
+  engineSide = position.sideToMove;
+  const SearchResult result = Think(gameWorker, limits, nullptr);
   searchInputWatch = watch;
   engineSide = side;
   best = result.move;
@@ -88,14 +90,6 @@ void PrintHint(const Move& m) {
   char text[8];
   MoveToCoordinates(m, text);
   printf("Hint: %s\n", text);
-}
-
-std::string FirstWordOf(const std::string& line) {
-  const char* blanks = " \t\r\n";
-  const size_t start = line.find_first_not_of(blanks);
-  if (start == std::string::npos) return "";
-  const size_t end = line.find_first_of(blanks, start);
-  return line.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
 // What the loop does at once between searches and changes nothing the ponder search stands on.
@@ -138,10 +132,10 @@ void WaitForOpponent() {
 bool PlayExpectedReply() {
   Move reply;
   if (!ExpectedMove(reply) || position.ply + 1 >= MaxGamePlies) return false;
-  MakeMove(reply);
+  MakeMove(gameBoard, reply);
   // A reply that mates or stalemates the engine leaves nothing to think about.
   if (!HasLegalMove()) {
-    UnmakeMove();
+    UnmakeMove(gameBoard);
     return false;
   }
   ponderMove = reply;
@@ -183,11 +177,11 @@ bool PonderUntilReply(SearchResult& reply) {
   limits.analysis = true;
   pondering = true;
   replyCame = false;
-  reply = Think(limits, &xboardReporter);
+  reply = Think(gameWorker, limits, &xboardReporter);
   if (!reply.aborted) WaitForOpponent();
   pondering = false;
   if (!replyCame) {
-    UnmakeMove();
+    UnmakeMove(gameBoard);
     evalValues.endgameActive = endgameBefore;
     return false;
   }
@@ -202,7 +196,7 @@ bool PonderingNow() { return pondering; }
 
 bool TakePonderLine(size_t index, bool searching) {
   const std::string line = xboardInput.lines[index];
-  const std::string word = FirstWordOf(line);
+  const std::string word = FirstWord(line, QueuedLineBlanks);
   if (!word.empty() && !ActsAtOnce(word) && word != "hint" && !NamesExpectedReply(line, word)) return false;
   DropLine(xboardInput, index);
   if (word == "hint")

@@ -45,9 +45,9 @@ void Include(const Move& m) {
 void ExcludeAll() {
   Move* list = nullptr;
   int n = 0;
-  GenerateMoves(list, n);
+  GenerateMoves(gameBoard, list, n);
   for (int i = 0; i < n; i++) Exclude(list[i]);
-  if (n > 0) ReleaseMoveList(list);
+  if (n > 0) ReleaseMoveList(gameBoard, list);
 }
 }  // namespace
 
@@ -83,7 +83,7 @@ void ChangeExcludedMoves(const char* argument, bool exclude) {
     return;
   }
   Move m{};
-  if (!FindCoordinateMove(word, m)) {
+  if (!FindCoordinateMove(gameBoard, word, m)) {
     printf("Error (no such move): %s\n", word);
     return;
   }
@@ -101,10 +101,10 @@ bool AnalysisLimits(SearchLimits& limits) {
   if (excludedCount == 0) return true;
   Move* list = nullptr;
   int n = 0;
-  GenerateMoves(list, n);
+  GenerateMoves(gameBoard, list, n);
   for (int i = 0; i < n; i++)
     if (!IsExcluded(list[i])) limits.onlyMoves[limits.onlyMoveCount++] = list[i];
-  if (n > 0) ReleaseMoveList(list);
+  if (n > 0) ReleaseMoveList(gameBoard, list);
   // With every move left out there is nothing to analyse until one is included again.
   return limits.onlyMoveCount > 0;
 }

@@ -19,16 +19,16 @@ char RankDigit(int square) { return char('0' + RankOf(square)); }
 
 // "+" when the move gives check, "#" when it mates; the move is made and taken back.
 const char* CheckSuffix(const Move& m) {
-  MakeMove(m);
+  MakeMove(gameBoard, m);
   const char* suffix = "";
-  if (IsAttacked(position.kingSquare[position.sideToMove], 1 - position.sideToMove)) {
+  if (IsAttacked(gameBoard, position.kingSquare[position.sideToMove], 1 - position.sideToMove)) {
     Move* replies = nullptr;
     int n = 0;
-    GenerateMoves(replies, n);
-    if (replies) ReleaseMoveList(replies);
+    GenerateMoves(gameBoard, replies, n);
+    if (replies) ReleaseMoveList(gameBoard, replies);
     suffix = n == 0 ? "#" : "+";
   }
-  UnmakeMove();
+  UnmakeMove(gameBoard);
   return suffix;
 }
 
@@ -52,7 +52,7 @@ std::string Disambiguation(const Move& m, const Move* legal, int n) {
 bool MoveToSan(const Move& m, char* text, size_t size) {
   Move* legal = nullptr;
   int n = 0;
-  GenerateMoves(legal, n);
+  GenerateMoves(gameBoard, legal, n);
   bool found = false;
   for (int i = 0; i < n && !found; i++) found = SameMove(legal[i], m);
   std::string san;
@@ -73,7 +73,7 @@ bool MoveToSan(const Move& m, char* text, size_t size) {
       san += FileLetter(m.to), san += RankDigit(m.to);
     }
   }
-  if (legal) ReleaseMoveList(legal);
+  if (legal) ReleaseMoveList(gameBoard, legal);
   if (!found || san.size() + 2 > size) return false;
   san += CheckSuffix(m);
   memcpy(text, san.c_str(), san.size() + 1);

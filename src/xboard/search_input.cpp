@@ -2,6 +2,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <string>
+#include "config/text.h"
 #include "search/search.h"
 #include "xboard/xboard.h"
 
@@ -14,14 +15,6 @@ uint32_t examinedSearch = 0;
 // last search and the lines queued before it. Lines behind them wait for the engine's turn.
 size_t linesBeforeSearch = 0;
 
-std::string FirstWord(const std::string& line) {
-  const char* blanks = " \t\r\n";
-  size_t start = line.find_first_not_of(blanks);
-  if (start == std::string::npos) return "";
-  size_t end = line.find_first_of(blanks, start);
-  return line.substr(start, end == std::string::npos ? std::string::npos : end - start);
-}
-
 bool StopsOwnSearch(const std::string& word) {
   static const char* const words[] = {"force", "new", "result", "edit", "setboard", "undo", "remove", "exit"};
   for (const char* w : words)
@@ -29,18 +22,17 @@ bool StopsOwnSearch(const std::string& word) {
   return false;
 }
 
-void PrintStatus() {
+void PrintStatus(const SearchProgress& p) {
   char move[8];
-  MoveToCoordinates(searchState.currentRootMove, move);
-  printf("stat01: %d %" PRIu64 " %d %d %d %s\n", int(ElapsedCentiseconds()), searchState.nodeCount,
-         searchState.currentDepth, searchState.rootMoveCount - searchState.currentRootIndex - 1,
-         searchState.rootMoveCount, searchState.rootMoveCount ? move : "");
+  MoveToCoordinates(p.rootMove, move);
+  printf("stat01: %d %" PRIu64 " %d %d %d %s\n", int(ElapsedCentiseconds()), p.nodes, p.depth,
+         p.rootMoveCount - p.rootIndex - 1, p.rootMoveCount, p.rootMoveCount ? move : "");
 }
 
 // Looks at each newly arrived line once; returns when the search must stop.
-void ExamineLines() {
-  while (examinedLines < xboardInput.lines.size() && !searchState.stopSearch) {
-    const std::string word = FirstWord(xboardInput.lines[examinedLines]);
+void ExamineLines(const SearchProgress& progress) {
+  while (examinedLines < xboardInput.lines.size() && !searchShared.stopSearch) {
+    const std::string word = FirstWord(xboardInput.lines[examinedLines], QueuedLineBlanks);
     if (word.empty()) {  // blank lines are the loop's to ignore
       examinedLines++;
       continue;
@@ -55,7 +47,7 @@ void ExamineLines() {
     if (analyzeMode) {
       // Status requests are answered at once; "?" means nothing while analysing.
       if (word == "." || word == "?") {
-        if (word == ".") PrintStatus();
+        if (word == ".") PrintStatus(progress);
         DropLine(xboardInput, examinedLines);
         continue;
       }
@@ -92,14 +84,14 @@ void LineHandled() {
   if (linesBeforeSearch > 0) linesBeforeSearch--;
 }
 
-void WatchInputDuringSearch() {
-  if (examinedSearch != searchState.searchNumber) {
-    examinedSearch = searchState.searchNumber;
+void WatchInputDuringSearch(const SearchProgress& progress) {
+  if (examinedSearch != searchShared.searchNumber) {
+    examinedSearch = searchShared.searchNumber;
     examinedLines = 0;
   }
   ReadAvailable(xboardInput);
-  ExamineLines();
-  if (searchState.stopSearch) return;
+  ExamineLines(progress);
+  if (searchShared.stopSearch) return;
   // Nobody can end the search once the input is closed, whatever lines are still queued: an analysis
   // or a ponder stops, a game move is played, and the loop then handles the rest and ends.
   if (xboardInput.ended) {

@@ -27,59 +27,61 @@ void RestoreGenerator(const GeneratorState& g) {
 
 // The moves of a line in SAN, separated by blanks, played out from the root of the search. A
 // move that is not legal where it stands (a stale table move) ends the line there.
-void AppendSanLine(std::string& out, const PathMove* first) {
+void AppendSanLine(std::string& out, const PathMove* first, uint16_t rootPly) {
   if (!first) return;
   static PositionSnapshot saved;
   static GeneratorState generator;
-  SavePosition(saved);
+  SavePosition(gameBoard, saved);
   SaveGenerator(generator);
   // The search reports with a root move made on the board.
-  while (position.ply > searchState.startPly) UnmakeMove();
+  while (position.ply > rootPly) UnmakeMove(gameBoard);
   char san[16];
   for (const PathMove* e = first; e && MoveToSan(e->move, san, sizeof(san)); e = e->next) {
     if (e != first) out += ' ';
     out += san;
-    MakeMove(e->move);
+    MakeMove(gameBoard, e->move);
   }
-  RestorePosition(saved);
+  RestorePosition(gameBoard, saved);
   RestoreGenerator(generator);
 }
 }  // namespace
 
 void PrintPath(const PathMove* first) {
   std::string out;
-  AppendSanLine(out, first);
+  AppendSanLine(out, first, position.ply);
   fputs(out.c_str(), stdout);
 }
 
 // One line per report, written in one piece so that a GUI never sees half a line.
-void PrintThinkingLine(int depth, int16_t score, int index) {
+void PrintThinkingLine(const LineReport& report) {
+  const int depth = report.depth;
   const int shownPly = depth >= 1 && depth <= 31 ? depth : 0;
-  const int shownScore = ScoreForGui(score);
+  const int shownScore = ScoreForGui(report.score);
   const int32_t time = ElapsedCentiseconds();
-  const PathMove* line = searchState.rootLines[index];
+  const PathMove* line = report.line;
+  const uint64_t nodes = report.nodes;
   char head[160];
   std::string out;
   // The mark belongs to the best line: the other lines of an analysis are no mates.
-  if (positionEdited && searchState.shortestMateFound && index == 0) {
+  if (positionEdited && report.shortestMateFound && report.index == 0) {
     if (!showThinking) return;
-    snprintf(head, sizeof(head), "%2d %d %d %" PRIu64 " ", shownPly, shownScore, time, searchState.nodeCount);
+    snprintf(head, sizeof(head), "%2d %d %d %" PRIu64 " ", shownPly, shownScore, time, nodes);
     out = head;
-    AppendSanLine(out, line);
+    AppendSanLine(out, line, report.rootPly);
     out += " (--> Shortest mate found!)\n";
   } else if (icsMode) {
     snprintf(head, sizeof(head),
              "tellics whisper kibitz %2d tellics whisper kibitz %d tellics whisper kibitz %d "
              "tellics whisper kibitz %" PRIu64 " ",
-             shownPly, shownScore, time, searchState.nodeCount);
+             shownPly, shownScore, time, nodes);
     out = head;
-    AppendSanLine(out, line);
+    AppendSanLine(out, line, report.rootPly);
     out += "\n";
   } else {
     if (!showThinking) return;
-    snprintf(head, sizeof(head), "%2d %d %d %" PRIu64 " ", shownPly, shownScore, time, searchState.nodeCount);
+    snprintf(head, sizeof(head), "%2d %d %d %" PRIu64 " ", shownPly, shownScore, time, nodes);
     out = head;
-    AppendSanLine(out, line);
+    AppendSanLine(out, line, report.rootPly);
     out += "\n";
   }
   fwrite(out.data(), 1, out.size(), stdout);
@@ -92,27 +94,27 @@ Move shownMove{};
 
 // A search stopped by a command is thrown away, and the command may have changed the position: a
 // line of it shown now would name moves of the position before (a pondered reply that did not come).
-bool ShowLine(int depth, int16_t score) {
-  if (searchState.searchAborted) return false;
-  PrintThinkingLine(depth, score);
-  shownSearch = searchState.searchNumber;
-  shownMove = searchState.rootLines[0]->move;
+bool ShowLine(const LineReport& best) {
+  if (searchShared.searchAborted) return false;
+  PrintThinkingLine(best);
+  shownSearch = searchShared.searchNumber;
+  shownMove = best.line->move;
   return true;
 }
 
 // A later root move that became the best during the iteration is shown when the iteration ends, so
 // that the last line shown always starts with the move the engine plays.
-bool ShowChangedBestMove(int depth, int16_t score) {
-  if (shownSearch == searchState.searchNumber && SameMove(shownMove, searchState.rootLines[0]->move)) return false;
-  return ShowLine(depth, score);
+bool ShowChangedBestMove(const LineReport& best) {
+  if (shownSearch == searchShared.searchNumber && SameMove(shownMove, best.line->move)) return false;
+  return ShowLine(best);
 }
 
-bool ShowNothing(int, int16_t) { return false; }
+bool ShowNothing(const LineReport&) { return false; }
 
 // With several lines, each is shown once its score is exact; GUIs sort the lines of a depth by score.
-bool ShowFinishedLine(int depth, int16_t score, int index) {
-  if (searchState.searchAborted) return false;
-  PrintThinkingLine(depth, score, index);
+bool ShowFinishedLine(const LineReport& line) {
+  if (searchShared.searchAborted) return false;
+  PrintThinkingLine(line);
   return true;
 }
 

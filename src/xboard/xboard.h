@@ -5,7 +5,7 @@
 #include "board/board.h"
 #include "config/line_input.h"
 #include "config/say.h"
-#include "search/search.h"
+#include "search/game.h"
 
 // --- game-control state (engineSide and forceMode: board.h) ---
 extern int32_t analyzeMode, xboardMode, icsMode, engineInitialised;
@@ -90,7 +90,7 @@ void SetBoardFromFen(const char* fen);
 // nothing written, for a move that is not legal here.
 bool MoveToSan(const Move& m, char* text, size_t size);
 // One thinking line: ply, score, time, nodes and the principal line rootLines[index] in SAN.
-void PrintThinkingLine(int depth, int16_t score, int index = 0);
+void PrintThinkingLine(const LineReport& report);
 void PrintPath(const PathMove* first);
 // How the xboard loop shows what its searches report.
 extern const SearchReporter xboardReporter;
@@ -101,10 +101,9 @@ bool ReadLine(char* line);
 // Standard input as the protocol reads it: a line keeps its first 255 characters and its newline, the
 // tail of a longer one is dropped. The search's input watch looks at its queued lines.
 extern LineInput xboardInput;
-// What the GUI sent, as an error line shows it back: at most 100 characters, bytes that are no
-// printable ASCII as '?', so that the line stays valid UTF-8 wherever it was cut.
-constexpr size_t EchoLength = 100;
-void EchoOf(const char* text, char (&shown)[EchoLength + 1]);
+// What the watches of queued lines split a line's first word on: unlike the loop, they take a vertical
+// tab or form feed for part of the word.
+constexpr const char* QueuedLineBlanks = " \t\r\n";
 [[noreturn]] void Terminate();
 
 // --- what is no protocol message ---
@@ -112,4 +111,4 @@ void EchoOf(const char* text, char (&shown)[EchoLength + 1]);
 // lines once "xboard" came. The loop's own lines that are no protocol message go through Say too.
 void CommentInXboardMode(const char* text);
 // Installed as the search's input watch while the xboard loop runs.
-void WatchInputDuringSearch();
+void WatchInputDuringSearch(const SearchProgress& progress);

@@ -1,5 +1,6 @@
 // tests/board/generation_order_test.cpp — the exact order of generated moves in check, double check, pins, castling.
 #include <gtest/gtest.h>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -56,9 +57,9 @@ std::vector<std::string> Words(const char* text) {
 TEST(GenerationOrder, TableOfPositions) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.what) + ": " + c.fen);
-    SetUpFen(c.fen);
+    const std::unique_ptr<BoardContext> board = NewBoard(c.fen);
     std::vector<std::string> got;
-    for (const Move& m : LegalMoves()) got.push_back(Coordinates(m));
+    for (const Move& m : LegalMoves(*board)) got.push_back(Coordinates(m));
     EXPECT_EQ(got, Words(c.moves));
   }
 }

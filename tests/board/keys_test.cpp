@@ -101,14 +101,14 @@ TEST(HashKeys, InitialPositionKeyIsPiecesAndFourRights) {
 TEST(HashKeys, DoubleStepAddsItsFileKeyForOnePly) {
   ResetEngine();
   const uint64_t start = position.hashKey[0];
-  MakeMove(FindMove("e2e4"));
+  MakeMove(gameBoard, FindMove("e2e4"));
   EXPECT_EQ(position.hashKey[1], start ^ zobrist.pawnHashTable[White][Sq("e2")] ^
                                      zobrist.pawnHashTable[White][Sq("e4")] ^ zobrist.enPassantHashTable[5] ^
                                      zobrist.movedHash);
   EXPECT_EQ(position.enPassantSquare[1], Sq("e3"));
   EXPECT_EQ(position.lastIrreversible[1], 1);
   EXPECT_EQ(position.sideToMove, Black);
-  MakeMove(FindMove("g8f6"));
+  MakeMove(gameBoard, FindMove("g8f6"));
   EXPECT_EQ(position.hashKey[2], position.hashKey[1] ^ zobrist.knightHashTable[Black][g8] ^
                                      zobrist.knightHashTable[Black][Sq("f6")] ^ zobrist.enPassantHashTable[5] ^
                                      zobrist.movedHash);
@@ -130,10 +130,10 @@ TEST(HashKeys, TranspositionsShareAKey) {
   };
   for (const Row& row : rows) {
     ResetEngine();
-    for (const char* m : row.first) MakeMove(FindMove(m));
+    for (const char* m : row.first) MakeMove(gameBoard, FindMove(m));
     const uint64_t first = position.hashKey[position.ply];
     ResetEngine();
-    for (const char* m : row.second) MakeMove(FindMove(m));
+    for (const char* m : row.second) MakeMove(gameBoard, FindMove(m));
     EXPECT_EQ(first == position.hashKey[position.ply], row.equal)
         << row.first.front() << " ... vs " << row.second.front() << " ...";
   }
@@ -142,7 +142,7 @@ TEST(HashKeys, TranspositionsShareAKey) {
 // A position set up with Black to move carries the side key just like one reached by a move.
 TEST(HashKeys, SetUpPositionMatchesThePlayedOne) {
   ResetEngine();
-  MakeMove(FindMove("e2e4"));
+  MakeMove(gameBoard, FindMove("e2e4"));
   const uint64_t played = position.hashKey[position.ply];
   SetUpFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
   EXPECT_EQ(position.hashKey[0], played);

@@ -54,16 +54,16 @@ TEST(MakeMove, CastlingEnPassantAndPromotionsRearrangeTheBoard) {
     SetUpFen(row.fen);
     const int32_t materialBefore[2] = {position.material[Black], position.material[White]};
     const Move m = FindMove(row.move);
-    MakeMove(m);
+    MakeMove(gameBoard, m);
     for (const Placed& p : row.after) EXPECT_EQ(position.board[Sq(p.square)], p.piece) << p.square;
     EXPECT_EQ(position.castlingRights[position.ply], row.rightsAfter);
-    EXPECT_TRUE(PositionIsConsistent());
-    EXPECT_EQ(position.hashKey[position.ply], ComputeKeyFromScratch());
+    EXPECT_TRUE(PositionIsConsistent(gameBoard));
+    EXPECT_EQ(position.hashKey[position.ply], ComputeKeyFromScratch(gameBoard));
     const int s = 1 - position.sideToMove, o = position.sideToMove;
     const int32_t promotionGain = m.promotion ? terms.pieceValue[m.promotion] - terms.pieceValue[Pawn | s] : 0;
     EXPECT_EQ(position.material[s], materialBefore[s] + promotionGain);
     EXPECT_EQ(position.material[o], materialBefore[o] - terms.pieceValue[m.captured]);
-    UnmakeMove();
+    UnmakeMove(gameBoard);
     if (m.promotion) {
       EXPECT_EQ(position.board[m.from], Pawn | s) << "a promoted pawn comes back as a pawn";
     }
@@ -83,14 +83,14 @@ TEST(MakeMove, CastlingAddsTheIncentiveToThePositionalSum) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.move);
     SetUpFen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
-    BuildEvalTables();
+    BuildEvalTables(gameBoard);
     const Move m = FindMove(row.move);
     const int16_t before = position.positionalSum[White];
-    MakeMove(m);
+    MakeMove(gameBoard, m);
     const int tableDelta = terms.kingEvalTable[White][m.to] - terms.kingEvalTable[White][e1] +
                            terms.rookEvalTable[White][row.rookTo] - terms.rookEvalTable[White][row.rook];
     EXPECT_EQ(position.positionalSum[White] - before, row.incentive + tableDelta);
-    UnmakeMove();
+    UnmakeMove(gameBoard);
     EXPECT_EQ(position.positionalSum[White], before);
   }
 }
@@ -98,16 +98,16 @@ TEST(MakeMove, CastlingAddsTheIncentiveToThePositionalSum) {
 // A non-en-passant capture costs the loser its table value plus the exchange bonus; en passant only the value.
 TEST(MakeMove, CapturesChargeTheExchangeBonusExceptEnPassant) {
   SetUpFen("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
-  BuildEvalTables();
+  BuildEvalTables(gameBoard);
   const int16_t before = position.positionalSum[Black];
-  MakeMove(FindMove("e5d6"));
+  MakeMove(gameBoard, FindMove("e5d6"));
   EXPECT_EQ(position.positionalSum[Black], before - terms.pawnEvalTable[Black][Sq("d5")]);
-  UnmakeMove();
+  UnmakeMove(gameBoard);
 
   SetUpFen("4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1");
-  BuildEvalTables();
+  BuildEvalTables(gameBoard);
   const int16_t beforeCapture = position.positionalSum[Black];
-  MakeMove(FindMove("e4d5"));
+  MakeMove(gameBoard, FindMove("e4d5"));
   EXPECT_EQ(position.positionalSum[Black], beforeCapture - terms.pawnEvalTable[Black][Sq("d5")] - terms.exchangeBonus);
   EXPECT_EQ(terms.exchangeBonus, 30) << "before the first census";
 }
@@ -117,12 +117,12 @@ TEST(MakeMove, CornerRightIsRemovedFromTheKeyOnce) {
   SetUpFen("r3k2r/p7/8/8/8/8/8/R3K2R w KQkq - 0 1");
   const uint64_t rook = zobrist.rookHashTable[White][h1] ^ zobrist.rookHashTable[White][Sq("h2")];
   uint64_t key = position.hashKey[position.ply];
-  MakeMove(FindMove("h1h2"));
+  MakeMove(gameBoard, FindMove("h1h2"));
   EXPECT_EQ(position.hashKey[position.ply], key ^ rook ^ zobrist.castlingHashTable[White][0] ^ zobrist.movedHash);
   EXPECT_EQ(position.castlingRights[position.ply], 14);
-  for (const char* m : {"a7a6", "h2h1", "a6a5"}) MakeMove(FindMove(m));
+  for (const char* m : {"a7a6", "h2h1", "a6a5"}) MakeMove(gameBoard, FindMove(m));
   key = position.hashKey[position.ply];
-  MakeMove(FindMove("h1h2"));
+  MakeMove(gameBoard, FindMove("h1h2"));
   EXPECT_EQ(position.hashKey[position.ply], key ^ rook ^ zobrist.movedHash);
   EXPECT_EQ(position.castlingRights[position.ply], 14);
 }
@@ -130,18 +130,18 @@ TEST(MakeMove, CornerRightIsRemovedFromTheKeyOnce) {
 // The text of a move made again at the same ply is kept; another move there is formatted anew.
 TEST(MakeMove, MoveTextIsFormattedOncePerPly) {
   ResetEngine();
-  MakeMove(FindMove("e2e4"));
+  MakeMove(gameBoard, FindMove("e2e4"));
   EXPECT_STREQ(position.moveText[0], " e2-e4 ");
-  MakeMove(FindMove("e7e5"));
+  MakeMove(gameBoard, FindMove("e7e5"));
   EXPECT_EQ(position.cachedPlies, 2);
-  UnmakeMove();
-  UnmakeMove();
+  UnmakeMove(gameBoard);
+  UnmakeMove(gameBoard);
   strcpy(position.moveText[0], "marker");
-  MakeMove(FindMove("e2e4"));
+  MakeMove(gameBoard, FindMove("e2e4"));
   EXPECT_STREQ(position.moveText[0], "marker") << "the same move at the same ply re-uses its text";
   EXPECT_EQ(position.cachedPlies, 2);
-  UnmakeMove();
-  MakeMove(FindMove("d2d4"));
+  UnmakeMove(gameBoard);
+  MakeMove(gameBoard, FindMove("d2d4"));
   EXPECT_STREQ(position.moveText[0], " d2-d4 ");
   EXPECT_EQ(position.cachedPlies, 1);
   EXPECT_EQ(position.moveHistory[0].from, Sq("d2"));
@@ -149,12 +149,12 @@ TEST(MakeMove, MoveTextIsFormattedOncePerPly) {
 
 TEST(MakeMove, UnmakeRestoresLastToSquare) {
   ResetEngine();
-  MakeMove(FindMove("g1f3"));
-  MakeMove(FindMove("b8c6"));
+  MakeMove(gameBoard, FindMove("g1f3"));
+  MakeMove(gameBoard, FindMove("b8c6"));
   EXPECT_EQ(position.lastToSquare, Sq("c6"));
-  UnmakeMove();
+  UnmakeMove(gameBoard);
   EXPECT_EQ(position.lastToSquare, Sq("f3"));
-  UnmakeMove();
+  UnmakeMove(gameBoard);
   EXPECT_EQ(position.lastToSquare, 0);
 }
 

@@ -148,9 +148,9 @@ void Walk(int depth, int sumOffset[2], std::vector<std::string>& path) {
     return p;
   };
 
-  ASSERT_TRUE(PositionIsConsistent()) << where();
+  ASSERT_TRUE(PositionIsConsistent(gameBoard)) << where();
   ASSERT_EQ(position.hashKey[position.ply], KeyFromBoard()) << where();
-  ASSERT_EQ(position.hashKey[position.ply], ComputeKeyFromScratch()) << where();
+  ASSERT_EQ(position.hashKey[position.ply], ComputeKeyFromScratch(gameBoard)) << where();
   for (int c = 0; c < 2; c++)
     ASSERT_EQ(position.positionalSum[c], int16_t(SumFromBoard(c) + sumOffset[c])) << "colour " << c << " " << where();
   ExpectRightsBackedByPieces(where);
@@ -158,24 +158,24 @@ void Walk(int depth, int sumOffset[2], std::vector<std::string>& path) {
   Move* const untouched = reinterpret_cast<Move*>(&path);
   Move* list = untouched;
   int n = 0;
-  GenerateMoves(list, n);
+  GenerateMoves(gameBoard, list, n);
   if (n == 0) {
     EXPECT_EQ(list, untouched) << "an empty result must leave the caller's pointer alone " << where();
   }
   std::vector<Move> moves(n ? list : nullptr, n ? list + n : nullptr);
-  if (n) ReleaseMoveList(list);
+  if (n) ReleaseMoveList(gameBoard, list);
 
   // The quiescence generator reads the check and pin analysis as it stands.
-  FindChecksAndPins();
+  FindChecksAndPins(gameBoard);
   const bool inCheck = checksAndPins.checkCount > 0;
   Move* clist = untouched;
   int cn = 0;
-  GenerateCaptures(clist, cn);
+  GenerateCaptures(gameBoard, clist, cn);
   if (cn == 0) {
     EXPECT_EQ(clist, untouched) << where();
   }
   std::vector<Move> captures(cn ? clist : nullptr, cn ? clist + cn : nullptr);
-  if (cn) ReleaseMoveList(clist);
+  if (cn) ReleaseMoveList(gameBoard, clist);
   if (inCheck) {
     ASSERT_EQ(captures.size(), moves.size()) << "in check the evasions must be the full list " << where();
     for (size_t i = 0; i < moves.size(); i++)
@@ -203,7 +203,7 @@ void Walk(int depth, int sumOffset[2], std::vector<std::string>& path) {
     const int captureSlot = m.captured
                                 ? position.pieceIndex[(m.flags & MoveEnPassant) ? pawnPushes[o][m.to].single : m.to]
                                 : -1;
-    MakeMove(m);
+    MakeMove(gameBoard, m);
     ASSERT_EQ(position.ply, before.ply + 1) << where();
     ASSERT_EQ(position.sideToMove, o) << where();
     EXPECT_EQ(position.lastToSquare, m.to) << where();
@@ -213,7 +213,7 @@ void Walk(int depth, int sumOffset[2], std::vector<std::string>& path) {
     EXPECT_EQ(position.lastIrreversible[position.ply],
               ((before.board[m.from] & Pawn) || m.captured) ? position.ply : before.irreversible)
         << where();
-    UnmakeMove();
+    UnmakeMove(gameBoard);
     const Snapshot after = Take();
     ExpectRestored(before, after, where);
     // The mover's list keeps its order; a captured piece comes back in the last slot and the
@@ -229,13 +229,13 @@ void Walk(int depth, int sumOffset[2], std::vector<std::string>& path) {
     if (m.flags & MoveCastleShort) offset[s] += settings.castlingIncentive;
     if (m.flags & MoveCastleLong) offset[s] += settings.castlingIncentive / 2;
     if ((m.flags & MoveCapture) && !(m.flags & MoveEnPassant)) offset[o] -= terms.exchangeBonus;
-    MakeMove(m);
+    MakeMove(gameBoard, m);
     Walk(depth - 1, offset, path);
-    UnmakeMove();
+    UnmakeMove(gameBoard);
     const Snapshot afterTree = Take();
     ExpectRestored(beforeTree, afterTree, where);
     for (int c = 0; c < 2; c++) EXPECT_EQ(AsSet(afterTree.list[c]), AsSet(beforeTree.list[c])) << where();
-    ASSERT_TRUE(PositionIsConsistent()) << where();
+    ASSERT_TRUE(PositionIsConsistent(gameBoard)) << where();
     path.pop_back();
     if (::testing::Test::HasFailure()) return;
   }
@@ -266,7 +266,7 @@ TEST(MakeUnmake, EveryNodeOfPerftTreesRoundTrips) {
   for (const TreeRow& row : treeRows) {
     SCOPED_TRACE(row.fen);
     SetUpFen(row.fen);
-    BuildEvalTables();  // non-zero piece-square values, so the sums are really exercised
+    BuildEvalTables(gameBoard);  // non-zero piece-square values, so the sums are really exercised
     int offset[2] = {0, 0};
     std::vector<std::string> path;
     Walk(row.depth, offset, path);

@@ -54,12 +54,12 @@ TEST(MoveOrder, PromotionsQueenKnightRookBishop) {
 // The quiescence generator lists the promotion push too, in the same piece order.
 TEST(MoveOrder, QuiescencePromotionPushesInTheSameOrder) {
   SetUpFen("4k3/8/8/8/8/8/1p6/4K3 b - - 0 1");
-  FindChecksAndPins();
+  FindChecksAndPins(gameBoard);
   Move* list = nullptr;
   int n = 0;
-  GenerateCaptures(list, n);
+  GenerateCaptures(gameBoard, list, n);
   std::vector<Move> moves(list, list + n);
-  if (n) ReleaseMoveList(list);
+  if (n) ReleaseMoveList(gameBoard, list);
   std::vector<std::string> pawnMoves;
   for (const Move& m : moves)
     if (m.from == SquareOf(2, 2)) pawnMoves.push_back(Coordinates(m));
@@ -72,7 +72,7 @@ TEST(MoveOrder, NoLegalMoveReturnsZeroAndLeavesTheListPointer) {
   Move sentinel[1];
   Move* list = sentinel;
   int n = -1;
-  GenerateMoves(list, n);
+  GenerateMoves(gameBoard, list, n);
   EXPECT_EQ(n, 0);
   EXPECT_EQ(list, sentinel);
   EXPECT_EQ(moveCounters.liveMoveLists, 0);
@@ -85,7 +85,7 @@ TEST(MoveOrder, MoreThanTwoCheckersIsReportedWithoutMoves) {
   Move* list = sentinel;
   int n = -1;
   testing::internal::CaptureStdout();
-  GenerateMoves(list, n);
+  GenerateMoves(gameBoard, list, n);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error (times in check): 3\n");
   EXPECT_EQ(n, 0);
   EXPECT_EQ(list, sentinel);

@@ -2,14 +2,13 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "board/board.h"
-#include "xboard/xboard.h"
 #include "support/engine_fixture.h"
 
 namespace {
 
 std::string Text(const Move& m) {
   char text[8];
-  MoveToText(m, text);
+  MoveToText(gameBoard, m, text);
   return text;
 }
 
@@ -53,7 +52,7 @@ TEST(MoveText, CaptureMarkCastlingAndPromotionLetter) {
     forceMode = row.force;
     const Move m = FindMove(row.move);
     EXPECT_EQ(Text(m), row.text);
-    MakeMove(m);
+    MakeMove(gameBoard, m);
     EXPECT_STREQ(position.moveText[0], row.text) << "MakeMove stores the text of the position before the move";
   }
   ResetEngine();

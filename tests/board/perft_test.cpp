@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,22 +13,22 @@
 
 namespace {
 
-uint64_t Perft(int depth) {
+uint64_t Perft(BoardContext& board, int depth) {
   Move* list = nullptr;
   int n = 0;
-  GenerateMoves(list, n);
+  GenerateMoves(board, list, n);
   if (n == 0) return 0;
   uint64_t nodes = 0;
   if (depth == 1) {
     nodes = uint64_t(n);
   } else {
     for (int i = 0; i < n; i++) {
-      MakeMove(list[i]);
-      nodes += Perft(depth - 1);
-      UnmakeMove();
+      MakeMove(board, list[i]);
+      nodes += Perft(board, depth - 1);
+      UnmakeMove(board);
     }
   }
-  ReleaseMoveList(list);
+  ReleaseMoveList(board, list);
   return nodes;
 }
 
@@ -70,11 +71,10 @@ void RunSuiteRows(const std::vector<SuiteRow>& rows) {
     const SuitePosition& entry = suite[row.position];
     SCOPED_TRACE(entry.fen + " depth " + std::to_string(row.depth));
     ASSERT_TRUE(entry.counts.count(row.depth));
-    SetUpFen(entry.fen.c_str());
-    const uint16_t listsBefore = moveCounters.liveMoveLists;
-    EXPECT_EQ(Perft(row.depth), entry.counts.at(row.depth));
-    EXPECT_EQ(moveCounters.liveMoveLists, listsBefore) << "a move list was not released";
-    EXPECT_EQ(position.ply, 0);
+    const std::unique_ptr<BoardContext> board = NewBoard(entry.fen.c_str());
+    EXPECT_EQ(Perft(*board, row.depth), entry.counts.at(row.depth));
+    EXPECT_EQ(board->moveCounters.liveMoveLists, 0) << "a move list was not released";
+    EXPECT_EQ(board->position.ply, 0);
   }
 }
 
@@ -104,8 +104,8 @@ TEST(Perft, RuleEdgePositions) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.fen) + " (" + row.why + ")");
-    SetUpFen(row.fen);
-    EXPECT_EQ(Perft(row.depth), row.nodes);
+    const std::unique_ptr<BoardContext> board = NewBoard(row.fen);
+    EXPECT_EQ(Perft(*board, row.depth), row.nodes);
   }
 }
 

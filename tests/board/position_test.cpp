@@ -4,7 +4,6 @@
 #include <vector>
 #include "board/board.h"
 #include "table/table.h"
-#include "xboard/xboard.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -25,7 +24,7 @@ std::vector<Entry> List(int colour) {
 
 TEST(Position, ClearBoardEmptiesThePlayableSquaresOnly) {
   ResetEngine();
-  ClearBoard();
+  ClearBoard(gameBoard);
   for (int s = 0; s < BoardSize; s++) {
     const bool playable = FileOf(s) >= 1 && FileOf(s) <= 8 && s >= a1 && s <= h8;
     EXPECT_EQ(position.board[s], playable ? Empty : OffBoard) << "square " << s;
@@ -66,15 +65,15 @@ TEST(Position, InitBoardListsKnightsBishopsRooksQueenKingThenPawns) {
   EXPECT_EQ(position.enPassantSquare[0], NoSquare);
   EXPECT_EQ(position.material[White], 8 * 140 + 2 * 400 + 2 * 470 + 2 * 600 + 1200 + 3200);
   EXPECT_EQ(position.material[Black], position.material[White]);
-  EXPECT_TRUE(PositionIsConsistent());
+  EXPECT_TRUE(PositionIsConsistent(gameBoard));
 }
 
 TEST(Position, PlacePieceAppendsAndTracksTheKing) {
   ResetEngine();
-  ClearBoard();
-  PlacePiece(King | Black, SquareOf(4, 5));
-  PlacePiece(Rook | Black, SquareOf(1, 1));
-  PlacePiece(Queen | White, SquareOf(8, 8));
+  ClearBoard(gameBoard);
+  PlacePiece(gameBoard, King | Black, SquareOf(4, 5));
+  PlacePiece(gameBoard, Rook | Black, SquareOf(1, 1));
+  PlacePiece(gameBoard, Queen | White, SquareOf(8, 8));
   EXPECT_EQ(position.kingSquare[Black], SquareOf(4, 5));
   EXPECT_EQ(position.pieceIndex[SquareOf(1, 1)], 1);
   EXPECT_EQ(position.pieceIndex[SquareOf(8, 8)], 0);
@@ -90,30 +89,31 @@ TEST(Position, PlacePieceAppendsAndTracksTheKing) {
 // The bit sets must follow the board: a piece missing from them, or one too many, is noticed.
 TEST(Position, ConsistencyCheckNoticesBitSetsOutOfStep) {
   ResetEngine();
-  ASSERT_TRUE(PositionIsConsistent());
+  ASSERT_TRUE(PositionIsConsistent(gameBoard));
   position.pieceBits[Knight | White] ^= SquareBit(b1);
-  EXPECT_FALSE(PositionIsConsistent());
+  EXPECT_FALSE(PositionIsConsistent(gameBoard));
   position.pieceBits[Knight | White] ^= SquareBit(b1);
   position.colourBits[Black] |= SquareBit(SquareOf(5, 4));
-  EXPECT_FALSE(PositionIsConsistent());
+  EXPECT_FALSE(PositionIsConsistent(gameBoard));
   position.colourBits[Black] &= ~SquareBit(SquareOf(5, 4));
-  EXPECT_TRUE(PositionIsConsistent());
+  EXPECT_TRUE(PositionIsConsistent(gameBoard));
 }
 
 // Capturing slot 0 moves the last entry into it; the take-back appends the captured piece.
 TEST(Position, CaptureAndTakeBackOfSlotZeroReordersTheList) {
   ResetEngine();
-  for (const char* m : {"b1c3", "e7e6", "c3b5", "h7h6", "b5d4", "h6h5", "d4c6", "h5h4"}) MakeMove(FindMove(m));
+  for (const char* m : {"b1c3", "e7e6", "c3b5", "h7h6", "b5d4", "h6h5", "d4c6", "h5h4"})
+    MakeMove(gameBoard, FindMove(m));
   const std::vector<Entry> before = List(Black);
   ASSERT_EQ(before.size(), 16u);
   ASSERT_EQ(before[0], (Entry{b8, Knight | Black}));
   ASSERT_EQ(before[15], (Entry{SquareOf(8, 4), Pawn | Black}));
 
-  MakeMove(FindMove("c6b8"));
+  MakeMove(gameBoard, FindMove("c6b8"));
   EXPECT_EQ(position.pieceCount[Black], 15);
   EXPECT_EQ(position.pieceList[Black][0].square, SquareOf(8, 4));
   EXPECT_EQ(position.pieceIndex[SquareOf(8, 4)], 0);
-  UnmakeMove();
+  UnmakeMove(gameBoard);
 
   std::vector<Entry> expected = before;
   expected[0] = before[15];
@@ -121,7 +121,7 @@ TEST(Position, CaptureAndTakeBackOfSlotZeroReordersTheList) {
   EXPECT_EQ(List(Black), expected);
   EXPECT_EQ(position.pieceIndex[b8], 15);
   EXPECT_EQ(position.pieceIndex[SquareOf(8, 4)], 0);
-  EXPECT_TRUE(PositionIsConsistent());
+  EXPECT_TRUE(PositionIsConsistent(gameBoard));
 }
 
 }  // namespace

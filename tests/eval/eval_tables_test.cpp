@@ -4,7 +4,6 @@
 #include "board/board.h"
 #include "config/config.h"
 #include "eval/eval.h"
-#include "xboard/xboard.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -98,8 +97,8 @@ TEST_F(EvalTables, StaticTablesHoldDesignValuesOverTheDivisor) {
 TEST_F(EvalTables, RepeatedScalingGivesTheSameTables) {
   ScaleEvalTables();
   ScaleEvalTables();
-  ClearBoard();
-  PlacePiece(Queen | White, Sq("d4"));
+  ClearBoard(gameBoard);
+  PlacePiece(gameBoard, Queen | White, Sq("d4"));
   ExpectAllScaled(7, 6, false);
   evalValues.endgameActive = 1;
   ScaleEvalTables();
@@ -108,7 +107,7 @@ TEST_F(EvalTables, RepeatedScalingGivesTheSameTables) {
 }
 
 TEST_F(EvalTables, EvaluationTablesAddThePawnRankTermAndAreNotMirrored) {
-  BuildEvalTables();
+  BuildEvalTables(gameBoard);
   EXPECT_EQ(terms.pawnEvalTable[White][Sq("e2")], 12 / 7 + 42);
   EXPECT_EQ(terms.pawnEvalTable[Black][Sq("e7")], 6 / 7 + 42);
   EXPECT_EQ(terms.pawnEvalTable[White][Sq("e7")], 6 / 7 + 12);
@@ -130,7 +129,7 @@ TEST_F(EvalTables, EvaluationTablesAddThePawnRankTermAndAreNotMirrored) {
 
   evalValues.endgameActive = 1;
   ScaleEvalTables();
-  BuildEvalTables();
+  BuildEvalTables(gameBoard);
   EXPECT_EQ(terms.pawnEvalTable[White][Sq("e7")], 6 / 6 + 42);
   EXPECT_EQ(terms.pawnEvalTable[White][Sq("e2")], 6 / 6 + 12);
   EXPECT_EQ(terms.pawnEvalTable[Black][Sq("e2")], 6 / 6 + 42);
@@ -155,7 +154,7 @@ TEST_F(EvalTables, PieceValuesFollowPhaseAndBonusFlags) {
     evalValues.bishopBonus = row.bishop;
     evalValues.bishopDoubleBonus = row.bishopDouble;
     evalValues.rookBonus = row.rook;
-    SetPieceValues();
+    SetPieceValues(gameBoard);
     const int expected[6] = {row.pawn, row.knight, row.bishopValue, row.rookValue, row.queen, row.king};
     const int types[6] = {Pawn, Knight, Bishop, Rook, Queen, King};
     for (int t = 0; t < 6; t++) {
@@ -199,7 +198,7 @@ TEST_F(EvalTables, CensusRaisesAndClearsBonusesFromTheEngineSide) {
     engineSide = uint8_t(row.engine);
     evalValues.bishopBonus = row.bishopBefore;
     EXPECT_EQ(terms.exchangeBonus, 30);
-    MaterialCensus();
+    MaterialCensus(gameBoard);
     EXPECT_EQ(evalValues.bishopBonus, row.bishop);
     EXPECT_EQ(evalValues.bishopDoubleBonus, row.bishopDouble);
     EXPECT_EQ(evalValues.rookBonus, row.rook);
@@ -213,13 +212,13 @@ TEST_F(EvalTables, CensusRaisesAndClearsBonusesFromTheEngineSide) {
 // game takes the settings' values again.
 TEST_F(EvalTables, LonePawnDoublesThePawnValuesOnce) {
   SetUpFen("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
-  MaterialCensus();
+  MaterialCensus(gameBoard);
   EXPECT_EQ(evalValues.middle.pawn, 280);
   EXPECT_EQ(evalValues.endgame.pawn, 320);
   EXPECT_EQ(terms.pieceValue[Pawn | White], 280);
   EXPECT_EQ(terms.pieceValue[Rook | White], 600) << "the other pieces keep their values";
   ExpectAllScaled(1000 / 280, 1000 / 320, false);
-  MaterialCensus();
+  MaterialCensus(gameBoard);
   EXPECT_EQ(evalValues.middle.pawn, 280);
   EXPECT_EQ(evalValues.endgame.pawn, 320);
   EXPECT_EQ(settings.pawnValue, 140);
@@ -229,7 +228,7 @@ TEST_F(EvalTables, LonePawnDoublesThePawnValuesOnce) {
   EXPECT_EQ(evalValues.middle.pawn, 140);
   EXPECT_EQ(evalValues.endgame.pawn, 160);
   EXPECT_EQ(evalValues.pawnValuesDoubled, 0);
-  MaterialCensus();
+  MaterialCensus(gameBoard);
   EXPECT_EQ(evalValues.middle.pawn, 140) << "two pawns on the board";
 }
 
@@ -239,38 +238,38 @@ TEST_F(EvalTables, ValuesAreTakenFromTheSettingsAtTheStartOfAGame) {
   settings.pawnValue = 100;
   settings.rookValueEndgame = 700;
   EXPECT_EQ(evalValues.middle.pawn, 140);
-  SetPieceValues();
+  SetPieceValues(gameBoard);
   EXPECT_EQ(terms.pieceValue[Pawn | White], 140);
   TakeEvalValues(settings);
   settings = saved;
   EXPECT_EQ(evalValues.middle.pawn, 100);
   EXPECT_EQ(evalValues.endgame.rook, 700);
   evalValues.endgameActive = 1;
-  SetPieceValues();
+  SetPieceValues(gameBoard);
   EXPECT_EQ(terms.pieceValue[Rook | Black], 700);
   EXPECT_EQ(terms.pieceValue[Bishop | Black], 460 + 50) << "half a middle-game pawn of bishop bonus";
 }
 
 TEST_F(EvalTables, PositionalSumsComeFromTheListsWithOneEmptyLine) {
   SetUpFen("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
-  BuildEvalTables();
+  BuildEvalTables(gameBoard);
   printPositionalSumsLine = true;
   testing::internal::CaptureStdout();
-  ComputePositionalSums();
+  ComputePositionalSums(gameBoard);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n");
   EXPECT_EQ(position.positionalSum[White], 12 / 7 + 42) << "the kings count nothing in the middle game";
   EXPECT_EQ(position.positionalSum[Black], 0);
   printPositionalSumsLine = false;
   evalValues.endgameActive = 1;
   ScaleEvalTables();
-  BuildEvalTables();
+  BuildEvalTables(gameBoard);
   EXPECT_EQ(position.positionalSum[White], (6 / 6 + 12) + 40 / 6);
   EXPECT_EQ(position.positionalSum[Black], 40 / 6);
   evalValues.endgameActive = 0;
   printPositionalSumsLine = true;
 
   testing::internal::CaptureStdout();
-  ClearBoard();
+  ClearBoard(gameBoard);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n");
   EXPECT_EQ(position.positionalSum[White], 0);
   EXPECT_EQ(position.positionalSum[Black], 0);

@@ -13,7 +13,7 @@ namespace {
 
 constexpr int Sq(const char* name) { return SquareOf(name[0] - 'a' + 1, name[1] - '0'); }
 
-int16_t EvaluateWithoutTable() { return StandPat(-1, 0, 0, 0); }
+int16_t EvaluateWithoutTable() { return StandPat(gameWorker, -1, 0, 0, 0); }
 
 // Material and table values of the side to move minus the opponent's, read from the board.
 int16_t BalanceFromBoard() {
@@ -21,7 +21,7 @@ int16_t BalanceFromBoard() {
   for (int s = 0; s < BoardSize; s++) {
     const uint8_t code = position.board[s];
     if (code == Empty || code == OffBoard) continue;
-    sum[code & 1] += terms.pieceValue[code] + GetEvalTable(code)[s];
+    sum[code & 1] += terms.pieceValue[code] + GetEvalTable(gameBoard, code)[s];
   }
   return int16_t(sum[position.sideToMove] - sum[1 - position.sideToMove]);
 }
@@ -30,20 +30,20 @@ class Evaluation : public ::testing::Test {
  protected:
   void SetUpPosition(const char* fen) {
     SetUpFen(fen);
-    BuildEvalTables();
-    searchState.startPly = 0;
+    BuildEvalTables(gameBoard);
+    gameWorker.startPly = 0;
   }
 };
 
 TEST_F(Evaluation, FoolsMateScoresTheDistanceFromTheRoot) {
   ResetEngine();
-  BuildEvalTables();
-  for (const char* m : {"f2f3", "e7e5", "g2g4", "d8h4"}) MakeMove(FindMove(m));
-  searchState.startPly = 0;
+  BuildEvalTables(gameBoard);
+  for (const char* m : {"f2f3", "e7e5", "g2g4", "d8h4"}) MakeMove(gameBoard, FindMove(m));
+  gameWorker.startPly = 0;
   EXPECT_EQ(EvaluateWithoutTable(), 4 - 10000);
-  searchState.startPly = 2;
+  gameWorker.startPly = 2;
   EXPECT_EQ(EvaluateWithoutTable(), 2 - 10000);
-  searchState.startPly = 0;
+  gameWorker.startPly = 0;
 }
 
 TEST_F(Evaluation, RecognisesMateStalemateAndCheckExactly) {
@@ -91,14 +91,14 @@ TEST_F(Evaluation, RecognisesMateStalemateAndCheckExactly) {
 // King side: f1 attacked by the knight, so neither the step nor castling is possible.
 TEST_F(Evaluation, KingCanMoveCountsCastlingOnlyThroughSafeSquares) {
   SetUpPosition("4k3/8/8/8/8/6n1/3PPP2/3QK2R w K - 0 1");
-  FindChecksAndPins();
-  EXPECT_EQ(KingCanMove(e1), 0);
+  FindChecksAndPins(gameBoard);
+  EXPECT_EQ(KingCanMove(gameBoard, e1), 0);
   SetUpPosition("4k3/8/8/8/8/7n/3PPP2/3QK2R w K - 0 1");
-  FindChecksAndPins();
-  EXPECT_EQ(KingCanMove(e1), 1) << "g1 attacked, f1 free and safe";
+  FindChecksAndPins(gameBoard);
+  EXPECT_EQ(KingCanMove(gameBoard, e1), 1) << "g1 attacked, f1 free and safe";
   SetUpPosition("1r2k3/8/8/8/8/8/3PPP2/R3KB2 w Q - 0 1");
-  FindChecksAndPins();
-  EXPECT_EQ(KingCanMove(e1), 1) << "b1 attacked does not matter";
+  FindChecksAndPins(gameBoard);
+  EXPECT_EQ(KingCanMove(gameBoard, e1), 1) << "b1 attacked does not matter";
 }
 
 TEST_F(Evaluation, StoredBoundsNarrowTheStaticScore) {
@@ -118,18 +118,18 @@ TEST_F(Evaluation, StoredBoundsNarrowTheStaticScore) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << "depth " << row.depth << " flag " << row.flag << " value " << row.value);
-    EXPECT_EQ(StandPat(row.depth, int16_t(row.value), uint8_t(row.flag), 7), row.expected);
+    EXPECT_EQ(StandPat(gameWorker, row.depth, int16_t(row.value), uint8_t(row.flag), 7), row.expected);
   }
   tableOptions.value = false;
-  EXPECT_EQ(StandPat(0, int16_t(s - 50), 1, 7), s) << "bounds are used only with the value option on";
+  EXPECT_EQ(StandPat(gameWorker, 0, int16_t(s - 50), 1, 7), s) << "bounds are used only with the value option on";
   tableOptions.value = true;
 
   const int savedKeep = tableOptions.keep;
   tableOptions.keep = KeepBigAll;
-  const uint32_t nodes = searchState.nodeCount, credited = searchState.creditedNodes;
-  StandPat(0, int16_t(s), 1, 123);
-  EXPECT_EQ(searchState.nodeCount, nodes + 123);
-  EXPECT_EQ(searchState.creditedNodes, credited + 123);
+  const uint32_t nodes = gameWorker.nodeCount, credited = gameWorker.creditedNodes;
+  StandPat(gameWorker, 0, int16_t(s), 1, 123);
+  EXPECT_EQ(gameWorker.nodeCount, nodes + 123);
+  EXPECT_EQ(gameWorker.creditedNodes, credited + 123);
   tableOptions.keep = savedKeep;
 }
 
@@ -165,18 +165,18 @@ void Agree(int depth, std::vector<std::string>& path) {
            b += checksAndPins.checkers[0].direction)
         interposition |= m.to == b;
   }
-  ASSERT_EQ(KingCanMove(k), int(kingMove)) << where;
+  ASSERT_EQ(KingCanMove(gameBoard, k), int(kingMove)) << where;
   if (checksAndPins.checkCount == 1 && checksAndPins.checkers[0].direction &&
       k + checksAndPins.checkers[0].direction != checksAndPins.checkers[0].square) {
-    ASSERT_EQ(CanInterpose(), int(interposition)) << where;
+    ASSERT_EQ(CanInterpose(gameBoard), int(interposition)) << where;
   }
 
   if (depth == 0) return;
   for (const Move& m : moves) {
     path.push_back(Coordinates(m));
-    MakeMove(m);
+    MakeMove(gameBoard, m);
     Agree(depth - 1, path);
-    UnmakeMove();
+    UnmakeMove(gameBoard);
     path.pop_back();
   }
 }

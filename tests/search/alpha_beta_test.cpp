@@ -4,7 +4,6 @@
 #include "eval/eval.h"
 #include "table/table.h"
 #include "search/search.h"
-#include "xboard/xboard.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -16,28 +15,28 @@ class AlphaBetaTest : public ::testing::Test {
  protected:
   // Prepares a search rooted at the current ply, as Think does.
   void StartSearchHere() {
-    searchState.startPly = position.ply;
-    searchState.stopSearch = false;
-    searchState.searchInterrupted = false;
-    searchState.currentDepth = 0;
-    searchState.limits = SearchLimits{};
-    searchState.nodeCount = searchState.leafNodes = searchState.interiorNodes = searchState.quiesceNodes =
-        searchState.creditedNodes = searchState.illegalTtMoves = 0;
-    BuildEvalTables();
-    ClearHistoryTable();
+    gameWorker.startPly = position.ply;
+    searchShared.stopSearch = false;
+    searchShared.searchInterrupted = false;
+    gameWorker.currentDepth = 0;
+    searchShared.limits = SearchLimits{};
+    gameWorker.nodeCount = gameWorker.leafNodes = gameWorker.interiorNodes = gameWorker.quiesceNodes =
+        gameWorker.creditedNodes = gameWorker.illegalTtMoves = 0;
+    BuildEvalTables(gameBoard);
+    ClearHistoryTable(gameWorker);
   }
 
   int16_t Search(int depth, int16_t alpha = -ScoreInfinity, int16_t beta = ScoreInfinity) {
     PathMove* line = nullptr;
     testing::internal::CaptureStdout();
-    const int16_t v = AlphaBeta(depth, alpha, beta, &line);
+    const int16_t v = AlphaBeta(gameWorker, depth, alpha, beta, &line);
     output = testing::internal::GetCapturedStdout();
     lastLine = line ? std::string(line->text) : std::string();
-    FreePath(line);
+    FreePath(gameWorker, line);
     return v;
   }
 
-  void Play(const char* move) { MakeMove(FindMove(move)); }
+  void Play(const char* move) { MakeMove(gameBoard, FindMove(move)); }
 
   std::string output, lastLine;
 };
@@ -52,8 +51,8 @@ TEST_F(AlphaBetaTest, RepeatedPositionScoresZeroWithoutSearch) {
   const uint32_t calls = moveCounters.generatorCalls;
   const uint16_t elements = moveCounters.livePathMoves;
   EXPECT_EQ(Search(4), 0);
-  EXPECT_EQ(searchState.nodeCount, 1u);
-  EXPECT_EQ(searchState.leafNodes, 1u);
+  EXPECT_EQ(gameWorker.nodeCount, 1u);
+  EXPECT_EQ(gameWorker.leafNodes, 1u);
   EXPECT_EQ(moveCounters.generatorCalls, calls);
   EXPECT_EQ(lastLine, "");
   EXPECT_EQ(moveCounters.livePathMoves, elements);
@@ -117,9 +116,9 @@ TEST_F(AlphaBetaTest, NodesWithoutMovesScoreMateByDistanceOrZero) {
   Play("g8h8");
   Play("a1a8");
   StartSearchHere();
-  searchState.startPly = uint16_t(root + 1);
+  gameWorker.startPly = uint16_t(root + 1);
   EXPECT_EQ(Search(2), 2 - MateScore);
-  searchState.startPly = root;
+  gameWorker.startPly = root;
   EXPECT_EQ(Search(1), 3 - MateScore);
 
   SetUpFen("k7/2Q5/1K6/8/8/8/8/8 b - - 0 1");
@@ -132,14 +131,14 @@ TEST_F(AlphaBetaTest, ExactTableEntryCutsTheNodeOffWithItsMove) {
   StartSearchHere();
   const Move stored = FindMove("e2e4");
   tableStats.reads = tableStats.hits = tableStats.writes = 0;
-  StoreTransTable(6, 1, stored, 321, 5000);
+  StoreTransTable(gameBoard, 6, 1, stored, 321, 5000);
   const uint32_t calls = moveCounters.generatorCalls;
   EXPECT_EQ(Search(4), 321);
   EXPECT_EQ(moveCounters.generatorCalls, calls);
   EXPECT_EQ(lastLine, std::string(" e2-e4 "));
 
   // An upper bound at or below alpha cuts off too; one above alpha does not.
-  StoreTransTable(6, 2, stored, -50, 5000);
+  StoreTransTable(gameBoard, 6, 2, stored, -50, 5000);
   EXPECT_EQ(Search(4, -50, 100), -50);
   EXPECT_EQ(moveCounters.generatorCalls, calls);
   Search(4, -60, 100);
@@ -150,13 +149,13 @@ TEST_F(AlphaBetaTest, ImplausibleTableMoveIsReportedAndIgnored) {
   SetUpFen("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
   StartSearchHere();
   Move bogus{uint16_t(SquareOf(1, 1)), uint16_t(SquareOf(1, 2)), 0, 0, 0};  // a1-a2: a1 is empty
-  StoreTransTable(6, 1, bogus, 999, 10);
+  StoreTransTable(gameBoard, 6, 1, bogus, 999, 10);
   const int16_t v = Search(1);
   EXPECT_NE(v, 999);
   char text[8];
-  MoveToText(bogus, text);
+  MoveToText(gameBoard, bogus, text);
   EXPECT_EQ(output, std::string("# Illegal move: ") + text + "\n# Error (Illegal move): " + text + "\n");
-  EXPECT_EQ(searchState.illegalTtMoves, 1u);
+  EXPECT_EQ(gameWorker.illegalTtMoves, 1u);
 }
 
 }  // namespace

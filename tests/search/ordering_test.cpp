@@ -18,16 +18,16 @@ constexpr const char* kKiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPB
 void ExpectBefore(const char* a, const char* b) {
   SCOPED_TRACE(std::string(a) + " before " + b);
   const Move ma = FindMove(a), mb = FindMove(b);
-  EXPECT_EQ(CompareMoves(ma, mb), -1);
-  EXPECT_EQ(CompareMoves(mb, ma), 1);
+  EXPECT_EQ(CompareMoves(gameWorker, ma, mb), -1);
+  EXPECT_EQ(CompareMoves(gameWorker, mb, ma), 1);
 }
 
 class OrderingTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetUpFen(kMixedFen);
-    BuildEvalTables();
-    ClearHistoryTable();
+    BuildEvalTables(gameBoard);
+    ClearHistoryTable(gameWorker);
   }
 };
 
@@ -43,42 +43,43 @@ TEST_F(OrderingTest, PromotionThenVictimThenCheaperAttacker) {
   terms.pieceValue[White | Bishop] = terms.pieceValue[White | Knight];
   ExpectBefore("b4a6", "f1e2");
   ExpectBefore("b4c6", "f1h3");
-  SetPieceValues();
+  SetPieceValues(gameBoard);
 }
 
 TEST_F(OrderingTest, HistoryOnlySeparatesMovesOfTheSamePiece) {
-  searchState.historyTable[White][SquareOf(2, 4)][SquareOf(1, 6)] = 60000;  // Nb4-a6
+  gameWorker.historyTable[White][SquareOf(2, 4)][SquareOf(1, 6)] = 60000;  // Nb4-a6
   ExpectBefore("b4a6", "b4c6");
   ExpectBefore("c4c5", "b4a6");  // the pawn still comes first
-  searchState.historyTable[White][SquareOf(2, 4)][SquareOf(3, 6)] = 60001;
+  gameWorker.historyTable[White][SquareOf(2, 4)][SquareOf(3, 6)] = 60001;
   ExpectBefore("b4c6", "b4a6");
 }
 
 TEST_F(OrderingTest, TableGainDecidesLastAndEqualMovesTie) {
   const Move toA6 = FindMove("b4a6"), toC6 = FindMove("b4c6");
-  const int16_t* table = GetEvalTable(position.board[toA6.from]);
+  const int16_t* table = GetEvalTable(gameBoard, position.board[toA6.from]);
   const int gainA6 = table[toA6.to] - table[toA6.from], gainC6 = table[toC6.to] - table[toC6.from];
   ASSERT_NE(gainA6, gainC6) << "the position must separate the two knight moves by the table";
-  EXPECT_EQ(CompareMoves(toC6, toA6), gainC6 > gainA6 ? -1 : 1);
-  EXPECT_EQ(CompareMoves(toA6, toC6), gainC6 > gainA6 ? 1 : -1);
-  for (const Move& m : LegalMoves()) EXPECT_EQ(CompareMoves(m, m), 0);
+  EXPECT_EQ(CompareMoves(gameWorker, toC6, toA6), gainC6 > gainA6 ? -1 : 1);
+  EXPECT_EQ(CompareMoves(gameWorker, toA6, toC6), gainC6 > gainA6 ? 1 : -1);
+  for (const Move& m : LegalMoves()) EXPECT_EQ(CompareMoves(gameWorker, m, m), 0);
 }
 
 TEST(OrderingRecaptureTest, RecaptureOnTheLastSquareComesFirst) {
   SetUpFen("4k3/1P6/8/8/3p4/4P2Q/8/4KN2 b - - 0 1");
-  BuildEvalTables();
-  MakeMove(FindMove("d4e3"));
+  BuildEvalTables(gameBoard);
+  MakeMove(gameBoard, FindMove("d4e3"));
   ExpectBefore("f1e3", "b7b8q");  // before a queen promotion elsewhere
   ExpectBefore("h3e3", "b7b8q");
   ExpectBefore("f1e3", "h3e3");  // two recaptures: the smaller mover first
-  UnmakeMove();
+  UnmakeMove(gameBoard);
 }
 
 // No move may stand after one CompareMoves puts before it.
 void ExpectInCompareOrder(const std::vector<Move>& list) {
   for (size_t i = 0; i < list.size(); i++)
     for (size_t j = i + 1; j < list.size(); j++)
-      EXPECT_NE(CompareMoves(list[j], list[i]), -1) << Coordinates(list[j]) << " after " << Coordinates(list[i]);
+      EXPECT_NE(CompareMoves(gameWorker, list[j], list[i]), -1)
+          << Coordinates(list[j]) << " after " << Coordinates(list[i]);
 }
 
 bool SameMultiset(std::vector<Move> a, std::vector<Move> b) {
@@ -97,20 +98,20 @@ TEST(OrderingSortTest, RootSortAndSelectionFollowCompareMoves) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.fen) + (c.before ? c.before : ""));
     SetUpFen(c.fen);
-    BuildEvalTables();
-    if (c.before) MakeMove(FindMove(c.before));
+    BuildEvalTables(gameBoard);
+    if (c.before) MakeMove(gameBoard, FindMove(c.before));
     const std::vector<Move> generated = LegalMoves();
     ASSERT_GE(generated.size(), 4u);
 
     std::vector<Move> sorted = generated;
-    SortRootMoves(sorted.data(), int(sorted.size()));
+    SortRootMoves(gameWorker, sorted.data(), int(sorted.size()));
     EXPECT_TRUE(SameMultiset(sorted, generated));
     ExpectInCompareOrder(sorted);
 
     // The lazy selection of the tree search takes the same order one move at a time.
     std::vector<Move> taken;
-    MoveSelection selection = StartSelection(generated.data(), int(generated.size()), false);
-    while (selection.remaining > 0) taken.push_back(NextBest(selection));
+    MoveSelection selection = StartSelection(gameWorker, generated.data(), int(generated.size()), false);
+    while (selection.remaining > 0) taken.push_back(NextBest(gameBoard, selection));
     EXPECT_TRUE(SameMultiset(taken, generated));
     ExpectInCompareOrder(taken);
   }
@@ -127,8 +128,8 @@ struct PlainSelection {
   void SiftDown(int k, int last) {
     const Move held = heap[k];
     for (int c; (c = 2 * k + 1) <= last; k = c) {
-      if (c < last && CompareMoves(heap[c + 1], heap[c]) == -1) c++;
-      if (CompareMoves(heap[c], held) != -1) break;
+      if (c < last && CompareMoves(gameWorker, heap[c + 1], heap[c]) == -1) c++;
+      if (CompareMoves(gameWorker, heap[c], held) != -1) break;
       heap[k] = heap[c];
     }
     heap[k] = held;
@@ -156,28 +157,28 @@ TEST(OrderingSelectionTest, KeyedSelectionTakesTheMovesOfAFreshComparison) {
     SCOPED_TRACE(std::string(c.fen) + (c.historyFixed ? " history fixed" : "") +
                  (c.lastSquareChanges ? " last square changes" : ""));
     SetUpFen(c.fen);
-    BuildEvalTables();
-    ClearHistoryTable();
+    BuildEvalTables(gameBoard);
+    ClearHistoryTable(gameWorker);
     // Some history from before the node, so that it separates moves from the start.
     const std::vector<Move> generated = LegalMoves();
     const int n = int(generated.size());
     for (int j = 0; j < n; j += 3)
-      searchState.historyTable[position.sideToMove][generated[j].from][generated[j].to] = uint16_t(j);
-    MoveSelection keyed = StartSelection(generated.data(), n, c.historyFixed);
+      gameWorker.historyTable[position.sideToMove][generated[j].from][generated[j].to] = uint16_t(j);
+    MoveSelection keyed = StartSelection(gameWorker, generated.data(), n, c.historyFixed);
     PlainSelection plain(generated);
     for (int step = 0; step < n; step++) {
-      const Move a = NextBest(keyed), b = plain.Next();
+      const Move a = NextBest(gameBoard, keyed), b = plain.Next();
       ASSERT_TRUE(SameMove(a, b)) << "step " << step << ": " << Coordinates(a) << " instead of " << Coordinates(b);
       // Between selections: a move of the list gains history, more than any before it, and the last
       // square moves to another move's target.
       const Move& gainer = generated[(step * 7 + 3) % n];
       if (!c.historyFixed)
-        searchState.historyTable[position.sideToMove][gainer.from][gainer.to] = uint16_t(100 * (step + 1));
+        gameWorker.historyTable[position.sideToMove][gainer.from][gainer.to] = uint16_t(100 * (step + 1));
       if (c.lastSquareChanges && step % 3 == 1) position.lastToSquare = generated[(step * 5) % n].to;
     }
     position.lastToSquare = 0;
   }
-  ClearHistoryTable();
+  ClearHistoryTable(gameWorker);
 }
 
 TEST(OrderingPromoteTest, PromoteMoveShiftsTheOthersBackInOrder) {

@@ -10,26 +10,26 @@ class SearchWatchTest : public ::testing::Test {
   void SetUp() override {
     watch = searchInputWatch;
     searchInputWatch = nullptr;
-    searchState.limits = SearchLimits{};
+    searchShared.limits = SearchLimits{};
     StartClock();
   }
   void TearDown() override {
     searchInputWatch = watch;
-    searchState.limits = SearchLimits{};
-    searchState.nodeCount = 0;
-    searchState.stopSearch = searchState.searchInterrupted = searchState.moveNowRequested = false;
-    searchState.currentDepth = 0;
-    searchState.pollCountdown = 1;
+    searchShared.limits = SearchLimits{};
+    gameWorker.nodeCount = 0;
+    searchShared.stopSearch = searchShared.searchInterrupted = searchShared.moveNowRequested = false;
+    gameWorker.currentDepth = 0;
+    gameWorker.pollCountdown = 1;
   }
   // One look of the watch at a search that has visited `visited` nodes under a limit of `limit`.
   static void PollAt(uint64_t limit, uint64_t visited) {
-    searchState.limits.nodes = limit;
-    searchState.stopSearch = searchState.searchInterrupted = searchState.moveNowRequested = false;
-    searchState.currentDepth = 2;  // the first root move is searched: a move may be played at once
-    searchState.nodeCount = visited;
-    PollDuringSearch();
+    searchShared.limits.nodes = limit;
+    searchShared.stopSearch = searchShared.searchInterrupted = searchShared.moveNowRequested = false;
+    gameWorker.currentDepth = 2;  // the first root move is searched: a move may be played at once
+    gameWorker.nodeCount = visited;
+    PollDuringSearch(gameWorker);
   }
-  void (*watch)() = nullptr;
+  void (*watch)(const SearchProgress&) = nullptr;
 };
 
 TEST_F(SearchWatchTest, NodeLimitsPastFourBillion) {
@@ -50,8 +50,8 @@ TEST_F(SearchWatchTest, NodeLimitsPastFourBillion) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.limit << " / " << c.visited);
     PollAt(c.limit, c.visited);
-    EXPECT_EQ(searchState.stopSearch, c.stops);
-    if (c.countdown) EXPECT_EQ(searchState.pollCountdown, c.countdown);
+    EXPECT_EQ(searchShared.stopSearch, c.stops);
+    if (c.countdown) EXPECT_EQ(gameWorker.pollCountdown, c.countdown);
   }
 }
 

@@ -14,13 +14,13 @@ TEST(StatisticsTest, NodeCountsPastFourBillionArePrintedWhole) {
   outputSink = Collect;
   said.clear();
   const uint64_t wrap = 1ull << 32;
-  searchState.nodeCount = wrap + 7;
-  searchState.interiorNodes = wrap + 1;
-  searchState.leafNodes = 3;
-  searchState.quiesceNodes = 3 * wrap;
+  gameWorker.nodeCount = wrap + 7;
+  gameWorker.interiorNodes = wrap + 1;
+  gameWorker.leafNodes = 3;
+  gameWorker.quiesceNodes = 3 * wrap;
   PrintNodeStatistics(2.0);
   outputSink = sink;
-  searchState.nodeCount = searchState.interiorNodes = searchState.leafNodes = searchState.quiesceNodes = 0;
+  gameWorker.nodeCount = gameWorker.interiorNodes = gameWorker.leafNodes = gameWorker.quiesceNodes = 0;
   EXPECT_EQ(said, "# 4294967303 nodes (int:4294967297, leaf:3, quies:12884901888), 2147483651 n/s\n");
 }
 

@@ -33,7 +33,8 @@ SearchResult ThinkTo(int depth, bool analysis = false) {
   SearchLimits limits = LimitsForMove(gameClock);
   limits.depth = depth;
   limits.analysis = analysis;
-  return Think(limits, &xboardReporter);
+  engineSide = position.sideToMove;
+  return Think(gameWorker, limits, &xboardReporter);
 }
 
 // Sets up the position and searches it to the given depth, capturing what the search prints.
@@ -146,7 +147,7 @@ TEST(ThinkTest, AnnouncesMateAndStalemateAtTheRoot) {
     EXPECT_EQ(moveCounters.liveMoveLists, lists);
     EXPECT_EQ(moveCounters.livePathMoves, elements);
     TtProbe probe{-1, 0, 0, 0, {}};
-    EXPECT_FALSE(ProbeTransTable(probe));  // nothing searched, nothing stored
+    EXPECT_FALSE(ProbeTransTable(gameBoard, probe));  // nothing searched, nothing stored
     analyzeMode = 0;
   }
 }
@@ -184,7 +185,7 @@ TEST(ThinkTest, EverySearchReleasesItsListsAndLines) {
       testing::internal::GetCapturedStdout();
       EXPECT_EQ(moveCounters.liveMoveLists, lists);
       EXPECT_EQ(moveCounters.livePathMoves, elements);
-      EXPECT_TRUE(PositionIsConsistent());
+      EXPECT_TRUE(PositionIsConsistent(gameBoard));
     }
   }
 }
@@ -207,19 +208,19 @@ TEST(ThinkTest, ClockStopsReleaseEverythingAndPlayALegalMove) {
     const uint16_t lists = moveCounters.liveMoveLists, elements = moveCounters.livePathMoves;
     const int64_t started = NowMs();
     testing::internal::CaptureStdout();
-    const SearchResult result = Think(limits, &xboardReporter);
+    const SearchResult result = Think(gameWorker, limits, &xboardReporter);
     const Move best = result.move;
     testing::internal::GetCapturedStdout();
     // A search cut short plays the first move of the last line it showed.
     ASSERT_GT(result.lineLength, 0);
     EXPECT_TRUE(SameMove(result.line[0], best));
-    EXPECT_TRUE(searchState.stopSearch);
-    if (insideIteration) EXPECT_TRUE(searchState.searchInterrupted);
+    EXPECT_TRUE(searchShared.stopSearch);
+    if (insideIteration) EXPECT_TRUE(searchShared.searchInterrupted);
     EXPECT_LT(NowMs() - started, 3000);
     EXPECT_EQ(moveCounters.liveMoveLists, lists);
     EXPECT_EQ(moveCounters.livePathMoves, elements);
     EXPECT_TRUE(IsLegalHere(best));
-    EXPECT_TRUE(PositionIsConsistent());
+    EXPECT_TRUE(PositionIsConsistent(gameBoard));
   }
   ResetClockForNewGame();
 }
@@ -250,16 +251,16 @@ TEST(ThinkTest, ResultHoldsTheLastLineShown) {
     char san[16];
     for (; played < result.lineLength && MoveToSan(result.line[played], san, sizeof(san)); played++) {
       line += (line.empty() ? "" : " ") + std::string(san);
-      MakeMove(result.line[played]);
+      MakeMove(gameBoard, result.line[played]);
     }
-    for (; played > 0; played--) UnmakeMove();
+    for (; played > 0; played--) UnmakeMove(gameBoard);
     ASSERT_FALSE(shown.empty()) << out;
     EXPECT_EQ(line, shown) << out;
     EXPECT_TRUE(SameMove(result.line[0], result.move));
   }
   SearchLimits limits;
   limits.depth = 3;
-  EXPECT_EQ(Think(limits, nullptr).lineLength, 0);
+  EXPECT_EQ(Think(gameWorker, limits, nullptr).lineLength, 0);
 }
 
 // Plain negamax over all legal moves with the engine's own leaf (quiescence) and draw rules:
@@ -271,20 +272,20 @@ int16_t Negamax(int depth) {
     if (position.hashKey[q] == position.hashKey[position.ply]) return 0;
   if (depth == 0) {
     PathMove* line = nullptr;
-    const int16_t v = Quiesce(-ScoreInfinity, ScoreInfinity, &line, NotProbed, 0, 0, 0);
-    FreePath(line);
+    const int16_t v = Quiesce(gameWorker, -ScoreInfinity, ScoreInfinity, &line, NotProbed, 0, 0, 0);
+    FreePath(gameWorker, line);
     return v;
   }
   const std::vector<Move> moves = LegalMoves();
   if (moves.empty())
-    return IsAttacked(position.kingSquare[position.sideToMove], 1 - position.sideToMove)
-               ? int16_t(position.ply - searchState.startPly - MateScore)
+    return IsAttacked(gameBoard, position.kingSquare[position.sideToMove], 1 - position.sideToMove)
+               ? int16_t(position.ply - gameWorker.startPly - MateScore)
                : int16_t(0);
   int16_t best = -ScoreInfinity;
   for (const Move& m : moves) {
-    MakeMove(m);
+    MakeMove(gameBoard, m);
     best = std::max(best, int16_t(-Negamax(depth - 1)));
-    UnmakeMove();
+    UnmakeMove(gameBoard);
   }
   return best;
 }
@@ -314,14 +315,14 @@ TEST(ThinkTest, IterativeDeepeningAgreesWithPlainNegamax) {
       const int16_t score = result.score;
       testing::internal::GetCapturedStdout();
 
-      searchState.startPly = position.ply;
-      searchState.stopSearch = false;  // a found mate leaves Think's stop flag raised; the plain search needs it down
-      BuildEvalTables();
+      gameWorker.startPly = position.ply;
+      searchShared.stopSearch = false;  // a found mate leaves Think's stop flag raised; the plain search needs it down
+      BuildEvalTables(gameBoard);
       int16_t reference = -ScoreInfinity, ofBest = -ScoreInfinity;
       for (const Move& m : LegalMoves()) {
-        MakeMove(m);
+        MakeMove(gameBoard, m);
         const int16_t v = int16_t(-Negamax(depth - 1));
-        UnmakeMove();
+        UnmakeMove(gameBoard);
         reference = std::max(reference, v);
         if (SameMove(m, best)) ofBest = v;
       }
@@ -342,9 +343,9 @@ TEST(ThinkTest, RootResultIsStoredForTheNextSearch) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fen);
     SearchOutcome r = SearchToDepth(c.fen, c.depthLimit);
-    const uint32_t allNodes = searchState.nodeCount + searchState.creditedNodes;
+    const uint32_t allNodes = gameWorker.nodeCount + gameWorker.creditedNodes;
     TtProbe probe{-1, 0, 0, 0, {}};
-    ASSERT_TRUE(ProbeTransTable(probe));
+    ASSERT_TRUE(ProbeTransTable(gameBoard, probe));
     EXPECT_EQ(probe.depth, c.storedDepth);
     EXPECT_EQ(probe.flag, 1);
     EXPECT_EQ(probe.value, r.score);
@@ -357,9 +358,9 @@ TEST(ThinkTest, IdenticalSearchesAfterResetAreIdentical) {
   for (const char* fen : {kStartFen, kKiwipete}) {
     SCOPED_TRACE(fen);
     SearchOutcome a = SearchToDepth(fen, 4, 4242);
-    const uint32_t nodesA = searchState.nodeCount;
+    const uint32_t nodesA = gameWorker.nodeCount;
     SearchOutcome b = SearchToDepth(fen, 4, 4242);
-    EXPECT_EQ(searchState.nodeCount, nodesA);
+    EXPECT_EQ(gameWorker.nodeCount, nodesA);
     EXPECT_GT(nodesA, 1000u);
     EXPECT_TRUE(SameMove(a.move, b.move));
     EXPECT_EQ(a.score, b.score);

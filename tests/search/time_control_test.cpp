@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include "search/search.h"
-#include "xboard/xboard.h"
 
 namespace {
 
@@ -19,14 +18,14 @@ class TimeControlTest : public ::testing::Test {
     ResetClockForNewGame();
     gameClock.movesPlayed = savedMoves;
     gameClock.timeAdjust = savedAdjust;
-    searchState.limits = SearchLimits{};
-    searchState.nodeCount = 0;
+    searchShared.limits = SearchLimits{};
+    gameWorker.nodeCount = 0;
   }
   // The limits the clock gives the next move.
   static SearchLimits Plan() { return LimitsForMove(gameClock); }
   // A search starts under them, as Think starts one.
   static void Start() {
-    searchState.limits = Plan();
+    searchShared.limits = Plan();
     StartClock();
   }
   int32_t savedMoves = 0, savedAdjust = 60;
@@ -241,7 +240,7 @@ TEST_F(TimeControlTest, NoIterationStartsThatIsNotExpectedToEndWithinTheTarget) 
   bool refusedEarly = false;
   for (int call = 1; used < targetUs; call++) {
     used += length;
-    searchState.nodeCount = uint32_t(used);
+    gameWorker.nodeCount = uint32_t(used);
     const bool started = IterationMayStart();
     if (call > 1) EXPECT_EQ(started, used + 4 * length <= targetUs) << used;  // a growth to go by
     if (!started) {
@@ -256,11 +255,11 @@ TEST_F(TimeControlTest, NoIterationStartsThatIsNotExpectedToEndWithinTheTarget) 
   ASSERT_LE(30000 + 3 * 20000, Plan().targetMs * 1000);
   ASSERT_GT(30000 + 9 * 20000, Plan().targetMs * 1000);
   Start();
-  searchState.nodeCount = 1000;
+  gameWorker.nodeCount = 1000;
   ASSERT_TRUE(IterationMayStart());
-  searchState.nodeCount = 10000;  // grew ninefold
+  gameWorker.nodeCount = 10000;  // grew ninefold
   ASSERT_TRUE(IterationMayStart());
-  searchState.nodeCount = 30000;  // grew twofold; after a ninefold growth, 9 x 20000 more would overrun
+  gameWorker.nodeCount = 30000;  // grew twofold; after a ninefold growth, 9 x 20000 more would overrun
   EXPECT_FALSE(IterationMayStart());
 }
 
@@ -269,11 +268,11 @@ TEST_F(TimeControlTest, LastMoveBeforeTheControlRunsIntoTheHardLimit) {
   AllotClock(5000, 0, 1);
   const int64_t targetUs = Plan().targetMs * 1000;
   Start();
-  searchState.nodeCount = uint32_t(targetUs / 4);
+  gameWorker.nodeCount = uint32_t(targetUs / 4);
   ASSERT_TRUE(IterationMayStart());
-  searchState.nodeCount = uint32_t(targetUs / 2 - 1);  // grew twofold; expected to end past the target, yet started
+  gameWorker.nodeCount = uint32_t(targetUs / 2 - 1);  // grew twofold; expected to end past the target, yet started
   EXPECT_TRUE(IterationMayStart());
-  searchState.nodeCount = uint32_t(targetUs / 2 + 1000);
+  gameWorker.nodeCount = uint32_t(targetUs / 2 + 1000);
   EXPECT_FALSE(IterationMayStart());
 }
 
@@ -329,13 +328,13 @@ TEST_F(TimeControlTest, NodesPerSecondMakesNodesTheClock) {
   SetNodesPerSecond(1000);
   SetFixedTime(2000);  // 2000 nodes
   Start();
-  searchState.nodeCount = 1999;
+  gameWorker.nodeCount = 1999;
   EXPECT_FALSE(TimeIsUp());
-  searchState.nodeCount = 2000;
+  gameWorker.nodeCount = 2000;
   EXPECT_TRUE(TimeIsUp());
   EXPECT_EQ(SearchUsedMs(), 2000);
-  searchState.searchStartMs -= 1000000;  // wall time does not count
-  searchState.nodeCount = 10;
+  searchShared.searchStartMs -= 1000000;  // wall time does not count
+  gameWorker.nodeCount = 10;
   EXPECT_FALSE(TimeIsUp());
   ResetClockForNewGame();
   EXPECT_EQ(gameClock.nodesPerSecond, 0);
@@ -345,7 +344,7 @@ TEST_F(TimeControlTest, NodesPerSecondMakesNodesTheClock) {
 // node clock reads the whole count, and the search stops on its budget, not one wrap of the count early
 // or never.
 TEST_F(TimeControlTest, NodeTimePastFourBillionNodes) {
-  void (*watch)() = searchInputWatch;
+  auto* const watch = searchInputWatch;
   searchInputWatch = nullptr;
   SetNodesPerSecond(10000000);
   SetFixedTime(500000);
@@ -363,58 +362,58 @@ TEST_F(TimeControlTest, NodeTimePastFourBillionNodes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.nodes);
-    searchState.stopSearch = searchState.searchInterrupted = searchState.moveNowRequested = false;
-    searchState.currentDepth = 2;  // the first root move is searched: a move may be played at once
-    searchState.nodeCount = c.nodes;
+    searchShared.stopSearch = searchShared.searchInterrupted = searchShared.moveNowRequested = false;
+    gameWorker.currentDepth = 2;  // the first root move is searched: a move may be played at once
+    gameWorker.nodeCount = c.nodes;
     EXPECT_EQ(SearchUsedMs(), c.usedMs);
     EXPECT_EQ(TimeIsUp(), c.stops);
-    PollDuringSearch();
-    EXPECT_EQ(searchState.stopSearch, c.stops);
+    PollDuringSearch(gameWorker);
+    EXPECT_EQ(searchShared.stopSearch, c.stops);
   }
-  searchState.stopSearch = searchState.searchInterrupted = searchState.moveNowRequested = false;
-  searchState.currentDepth = 0;
+  searchShared.stopSearch = searchShared.searchInterrupted = searchShared.moveNowRequested = false;
+  gameWorker.currentDepth = 0;
   searchInputWatch = watch;
 }
 
 // A ponder search carries the hard limit of its move but runs on past it; once it becomes the timed
 // search (the analysis ends) the limit binds. Under "nps" the hard limit is a node count.
 TEST_F(TimeControlTest, TheHardLimitBindsOnceTheAnalysisEnds) {
-  void (*watch)() = searchInputWatch;
+  auto* const watch = searchInputWatch;
   searchInputWatch = nullptr;
   SetNodesPerSecond(1000);
   SetFixedTime(100);  // 100 nodes
   Start();
-  searchState.limits.analysis = true;
-  searchState.stopSearch = searchState.searchInterrupted = searchState.moveNowRequested = false;
-  searchState.currentDepth = 2;  // the first root move is searched: a move may be played at once
-  searchState.nodeCount = 5000;
-  PollDuringSearch();
-  EXPECT_FALSE(searchState.stopSearch);
-  EXPECT_FALSE(searchState.moveNowRequested);
+  searchShared.limits.analysis = true;
+  searchShared.stopSearch = searchShared.searchInterrupted = searchShared.moveNowRequested = false;
+  gameWorker.currentDepth = 2;  // the first root move is searched: a move may be played at once
+  gameWorker.nodeCount = 5000;
+  PollDuringSearch(gameWorker);
+  EXPECT_FALSE(searchShared.stopSearch);
+  EXPECT_FALSE(searchShared.moveNowRequested);
   EndAnalysis();
-  PollDuringSearch();
-  EXPECT_TRUE(searchState.stopSearch);
-  EXPECT_TRUE(searchState.searchInterrupted);
-  EXPECT_FALSE(searchState.searchAborted);  // the move is played
-  searchState.stopSearch = searchState.searchInterrupted = searchState.moveNowRequested = false;
-  searchState.currentDepth = 0;
+  PollDuringSearch(gameWorker);
+  EXPECT_TRUE(searchShared.stopSearch);
+  EXPECT_TRUE(searchShared.searchInterrupted);
+  EXPECT_FALSE(searchShared.searchAborted);  // the move is played
+  searchShared.stopSearch = searchShared.searchInterrupted = searchShared.moveNowRequested = false;
+  gameWorker.currentDepth = 0;
   searchInputWatch = watch;
 }
 
 TEST_F(TimeControlTest, ClockTestAgainstTheBudget) {
   Start();
-  searchState.limits.targetMs = 0;
+  searchShared.limits.targetMs = 0;
   EXPECT_TRUE(TimeIsUp());
-  searchState.limits.targetMs = -100;
+  searchShared.limits.targetMs = -100;
   EXPECT_TRUE(TimeIsUp());
-  searchState.limits.targetMs = 60000;
+  searchShared.limits.targetMs = 60000;
   EXPECT_FALSE(TimeIsUp());
-  searchState.limits.analysis = true;       // an analysis
-  searchState.searchStartMs -= 1000000000;  // however long ago the search started
+  searchShared.limits.analysis = true;       // an analysis
+  searchShared.searchStartMs -= 1000000000;  // however long ago the search started
   EXPECT_FALSE(TimeIsUp());
   EXPECT_TRUE(IterationMayStart());
-  searchState.limits.analysis = false;
-  searchState.limits.targetMs = NoTimeLimit;  // no time limit at all
+  searchShared.limits.analysis = false;
+  searchShared.limits.targetMs = NoTimeLimit;  // no time limit at all
   EXPECT_FALSE(TimeIsUp());
 }
 

@@ -1,23 +1,33 @@
 // tests/support/engine_fixture.cpp — setting up the engine's global state for unit tests.
 #include "support/engine_fixture.h"
 #include <gtest/gtest.h>
+#include "eval/eval.h"
 #include "search/search.h"
 
 void ResetEngine(uint32_t seed) { InitEngineTables(seed, 16); }
 
-void SetUpFen(const char* fen, uint32_t seed) {
-  ResetEngine(seed);
-  ASSERT_TRUE(SetupFen(fen)) << fen;
+std::unique_ptr<BoardContext> NewBoard(const char* fen) {
+  auto board = std::make_unique<BoardContext>();
+  SetPieceValues(*board);
+  EXPECT_TRUE(SetupFen(*board, fen)) << fen;
+  return board;
 }
 
-std::vector<Move> LegalMoves() {
+void SetUpFen(const char* fen, uint32_t seed) {
+  ResetEngine(seed);
+  ASSERT_TRUE(SetupFen(gameBoard, fen)) << fen;
+}
+
+std::vector<Move> LegalMoves(BoardContext& board) {
   Move* list = nullptr;
   int n = 0;
-  GenerateMoves(list, n);
+  GenerateMoves(board, list, n);
   std::vector<Move> moves(list, list + n);
-  if (n) ReleaseMoveList(list);
+  if (n) ReleaseMoveList(board, list);
   return moves;
 }
+
+std::vector<Move> LegalMoves() { return LegalMoves(gameBoard); }
 
 std::string Coordinates(const Move& m) {
   char text[8];

@@ -40,7 +40,7 @@ class TransTableTest : public ::testing::Test {
   // Stores for the given key; the value doubles as a tag telling the positions apart.
   static void StoreAt(uint64_t key, int depth, int flag, int16_t value, uint32_t size) {
     position.hashKey[position.ply] = key;
-    StoreTransTable(depth, flag, Quiet(SquareOf(2, 1), SquareOf(3, 3)), value, size);
+    StoreTransTable(gameBoard, depth, flag, Quiet(SquareOf(2, 1), SquareOf(3, 3)), value, size);
   }
 
   // The probe result for the key, and how many reads it took (1: first level, 2: second).
@@ -48,7 +48,7 @@ class TransTableTest : public ::testing::Test {
     position.hashKey[position.ply] = key;
     TtProbe r{-1, 0, 0, 0, {}};
     const uint32_t before = tableStats.reads;
-    if (!ProbeTransTable(r)) r.depth = -1;
+    if (!ProbeTransTable(gameBoard, r)) r.depth = -1;
     if (reads) *reads = int(tableStats.reads - before);
     return r;
   }
@@ -78,9 +78,9 @@ TEST_F(TransTableTest, StoreThenProbeReturnsEveryField) {
     tableStats.reads = tableStats.hits = tableStats.writes = tableStats.collisions = 0;
     const int flag = 1 + depth % 3;
     const int16_t value = int16_t(depth * 37 - 500);
-    StoreTransTable(depth, flag, m, value, 100000u + uint32_t(depth));
+    StoreTransTable(gameBoard, depth, flag, m, value, 100000u + uint32_t(depth));
     TtProbe r{-1, 0, 0, 0, {}};
-    ASSERT_TRUE(ProbeTransTable(r));
+    ASSERT_TRUE(ProbeTransTable(gameBoard, r));
     EXPECT_TRUE(SameMove(r.move, m));
     EXPECT_EQ(r.depth, depth);
     EXPECT_EQ(r.flag, flag);
@@ -100,9 +100,9 @@ TEST_F(TransTableTest, StoreThenProbeReturnsEveryField) {
   SetTableRoot(0);
   for (const Move& m : LegalMoves()) {
     SCOPED_TRACE(Coordinates(m));
-    StoreTransTable(7, 3, m, -42, 9);
+    StoreTransTable(gameBoard, 7, 3, m, -42, 9);
     TtProbe r{-1, 0, 0, 0, {}};
-    ASSERT_TRUE(ProbeTransTable(r));
+    ASSERT_TRUE(ProbeTransTable(gameBoard, r));
     EXPECT_TRUE(SameMove(r.move, m));
   }
 }
@@ -148,7 +148,7 @@ TEST_F(TransTableTest, SubtreeSizesPastTheWordSaturate) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size);
     position.hashKey[position.ply] = kKeyA;
-    StoreTransTable(3, BoundExact, Quiet(SquareOf(2, 1), SquareOf(3, 3)), 7, c.size);
+    StoreTransTable(gameBoard, 3, BoundExact, Quiet(SquareOf(2, 1), SquareOf(3, 3)), 7, c.size);
     EXPECT_EQ(ProbeAt(kKeyA).size, c.kept);
   }
 }

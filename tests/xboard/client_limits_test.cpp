@@ -36,7 +36,7 @@ TEST(ProtocolLimits, FixedTimeSurvivesTheClockReports) {
   for (const char* reply : {"e2e4", "d2d4"}) {
     const auto start = std::chrono::steady_clock::now();
     const std::string out = Turn(engine, {"time 100", "otim 100", reply});
-    MakeMove(FindMove(reply));
+    MakeMove(gameBoard, FindMove(reply));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     auto lines = ThinkingLines(out);
     ASSERT_FALSE(lines.empty()) << out;
@@ -45,7 +45,7 @@ TEST(ProtocolLimits, FixedTimeSurvivesTheClockReports) {
     EXPECT_LE(lines.back().centiseconds, 100) << out;
     // Cut short, the move played is the one the last line showed.
     EXPECT_EQ(FirstMove(lines.back()), MoveLines(out).back()) << out;
-    MakeMove(FindMove(MoveLines(out).back().c_str()));
+    MakeMove(gameBoard, FindMove(MoveLines(out).back().c_str()));
   }
 }
 

@@ -39,7 +39,7 @@ void CheckTurn(const std::string& turn, const std::string& move, int depth) {
   }
   EXPECT_EQ(SanToCoordinates(FirstWord(lines.back().line)), move) << turn;
   EXPECT_EQ(CountOf(turn, "Illegal"), 0) << turn;
-  MakeMove(FindMove(move.c_str()));
+  MakeMove(gameBoard, FindMove(move.c_str()));
 }
 
 // A turn for a GUI that never asked for thinking lines: nothing in it reads as a move but the move, which
@@ -48,7 +48,7 @@ void CheckQuietTurn(const std::string& turn, const std::string& move) {
   EXPECT_TRUE(ThinkingLines(turn).empty()) << turn;
   EXPECT_EQ(MoveLines(turn).size(), 1u) << turn;
   EXPECT_EQ(CountOf(turn, "Illegal"), 0) << turn;
-  MakeMove(FindMove(move.c_str()));
+  MakeMove(gameBoard, FindMove(move.c_str()));
 }
 }  // namespace
 
@@ -56,13 +56,13 @@ void CheckQuietTurn(const std::string& turn, const std::string& move) {
 TEST(ProtocolGuiOpenings, GnomeChessHumanWhite) {
   EngineProcess engine;
   SetUpFen(StartFen);
-  MakeMove(FindMove("e2e4"));
+  MakeMove(gameBoard, FindMove("e2e4"));
   std::string move = NextMove(engine, "xboard\nrandom\nsd 3\nforce\ne2e4\ngo\n", 0);
   CheckQuietTurn(engine.Output(), move);
   // The game goes on as the GUI sends it: "force", the human's move, "go".
   size_t from = engine.Output().size() - 1;
   const std::string reply = Coordinates(LegalMoves()[0]);
-  MakeMove(FindMove(reply.c_str()));
+  MakeMove(gameBoard, FindMove(reply.c_str()));
   move = NextMove(engine, "force\n" + reply + "\ngo\n", from);
   CheckQuietTurn(engine.Output().substr(from), move);
   engine.CloseInput();
@@ -79,7 +79,7 @@ TEST(ProtocolGuiOpenings, GnomeChessEngineWhite) {
   CheckTurn(engine.Output(), move, 5);
   size_t from = engine.Output().size() - 1;
   const std::string reply = Coordinates(LegalMoves().back());
-  MakeMove(FindMove(reply.c_str()));
+  MakeMove(gameBoard, FindMove(reply.c_str()));
   move = NextMove(engine, "force\n" + reply + "\ngo\n", from);
   CheckTurn(engine.Output().substr(from), move, 5);
   engine.CloseInput();

@@ -11,11 +11,11 @@ namespace {
 
 TEST(NodeCountLines, ThinkingLinesCountPastFourBillion) {
   ResetEngine();
-  searchState.startPly = position.ply;
-  searchState.rootLines[0] = nullptr;
+  gameWorker.startPly = position.ply;
+  gameWorker.rootLines[0] = nullptr;
   positionEdited = 0;
   analyzeMode = 0;
-  searchState.shortestMateFound = false;
+  searchShared.shortestMateFound = false;
   struct Case {
     int ics;
     const char* pattern;
@@ -29,15 +29,13 @@ TEST(NodeCountLines, ThinkingLinesCountPastFourBillion) {
     showThinking = 1;
     icsMode = c.ics;
     StartClock();
-    searchState.nodeCount = 5000000001ull;
     testing::internal::CaptureStdout();
-    PrintThinkingLine(4, 35);
+    PrintThinkingLine({4, 35, 0, nullptr, 5000000001ull, position.ply, false});
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(std::regex_search(printed, std::regex(c.pattern))) << printed;
   }
   showThinking = 0;
   icsMode = 0;
-  searchState.nodeCount = 0;
 }
 
 }  // namespace

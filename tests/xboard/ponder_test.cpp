@@ -89,7 +89,7 @@ std::string SecondMove(const ThinkingLine& line) {
   if (!PlaySan(first, why)) return "";
   const size_t blank = line.line.find(' ');
   const std::string second = blank == std::string::npos ? "" : SanToCoordinates(FirstWord(line.line.substr(blank + 1)));
-  UnmakeMove();
+  UnmakeMove(gameBoard);
   return second;
 }
 
@@ -104,7 +104,7 @@ struct PonderingGame {
     engineMove = WaitForMove(engine, 0);
     moved = engine.Output().find('\n', engine.Output().find("\nmove ") + 1) + 1;
     ResetEngine();
-    if (!engineMove.empty()) MakeMove(FindMove(engineMove.c_str()));
+    if (!engineMove.empty()) MakeMove(gameBoard, FindMove(engineMove.c_str()));
   }
 };
 }  // namespace
@@ -123,7 +123,7 @@ TEST(XboardPonder, ExpectedReplyContinuesThePonderSearch) {
   const std::string reply = WaitForHint(engine, asked);
   ASSERT_FALSE(reply.empty()) << engine.Output().substr(asked);
   ASSERT_TRUE(engine.WaitFor("pong 5\n", asked, Patience)) << engine.Output().substr(asked);
-  MakeMove(FindMove(reply.c_str()));
+  MakeMove(gameBoard, FindMove(reply.c_str()));
   for (const char* line : {"time 100", "otim 100"}) ASSERT_TRUE(engine.Send(line));
   ASSERT_TRUE(engine.Send(reply));
   const std::string move = WaitForMove(engine, asked);
@@ -146,7 +146,7 @@ TEST(XboardPonder, OtherReplyIsSearchedAfresh) {
   for (const Move& m : LegalMoves())
     if (Coordinates(m) != expected) other = Coordinates(m);
   ASSERT_FALSE(other.empty());
-  MakeMove(FindMove(other.c_str()));
+  MakeMove(gameBoard, FindMove(other.c_str()));
   const size_t sent = engine.Output().size();
   for (const std::string& line : {std::string("time 100"), std::string("otim 100"), other})
     ASSERT_TRUE(engine.Send(line));
@@ -173,7 +173,7 @@ TEST(XboardPonder, HardPondersAndEasyDoesNot) {
     ASSERT_FALSE(searched.empty()) << engine.Output();
     ResetEngine();
     const std::string lineReply = SecondMove(searched.back());
-    MakeMove(FindMove(first.c_str()));
+    MakeMove(gameBoard, FindMove(first.c_str()));
     if (hard) ASSERT_TRUE(engine.WaitFor("\n 3 ", moved, Patience)) << engine.Output().substr(moved);
     ASSERT_TRUE(engine.Converse({"ping 1"}, "pong 1\n", Patience)) << engine.Output().substr(moved);
     const std::string between = engine.Output().substr(moved, engine.Output().find("pong 1\n", moved) - moved);
@@ -183,7 +183,7 @@ TEST(XboardPonder, HardPondersAndEasyDoesNot) {
     const std::string reply = WaitForHint(engine, asked);
     EXPECT_EQ(reply, lineReply) << engine.Output();
     ASSERT_FALSE(reply.empty());
-    MakeMove(FindMove(reply.c_str()));
+    MakeMove(gameBoard, FindMove(reply.c_str()));
     const size_t sent = engine.Output().size();
     ASSERT_TRUE(engine.Send(reply));
     const std::string move = WaitForMove(engine, sent);
@@ -229,7 +229,7 @@ TEST_P(XboardHint, NamesALegalMoveOfTheSideToMove) {
     SetUpFen(c.fen);
   else
     ResetEngine();
-  for (const std::string& m : c.moves) MakeMove(FindMove(m.c_str()));
+  for (const std::string& m : c.moves) MakeMove(gameBoard, FindMove(m.c_str()));
   FindMove(hint.c_str());
 }
 

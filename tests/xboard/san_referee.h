@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 #include "board/board.h"
+#include "search/game.h"
 
 namespace protocol {
 
@@ -22,9 +23,9 @@ inline bool PlaySan(const std::string& word, std::string& why) {
   }
   Move* list = nullptr;
   int n = 0;
-  GenerateMoves(list, n);
+  GenerateMoves(gameBoard, list, n);
   std::vector<Move> legal(list, list + n);
-  if (list) ReleaseMoveList(list);
+  if (list) ReleaseMoveList(gameBoard, list);
   std::vector<Move> fits;
   if (san == "O-O" || san == "O-O-O") {
     const uint8_t flag = san == "O-O" ? MoveCastleShort : MoveCastleLong;
@@ -71,12 +72,12 @@ inline bool PlaySan(const std::string& word, std::string& why) {
     }
   }
   if (fits.size() != 1) return fail(std::to_string(fits.size()) + " legal moves fit");
-  MakeMove(fits[0]);
-  const bool check = IsAttacked(position.kingSquare[position.sideToMove], 1 - position.sideToMove);
+  MakeMove(gameBoard, fits[0]);
+  const bool check = IsAttacked(gameBoard, position.kingSquare[position.sideToMove], 1 - position.sideToMove);
   list = nullptr;
   n = 0;
-  GenerateMoves(list, n);
-  if (list) ReleaseMoveList(list);
+  GenerateMoves(gameBoard, list, n);
+  if (list) ReleaseMoveList(gameBoard, list);
   const char expected = check ? (n == 0 ? '#' : '+') : 0;
   if (mark != expected) return fail(std::string("check mark should be '") + (expected ? expected : ' ') + "'");
   return true;
@@ -99,7 +100,7 @@ inline bool LineIsSan(const std::string& line, std::string& why) {
     }
     at = end == std::string::npos ? line.size() : end + 1;
   }
-  for (; played > 0; played--) UnmakeMove();
+  for (; played > 0; played--) UnmakeMove(gameBoard);
   return good;
 }
 
@@ -109,7 +110,7 @@ inline std::string SanToCoordinates(const std::string& word) {
   if (!PlaySan(word, why)) return "";
   char text[8];
   MoveToCoordinates(position.moveHistory[position.ply - 1], text);
-  UnmakeMove();
+  UnmakeMove(gameBoard);
   return text;
 }
 

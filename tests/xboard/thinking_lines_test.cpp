@@ -23,15 +23,15 @@ PathMove* Line(std::initializer_list<const char*> words) {
     const Move m = FindMove(marker ? w + 1 : w);
     moves.push_back(m);
     marked.push_back(marker);
-    MakeMove(m);
+    MakeMove(gameBoard, m);
   }
-  for (size_t i = 0; i < moves.size(); i++) UnmakeMove();
+  for (size_t i = 0; i < moves.size(); i++) UnmakeMove(gameBoard);
   PathMove* head = nullptr;
   for (size_t i = moves.size(); i-- > 0;) {
     char text[8];
-    MoveToText(moves[i], text);
+    MoveToText(gameBoard, moves[i], text);
     if (marked[i]) text[0] = '.';
-    head = NewPathMove(text, moves[i], head);
+    head = NewPathMove(gameWorker, text, moves[i], head);
   }
   return head;
 }
@@ -40,35 +40,35 @@ class OutputTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetEngine();
-    searchState.startPly = position.ply;
+    gameWorker.startPly = position.ply;
     showThinking = 1;
     settings.showHashStats = 0;
     icsMode = 0;
     positionEdited = 0;
     analyzeMode = 0;
-    searchState.shortestMateFound = false;
+    searchShared.shortestMateFound = false;
     elementsBefore = moveCounters.livePathMoves;
   }
   void TearDown() override {
-    FreePath(searchState.rootLines[0]);
-    searchState.rootLines[0] = nullptr;
+    FreePath(gameWorker, gameWorker.rootLines[0]);
+    gameWorker.rootLines[0] = nullptr;
     EXPECT_EQ(moveCounters.livePathMoves, elementsBefore);
     showThinking = 0;
     icsMode = 0;
     positionEdited = 0;
-    searchState.shortestMateFound = false;
+    searchShared.shortestMateFound = false;
   }
 
   // Prints one thinking line about 1.57 s into a search; `expect` gets the time column.
   void PrintLine(int depth, int16_t score, uint32_t nodes, PathMove* line) {
-    FreePath(searchState.rootLines[0]);
-    searchState.rootLines[0] = line;
-    searchState.nodeCount = nodes;
+    FreePath(gameWorker, gameWorker.rootLines[0]);
+    gameWorker.rootLines[0] = line;
+    const LineReport report{depth, score, 0, line, nodes, gameWorker.startPly, searchShared.shortestMateFound};
     StartClock();
-    searchState.searchStart -= 1.575;
+    searchShared.searchStart -= 1.575;
     timeBefore = ElapsedCentiseconds();
     testing::internal::CaptureStdout();
-    PrintThinkingLine(depth, score);
+    PrintThinkingLine(report);
     printed = testing::internal::GetCapturedStdout();
     timeAfter = ElapsedCentiseconds();
   }
@@ -124,44 +124,44 @@ TEST_F(OutputTest, OneLineWhateverItsLengthAndNoMarkers) {
 // position, check analysis and generator figures are as they were.
 TEST_F(OutputTest, ALineReportedInsideTheSearchLeavesThePositionAsItWas) {
   PathMove* line = Line({"e2e4", "e7e5", "d1h5", "b8c6", "f1c4", "g8f6", "h5f7"});
-  MakeMove(line->move);
+  MakeMove(gameBoard, line->move);
   const uint64_t key = position.hashKey[position.ply];
-  FindChecksAndPins();
+  FindChecksAndPins(gameBoard);
   const uint8_t checks = checksAndPins.checkCount;
   const uint32_t calls = moveCounters.generatorCalls, generated = moveCounters.movesGenerated;
   PrintLine(7, 9999, 50, line);
   ExpectLine([](const std::string& t) { return " 7 100001 " + t + " 50 e4 e5 Qh5 Nc6 Bc4 Nf6 Qxf7#\n"; });
-  EXPECT_EQ(position.ply, searchState.startPly + 1);
+  EXPECT_EQ(position.ply, gameWorker.startPly + 1);
   EXPECT_EQ(position.hashKey[position.ply], key);
   EXPECT_EQ(checksAndPins.checkCount, checks);
   EXPECT_EQ(moveCounters.generatorCalls, calls);
   EXPECT_EQ(moveCounters.movesGenerated, generated);
-  EXPECT_TRUE(PositionIsConsistent());
-  UnmakeMove();
+  EXPECT_TRUE(PositionIsConsistent(gameBoard));
+  UnmakeMove(gameBoard);
 }
 
 // The walk finds checks and pins of its own; once the analysis is put back, a pin of the root must
 // not outlive it into the next position.
 TEST_F(OutputTest, APinOfTheReportedPositionDoesNotOutliveIt) {
-  ASSERT_TRUE(SetupFen("4r1k1/8/8/8/8/8/4N3/4K3 w - - 0 1"));  // the knight on e2 is pinned
-  searchState.startPly = position.ply;
+  ASSERT_TRUE(SetupFen(gameBoard, "4r1k1/8/8/8/8/8/4N3/4K3 w - - 0 1"));  // the knight on e2 is pinned
+  gameWorker.startPly = position.ply;
   PathMove* line = Line({"e1d1", "g8h8"});
-  FindChecksAndPins();
+  FindChecksAndPins(gameBoard);
   ASSERT_NE(checksAndPins.pinDirection[SquareOf(5, 2)], 0);
   PrintLine(2, 0, 1, line);
   ExpectLine([](const std::string& t) { return " 2 0 " + t + " 1 Kd1 Kh8\n"; });
-  ASSERT_TRUE(SetupFen("4k3/8/8/8/8/8/4N3/4K3 w - - 0 1"));
+  ASSERT_TRUE(SetupFen(gameBoard, "4k3/8/8/8/8/8/4N3/4K3 w - - 0 1"));
   Move* list = nullptr;
   int count = 0;
-  GenerateMoves(list, count);
+  GenerateMoves(gameBoard, list, count);
   EXPECT_EQ(count, 10);  // six knight moves and four king moves
-  if (count > 0) ReleaseMoveList(list);
+  if (count > 0) ReleaseMoveList(gameBoard, list);
 }
 
 // A line whose later move no longer fits the position (a stale table move) ends before it.
 TEST_F(OutputTest, AMoveThatIsNotLegalWhereItStandsEndsTheLine) {
   PathMove* line = Line({"e2e4", "e7e5"});
-  line->next->next = NewPathMove(" e4-e5 ", FindMove("e2e4"), nullptr);
+  line->next->next = NewPathMove(gameWorker, " e4-e5 ", FindMove("e2e4"), nullptr);
   PrintLine(3, 0, 1, line);
   ExpectLine([](const std::string& t) { return " 3 0 " + t + " 1 e4 e5\n"; });
 }
@@ -183,16 +183,16 @@ TEST_F(OutputTest, NothingWithoutShowThinking) {
   // After an edit the shortest-mate form takes precedence over the whisper, and it too obeys "post".
   icsMode = 1;
   positionEdited = 1;
-  searchState.shortestMateFound = true;
+  searchShared.shortestMateFound = true;
   PrintLine(4, 10, 5, Line({"e2e4"}));
   EXPECT_EQ(printed, "");
 }
 
 TEST_F(OutputTest, ShortestMateFormAfterAnEdit) {
   SetUpFen("k7/8/1K6/8/8/8/8/7R w - - 0 1");
-  searchState.startPly = position.ply;
+  gameWorker.startPly = position.ply;
   positionEdited = 1;
-  searchState.shortestMateFound = true;
+  searchShared.shortestMateFound = true;
   PrintLine(1, 9999, 99, Line({"h1h8"}));
   ExpectLine([](const std::string& t) { return " 1 100001 " + t + " 99 Rh8# (--> Shortest mate found!)\n"; });
   // Without the edit the mate is shown in the plain form.
@@ -234,7 +234,7 @@ TEST(SanTest, EveryFormOfMove) {
     const Move m = FindMove(c.move);
     EXPECT_TRUE(MoveToSan(m, san, sizeof(san)));
     EXPECT_STREQ(san, c.san);
-    EXPECT_TRUE(PositionIsConsistent());
+    EXPECT_TRUE(PositionIsConsistent(gameBoard));
   }
   // A move that is not legal here is refused, and nothing is written.
   SetUpFen("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
@@ -262,7 +262,7 @@ TEST(ScoreForGuiTest, CentipawnsTruncateAndMatesCountMoves) {
     terms.pieceValue[White | Pawn] = int16_t(c.pawn);
     EXPECT_EQ(ScoreForGui(c.score), c.gui);
   }
-  SetPieceValues();
+  SetPieceValues(gameBoard);
 }
 
 }  // namespace
