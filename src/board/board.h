@@ -165,6 +165,14 @@ struct KeyPrefetch {
 
 struct FreeMoveBlock;
 
+// Where the layers that play the game keep the two values the move texts read (the engine's colour and
+// force mode), so that the board formats its game moves without owning either. Unset: the engine plays
+// Black and is not forced.
+struct MoveTextSides {
+  const uint8_t* engineSide = nullptr;
+  const int32_t* forced = nullptr;
+};
+
 // What one search changes at the board level: its position, the check-and-pin analysis of the node
 // it stands on, the generator's counts and the evaluation terms make and unmake keep the sums with.
 // Every board, evaluation and table function that reads or changes one is handed it.
@@ -179,6 +187,7 @@ struct BoardContext {
   KeyPrefetch keyPrefetch{};
   // Move-list blocks given back, handed out again before the heap is asked for more.
   FreeMoveBlock* freeBlocks = nullptr;
+  MoveTextSides textSides;
   BoardContext() = default;
   ~BoardContext();
 };
@@ -220,11 +229,15 @@ void ReleaseMoveList(BoardContext& ctx, Move* list);
 
 // --- move text ---
 // The colour the engine plays and whether it only follows the moves (force mode): its own moves read
-// differently (castling 0-0, captures with x). The front end keeps them up to date.
-extern uint8_t engineSide;
-extern int32_t forceMode;
-// The 7-character text: the position must still show the move unmade.
-void MoveToText(BoardContext& ctx, const Move& m, char* text);
+// differently (castling 0-0, captures with x).
+struct MoveTextView {
+  uint8_t engineSide;
+  bool forced;
+};
+// The 7-character text seen from view: the position must still show the move unmade.
+void FormatMoveText(const Position& pos, const Move& m, const MoveTextView& view, char* text);
+// The same, seen from the sides the context points at.
+void MoveToText(const BoardContext& ctx, const Move& m, char* text);
 // Coordinate form for "move" lines: e2e4, e1g1, e7e8q.
 void MoveToCoordinates(const Move& m, char* text);
 // The legal move whose coordinate form is the word; false when there is none.

@@ -2,6 +2,8 @@
 #include "eval/eval.h"
 #include "search/game.h"
 
+uint8_t engineSide = Black;
+
 EngineMovePrep PrepareEngineMove() {
   EngineMovePrep prep;
   // The census and the draw flags judge the material from the side about to move.
@@ -13,7 +15,7 @@ EngineMovePrep PrepareEngineMove() {
   }
   // Before the first move the values are the game's own: the census adjusts them to the material.
   if (gameClock.movesPlayed > 0) {
-    MaterialCensus(gameBoard);
+    MaterialCensus(gameBoard, engineSide);
     prep.censusTaken = true;
   }
   return prep;

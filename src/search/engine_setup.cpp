@@ -13,6 +13,7 @@ void AfterBoardCleared(BoardContext& ctx) {
 
 // Piece values come before the pieces.
 void SetUpBoardAndTables() {
+  gameBoard.textSides.engineSide = &engineSide;
   ClearBoard(gameBoard);
   SetPieceValues(gameBoard);
   ResetAllocationCounters(gameBoard);
@@ -42,7 +43,6 @@ void InitEngine(void (*afterSettings)()) {
   SetUpBoardAndTables();
   // The transposition table at the size the settings chose, and the game's clock from its first move.
   InitTransTable();
-  forceMode = 0;
   gameClock.maxDepth = 80;
   gameClock.movesPlayed = 0;
   gameClock.timeAdjust = settings.timeAdjust;
@@ -57,7 +57,8 @@ void InitEngineTables(uint32_t seed, int tableBits) {
   SetUpBoardAndTables();
   SetTableOptions();
   AllocateTransTable(tableBits);
-  forceMode = 0;
+  // Tools and tests see the game's moves as the engine playing Black, not forced.
+  gameBoard.textSides.forced = nullptr;
   engineSide = Black;
   gameClock.movesPlayed = 0;
 }

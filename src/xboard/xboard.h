@@ -7,7 +7,11 @@
 #include "config/say.h"
 #include "search/game.h"
 
-// --- game-control state (engineSide and forceMode: board.h) ---
+// --- game-control state (engineSide: search/game.h) ---
+// Force mode: the engine only follows the moves, it plays none of its own.
+extern int32_t forceMode;
+// How the game's moves read to this front end (its capture marks and castling forms).
+inline MoveTextView GameTextView() { return MoveTextView{engineSide, forceMode != 0}; }
 extern int32_t analyzeMode, xboardMode, icsMode, engineInitialised;
 extern int32_t positionEdited, showThinking;
 extern int16_t lastScore;
