@@ -188,6 +188,9 @@ struct BoardContext {
   // Move-list blocks given back, handed out again before the heap is asked for more.
   FreeMoveBlock* freeBlocks = nullptr;
   MoveTextSides textSides;
+  // Called by ClearBoard once this board is empty, by the layer that owns the board: the game's
+  // board recomputes its positional sums and clears its search history. nullptr: nothing.
+  void (*afterCleared)(BoardContext& ctx) = nullptr;
   BoardContext() = default;
   ~BoardContext();
 };
@@ -203,10 +206,6 @@ inline void PrefetchKey(const BoardContext& ctx, uint64_t key) {
 
 // Starts loading the table entries of the position that m, not yet made, leads to.
 void PrefetchAfter(BoardContext& ctx, const Move& m);
-
-// Called by ClearBoard once the board is empty: the engine set-up installs what has to follow
-// (the positional sums recomputed, the history table cleared). nullptr: nothing.
-extern void (*boardClearedHook)(BoardContext& ctx);
 
 const int16_t* BadEvalTable(uint8_t code);
 // Evaluation table [SquareCount] of a piece's type and colour.

@@ -5,9 +5,10 @@
 #include "search/game.h"
 
 namespace {
-// An empty board has no positional sums (the recomputation still writes its line) and no history.
-void AfterBoardCleared(BoardContext& ctx) {
-  ComputePositionalSums(ctx);
+// The game's board emptied has no positional sums (the recomputation still writes its line), and the
+// game worker's search history goes with the position it was learnt on.
+void AfterGameBoardCleared(BoardContext& board) {
+  ComputePositionalSums(board);
   ClearHistoryTable(gameWorker);
 }
 
@@ -29,7 +30,7 @@ void ResetEngineState() {
 }  // namespace
 
 void InitEngine(void (*afterSettings)()) {
-  boardClearedHook = AfterBoardCleared;
+  gameBoard.afterCleared = AfterGameBoardCleared;
   ResetEngineState();
   settings.timeAdjust = 60;
   // The settings file, then the front end's own settings over it; the keys are drawn before the board.
@@ -49,7 +50,7 @@ void InitEngine(void (*afterSettings)()) {
 }
 
 void InitEngineTables(uint32_t seed, int tableBits) {
-  boardClearedHook = AfterBoardCleared;
+  gameBoard.afterCleared = AfterGameBoardCleared;
   printPositionalSumsLine = false;
   ResetEngineState();
   TakeEvalValues(settings);
