@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 #include "board/board.h"
+#include "board/notation.h"
 #include "eval/eval.h"
 #include "table/table.h"
 

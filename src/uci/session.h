@@ -7,6 +7,7 @@
 #include <vector>
 #include "config/line_input.h"
 #include "board/board.h"
+#include "board/notation.h"
 #include "search/search.h"
 
 namespace uci {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include "board/board.h"
+#include "board/notation.h"
 #include "config/line_input.h"
 #include "config/say.h"
 #include "search/game.h"

@@ -1,6 +1,7 @@
 // tests/support/engine_fixture.cpp — setting up the engine's global state for unit tests.
 #include "support/engine_fixture.h"
 #include <gtest/gtest.h>
+#include "board/notation.h"
 #include "eval/eval.h"
 #include "search/search.h"
 

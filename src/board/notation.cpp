@@ -1,6 +1,6 @@
-// board/move_text.cpp — the engine's 7-character move text and the coordinate form of moves, both ways.
+// board/notation.cpp — the engine's 7-character move text and the coordinate form of moves, both ways.
 #include <cstring>
-#include "board/board.h"
+#include "board/notation.h"
 
 namespace {
 char PromotionLetter(uint8_t promotion) {

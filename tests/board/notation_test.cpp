@@ -1,7 +1,7 @@
-// tests/board/move_text_test.cpp — the 7-character move text and the coordinate form of moves.
+// tests/board/notation_test.cpp — the 7-character move text and the coordinate form of moves.
 #include <gtest/gtest.h>
 #include <string>
-#include "board/board.h"
+#include "board/notation.h"
 #include "support/engine_fixture.h"
 
 namespace {
