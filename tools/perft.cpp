@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "board/board.h"
-#include "search/game.h"
+#include "engine/engine.h"
 
 namespace {
 uint64_t Perft(int depth) {

@@ -10,7 +10,3 @@ inline Position& position = gameWorker.position;
 inline ChecksAndPins& checksAndPins = gameWorker.checksAndPins;
 inline MoveCounters& moveCounters = gameWorker.moveCounters;
 inline IncrementalTerms& terms = gameWorker.terms;
-
-// The colour the engine plays in the game: the census judges the material from it, and the game's move
-// texts read its moves as its own. The front ends set it when the engine takes a side.
-extern uint8_t engineSide;

@@ -150,21 +150,6 @@ struct alignas(64) SearchShared {
 };
 extern SearchShared searchShared;
 
-// The engine set up for a new game: settings file, keys, board, tables and time control, in this order.
-// `afterSettings`, when given, runs once the settings file is read: a front end's own settings win.
-void InitEngine(void (*afterSettings)() = nullptr);
-// What InitEngine sets up, silently and from a fixed key seed: for tools and tests.
-void InitEngineTables(uint32_t seed, int tableBits);
-
-// What PrepareEngineMove did, for the front end to tell or to act on.
-struct EngineMovePrep {
-  bool endgameSwitched = false;  // the endgame tables were switched on just now
-  bool censusTaken = false;      // the material census ran (its counts are in evalValues.censusCount)
-};
-// Before an engine move: the engine's side is the side to move, the endgame tables go on once the
-// material is low, and the census runs once moves were played. In this order.
-EngineMovePrep PrepareEngineMove();
-
 // Searches the worker's position within `limits`, telling `reporter` (nullptr: nobody) what it finds.
 SearchResult Think(Worker& w, const SearchLimits& limits, const SearchReporter* reporter);
 void SortRootMoves(const Worker& w, Move* list, int n);
@@ -286,16 +271,3 @@ void PrintTableRemaining();
 void PrintNodeStatistics(double elapsed);
 void PrintTableStatistics();
 void PrintGeneratorStatistics();
-// Score as GUIs show it: centipawns, or 100000 + moves for a mate.
-int ScoreForGui(int16_t score);
-// For a mate score, the moves to the mate: negative when the side to move is mated.
-int MateMoves(int16_t score);
-
-// --- bench ---
-// Fixed-depth searches of fixed positions, each from a fresh engine with the same keys: one line per
-// position, then "Nodes: N" and "NPS: M". The node total at BenchDepth is the search's signature.
-constexpr int BenchDepth = 6;
-constexpr uint32_t BenchSeed = 20261221;
-extern const char* const benchPositions[];
-extern const int benchPositionCount;
-bool RunBench(int depth, uint32_t seed = BenchSeed);

@@ -9,6 +9,7 @@
 #include "board/board.h"
 #include "board/notation.h"
 #include "search/search.h"
+#include "engine/engine.h"
 
 namespace uci {
 // --- input and output (output.cpp) ---

@@ -7,6 +7,7 @@
 #include "config/line_input.h"
 #include "config/say.h"
 #include "search/game.h"
+#include "engine/engine.h"
 
 // --- game-control state (engineSide: search/game.h) ---
 // Force mode: the engine only follows the moves, it plays none of its own.

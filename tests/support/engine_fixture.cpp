@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include "board/notation.h"
 #include "eval/eval.h"
+#include "engine/engine.h"
 #include "search/search.h"
 
 void ResetEngine(uint32_t seed) { InitEngineTables(seed, 16); }

@@ -1,6 +1,6 @@
-// search/engine_move.cpp — what both front ends do to the evaluation before the engine searches its move.
+// engine/engine_move.cpp — what both front ends do to the evaluation before the engine searches its move.
 #include "eval/eval.h"
-#include "search/game.h"
+#include "engine/engine.h"
 
 uint8_t engineSide = Black;
 

@@ -1,8 +1,8 @@
-// search/engine_setup.cpp — the engine set up for a new game, and the silent set-up of tools and tests.
+// engine/engine_setup.cpp — the engine set up for a new game, and the silent set-up of tools and tests.
 #include "config/config.h"
 #include "eval/eval.h"
 #include "table/table.h"
-#include "search/game.h"
+#include "engine/engine.h"
 
 namespace {
 // The game's board emptied has no positional sums (the recomputation still writes its line), and the
