@@ -1,5 +1,5 @@
 // engine/engine.h — the engine as a whole, as the front ends and tools call it: its set-up, its move in a
-// game, the bench and the scores as GUIs show them.
+// game, its clock plan, the bench and the scores as GUIs show them.
 #pragma once
 #include <cstdint>
 #include "search/game.h"
@@ -22,6 +22,49 @@ struct EngineMovePrep {
 // Before an engine move: the engine's side is the side to move, the endgame tables go on once the
 // material is low, and the census runs once moves were played. In this order.
 EngineMovePrep PrepareEngineMove();
+
+// --- the clock plan ---
+// The game's clock is the protocol thread's: only it reads the clock commands and plans a move.
+enum BudgetKind { BudgetNone, BudgetClock, BudgetFixedTime, BudgetFixedDepth };
+// The game's clock as the clock commands set it; LimitsForMove turns it into the next search's limits.
+struct GameClock {
+  int budgetKind = BudgetNone;
+  int32_t fixedTimeMs = 0;  // the time of each move under "st" (or "go movetime")
+  // The engine's own clock: the remaining time, increment and moves to the control of the last report.
+  int32_t lastClockMs = 0, clockIncrementMs = 0, clockMovesToGo = 0;
+  bool clockReported = false;  // a clock report came since the game began
+  // Under "level" the increment is the level's and the moves to the control follow from the moves played.
+  bool levelClock = false;
+  int32_t movesPerControl = 40, levelBase = 0;
+  int32_t opponentClockMs = 0;   // the opponent's clock as last reported; 0 until a report
+  int32_t levelMoves = 0;        // moves per control as "level" gave them; 0 for one clock for the game
+  int32_t levelIncrementMs = 0;  // the increment per move of "level"
+  // Moves of either side played since the game began: a repeating control counts its moves from them.
+  int32_t movesPlayed = 0;
+  // The depth limit of the game's searches ("sd").
+  int8_t maxDepth = 80;
+  int32_t nodesPerSecond = 0;  // "nps": nodes that count as one second of the clock; 0 none
+  // Scales the target of a move on a clock, 60 leaving it as planned: the settings file's "time_adjust"
+  // as the game began.
+  int32_t timeAdjust = 60;
+};
+extern GameClock gameClock;
+
+// The limits of the next engine move: depth, the target and hard limit of its time, node time.
+SearchLimits LimitsForMove(const GameClock& clock);
+void SetNodesPerSecond(int32_t rate);
+// "level": moves per control (0: the whole game), base and increment.
+void SetLevel(int32_t moves, int64_t baseMs, int32_t incrementMs);
+// "otim" (and UCI's clock of the side not to move): the opponent's clock, in centiseconds.
+void SetOpponentTime(int32_t centiseconds);
+// The engine's own clock, its increment and the moves to the next control (0: none): what the
+// next move is planned from.
+void AllotClock(int64_t clockMs, int32_t incrementMs, int32_t movesToGo);
+// "time" in centiseconds, under the control "level" set.
+void AllotTime(int32_t centiseconds);
+void SetFixedTime(int32_t milliseconds);
+void SetFixedDepth(int depth);
+void ResetClockForNewGame();
 
 // --- output ---
 // Score as GUIs show it: centipawns, or 100000 + moves for a mate.
