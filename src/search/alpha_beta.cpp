@@ -223,7 +223,6 @@ int16_t AlphaBeta(Worker& w, int depth, int16_t alpha, int16_t beta, PathMove** 
     }
     UnmakeMove(w);
     if (searchShared.stopSearch) {
-      ReleaseMoveList(w, list);
       return int16_t(-ScoreInfinity);
     }
     if (better) {
@@ -237,7 +236,6 @@ int16_t AlphaBeta(Worker& w, int depth, int16_t alpha, int16_t beta, PathMove** 
 
 endOfNode:
   // The best move earns history; the node's bound and best move go to the table
-  if (list) ReleaseMoveList(w, list);
   AddHistory(w, bestMove, depth);
   {
     const int bound = entryAlpha >= best ? BoundUpper : best >= beta ? BoundLower : BoundExact;

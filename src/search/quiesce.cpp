@@ -45,13 +45,11 @@ int16_t Quiesce(Worker& w, int16_t alpha, int16_t beta, PathMove** slot, int sto
     int16_t v = int16_t(-Quiesce(w, int16_t(-beta), int16_t(-alpha), &(*slot)->next, NotProbed, 0, 0, 0));
     UnmakeMove(w);
     if (searchShared.stopSearch) {
-      ReleaseMoveList(w, list);
       return stand;
     }
     if (v > stand) {
       best = v;
       if (v >= beta) {
-        ReleaseMoveList(w, list);
         return v;
       }
       if (v > alpha) alpha = v;
@@ -74,7 +72,6 @@ int16_t Quiesce(Worker& w, int16_t alpha, int16_t beta, PathMove** slot, int sto
     // A command or the clock may stop even a long capture sequence; the result is then unused.
     if (searchShared.stopSearch) {
       FreePath(w, temp);
-      ReleaseMoveList(w, list);
       return best;
     }
     if (v > best) {
@@ -89,6 +86,5 @@ int16_t Quiesce(Worker& w, int16_t alpha, int16_t beta, PathMove** slot, int sto
       FreePath(w, temp);
     }
   }
-  ReleaseMoveList(w, list);
   return best;
 }

@@ -109,6 +109,8 @@ struct alignas(64) Worker : BoardContext {
   int currentDepth = 0, currentRootIndex = 0, rootMoveCount = 0;
   Move currentRootMove{};
   uint16_t historyTable[2][SquareCount][SquareCount] = {};
+  // The root moves in search order, held apart from the root ply's frame.
+  Move rootMoves[MaxMoves];
   PathMove* rootLines[MaxMoves] = {};
   // The keys of the nodes on the current line, one array per ply, grown to the longest list seen there.
   std::vector<OrderKey> keysOfPly[MaxPlies];

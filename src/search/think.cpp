@@ -230,12 +230,16 @@ SearchResult Think(Worker& w, const SearchLimits& limits, const SearchReporter* 
   BuildEvalTables(w);
 
   // The root moves, ordered once, the table move first
+  // A copy of the root's frame: a reporter that writes the line in SAN walks back to the root and
+  // generates there while the list is still in use.
   Move* list = nullptr;
   int n = 0;
   GenerateMoves(w, list, n);
-  if (n > 0) KeepOnlyRequestedMoves(list, n);
+  if (n > 0) {
+    list = static_cast<Move*>(memcpy(w.rootMoves, list, sizeof(Move) * size_t(n)));
+    KeepOnlyRequestedMoves(list, n);
+  }
   if (n == 0) {
-    if (list) ReleaseMoveList(w, list);
     AnnounceNoLegalMove(w);
     return result;
   }
@@ -303,7 +307,6 @@ SearchResult Think(Worker& w, const SearchLimits& limits, const SearchReporter* 
     bestMove = w.shownLine[0];
     best = w.shownScore;
   }
-  ReleaseMoveList(w, list);
   for (int i = 0; i < n; i++) FreePath(w, w.rootLines[i]);
   memset(w.rootLines, 0, sizeof(w.rootLines));
   const uint64_t allNodes = w.nodeCount;

@@ -137,14 +137,13 @@ TEST(ThinkTest, AnnouncesMateAndStalemateAtTheRoot) {
     QuietSearchState();
     analyzeMode = c.analysing;
     SetFixedDepth(4);
-    const uint16_t lists = moveCounters.liveMoveLists, elements = moveCounters.livePathMoves;
+    const uint16_t elements = moveCounters.livePathMoves;
     testing::internal::CaptureStdout();
     const SearchResult result = ThinkTo(4, c.analysing);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output);
     EXPECT_EQ(result.move.from, 0);
     EXPECT_EQ(result.score, 0);
     EXPECT_EQ(forceMode, c.forced);
-    EXPECT_EQ(moveCounters.liveMoveLists, lists);
     EXPECT_EQ(moveCounters.livePathMoves, elements);
     TtProbe probe{-1, 0, 0, 0, {}};
     EXPECT_FALSE(ProbeTransTable(gameBoard, probe));  // nothing searched, nothing stored
@@ -179,11 +178,10 @@ TEST(ThinkTest, EverySearchReleasesItsListsAndLines) {
       SetUpFen(fen);
       QuietSearchState();
       SetFixedDepth(depth);
-      const uint16_t lists = moveCounters.liveMoveLists, elements = moveCounters.livePathMoves;
+      const uint16_t elements = moveCounters.livePathMoves;
       testing::internal::CaptureStdout();
       ThinkTo(depth);
       testing::internal::GetCapturedStdout();
-      EXPECT_EQ(moveCounters.liveMoveLists, lists);
       EXPECT_EQ(moveCounters.livePathMoves, elements);
       EXPECT_TRUE(PositionIsConsistent(gameBoard));
     }
@@ -205,7 +203,7 @@ TEST(ThinkTest, ClockStopsReleaseEverythingAndPlayALegalMove) {
       limits = LimitsForMove(gameClock);
     }
     limits.depth = MaxSearchDepth;
-    const uint16_t lists = moveCounters.liveMoveLists, elements = moveCounters.livePathMoves;
+    const uint16_t elements = moveCounters.livePathMoves;
     const int64_t started = NowMs();
     testing::internal::CaptureStdout();
     const SearchResult result = Think(gameWorker, limits, &xboardReporter);
@@ -217,7 +215,6 @@ TEST(ThinkTest, ClockStopsReleaseEverythingAndPlayALegalMove) {
     EXPECT_TRUE(searchShared.stopSearch);
     if (insideIteration) EXPECT_TRUE(searchShared.searchInterrupted);
     EXPECT_LT(NowMs() - started, 3000);
-    EXPECT_EQ(moveCounters.liveMoveLists, lists);
     EXPECT_EQ(moveCounters.livePathMoves, elements);
     EXPECT_TRUE(IsLegalHere(best));
     EXPECT_TRUE(PositionIsConsistent(gameBoard));

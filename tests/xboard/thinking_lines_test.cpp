@@ -155,7 +155,6 @@ TEST_F(OutputTest, APinOfTheReportedPositionDoesNotOutliveIt) {
   int count = 0;
   GenerateMoves(gameBoard, list, count);
   EXPECT_EQ(count, 10);  // six knight moves and four king moves
-  if (count > 0) ReleaseMoveList(gameBoard, list);
 }
 
 // A line whose later move no longer fits the position (a stale table move) ends before it.
