@@ -364,4 +364,41 @@ TEST(ThinkTest, IdenticalSearchesAfterResetAreIdentical) {
   }
 }
 
+// Reporters for searches that must come out alike: one shows nothing, the other walks back to the
+// root and generates the moves there, as a reporter writing the line in SAN does, and comes back.
+bool ShowsNothing(const LineReport&) { return true; }
+bool GeneratesAtTheRoot(const LineReport& line) {
+  const bool rootMoveMade = gameWorker.position.ply > line.rootPly;
+  if (rootMoveMade) UnmakeMove(gameWorker);
+  Move* list = nullptr;
+  int n = 0;
+  GenerateMoves(gameWorker, list, n);
+  if (rootMoveMade) MakeMove(gameWorker, line.line->move);
+  return true;
+}
+void TellsNoMove(bool) {}
+
+SearchResult SearchWithReporter(const char* fen, const SearchReporter& reporter) {
+  SetUpFen(fen, 4242);
+  QuietSearchState();
+  SearchLimits limits;
+  limits.depth = 5;
+  return Think(gameWorker, limits, &reporter);
+}
+
+TEST(ThinkTest, AReporterGeneratingAtTheRootLeavesTheRootMovesAlone) {
+  const SearchReporter quiet{ShowsNothing, ShowsNothing, ShowsNothing, TellsNoMove, ShowsNothing};
+  const SearchReporter walking{GeneratesAtTheRoot, GeneratesAtTheRoot, GeneratesAtTheRoot, TellsNoMove,
+                               GeneratesAtTheRoot};
+  for (const char* fen : {kStartFen, kKiwipete}) {
+    SCOPED_TRACE(fen);
+    const SearchResult alone = SearchWithReporter(fen, quiet);
+    const SearchResult walked = SearchWithReporter(fen, walking);
+    EXPECT_EQ(walked.nodes, alone.nodes);
+    EXPECT_TRUE(SameMove(walked.move, alone.move));
+    EXPECT_EQ(walked.score, alone.score);
+    EXPECT_EQ(position.ply, 0);
+  }
+}
+
 }  // namespace
