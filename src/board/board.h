@@ -146,12 +146,10 @@ struct alignas(64) ChecksAndPins {
   int16_t pinDirection[SquareCount];
 };
 
-// The board layer's counts: generator calls and moves generated for the search's statistics, and
-// the path moves handed out and not yet returned, printed at exit as a leak check.
+// The board layer's counts: generator calls and moves generated, for the search's statistics.
 struct MoveCounters {
   uint32_t generatorCalls;
   uint32_t movesGenerated;
-  uint16_t livePathMoves;
 };
 
 // Where the transposition table lies, so that making a move can start loading the new
@@ -206,7 +204,6 @@ inline const int16_t* GetEvalTable(const BoardContext& ctx, uint8_t code) {
 void ClearBoard(BoardContext& ctx);
 void PlacePiece(BoardContext& ctx, uint8_t piece, int square);
 void InitBoard(BoardContext& ctx);
-void ResetAllocationCounters(BoardContext& ctx);
 
 [[noreturn]] void FatalOutOfMemory();
 

@@ -85,10 +85,6 @@ void InitBoard(BoardContext& ctx) {
                                             zobrist.castlingHashTable[Black][0] ^ zobrist.castlingHashTable[Black][1];
 }
 
-void ResetAllocationCounters(BoardContext& ctx) {
-  ctx.moveCounters.livePathMoves = 0;
-}
-
 void SetSideToMove(BoardContext& ctx, int colour) {
   if (ctx.position.sideToMove == colour) return;
   ctx.position.hashKey[ctx.position.ply] ^= zobrist.movedHash;
