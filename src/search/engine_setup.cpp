@@ -15,7 +15,6 @@ void AfterBoardCleared(BoardContext& ctx) {
 void SetUpBoardAndTables() {
   ClearBoard(gameBoard);
   SetPieceValues(gameBoard);
-  ResetAllocationCounters(gameBoard);
   InitBoard(gameBoard);
   ScaleEvalTables();
 }
