@@ -296,7 +296,8 @@ void ResetClockForNewGame();
 // A score that announces a mate: beyond any material balance.
 inline bool IsMateScore(int16_t score) { return score >= MateThreshold || score <= -MateThreshold; }
 void PrintTableRemaining();
-void PrintNodeStatistics(double elapsed);
+// The node counts of the search the worker ran.
+void PrintNodeStatistics(const Worker& w, double elapsed);
 void PrintTableStatistics();
 void PrintGeneratorStatistics();
 // Score as GUIs show it: centipawns, or 100000 + moves for a mate.

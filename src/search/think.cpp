@@ -325,7 +325,7 @@ SearchResult Think(Worker& w, const SearchLimits& limits, const SearchReporter* 
   memset(w.rootLines, 0, sizeof(w.rootLines));
   const uint64_t allNodes = w.nodeCount;
   w.nodeCount -= w.creditedNodes;
-  if (settings.showHashStats) PrintNodeStatistics(elapsed);
+  if (settings.showHashStats) PrintNodeStatistics(w, elapsed);
   if (tableOptions.transpo) {
     // An interrupted iteration leaves nothing trustworthy to store.
     if (!searchShared.searchInterrupted)
