@@ -22,7 +22,6 @@ uint64_t Perft(int depth) {
       UnmakeMove(gameBoard);
     }
   }
-  ReleaseMoveList(gameBoard, list);
   return nodes;
 }
 
@@ -68,7 +67,6 @@ int main(int argc, char** argv) {
       printf("%s %llu\n", move, (unsigned long long)nodes);
       total += nodes;
     }
-    if (n) ReleaseMoveList(gameBoard, list);
   } else {
     total = Perft(int(depth));
   }

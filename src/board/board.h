@@ -146,13 +146,10 @@ struct alignas(64) ChecksAndPins {
   int16_t pinDirection[SquareCount];
 };
 
-// The board layer's counts: generator calls and moves generated for the search's statistics, and
-// the move lists and path moves handed out and not yet returned, printed at exit as a leak check.
+// The board layer's counts: generator calls and moves generated, for the search's statistics.
 struct MoveCounters {
   uint32_t generatorCalls;
   uint32_t movesGenerated;
-  uint16_t liveMoveLists;
-  uint16_t livePathMoves;
 };
 
 // Where the transposition table lies, so that making a move can start loading the new
@@ -162,8 +159,6 @@ struct KeyPrefetch {
   uint32_t mask;  // index bits of one level
   uint32_t entryBytes;
 };
-
-struct FreeMoveBlock;
 
 // Where the layers that play the game keep the two values the move texts read (the engine's colour and
 // force mode), so that the board formats its game moves without owning either. Unset: the engine plays
@@ -185,14 +180,14 @@ struct BoardContext {
   // are shown) and starts loading the new position's table entry.
   bool searchMakesMoves = false;
   KeyPrefetch keyPrefetch{};
-  // Move-list blocks given back, handed out again before the heap is asked for more.
-  FreeMoveBlock* freeBlocks = nullptr;
   MoveTextSides textSides;
   // Called by ClearBoard once this board is empty, by the layer that owns the board: the game's
   // board recomputes its positional sums and clears its search history. nullptr: nothing.
   void (*afterCleared)(BoardContext& ctx) = nullptr;
-  BoardContext() = default;
-  ~BoardContext();
+  // The generators write the moves of ply p into frame p: a node's list lives while the plies below
+  // it are searched, and nothing has to be given back. A caller that generates again at the same ply
+  // while it still reads a list (the root, whose line a reporter walks) keeps a copy of its own.
+  Move moveFrames[MaxPlies][MaxMoves];
 };
 
 // Starts loading both entries a key maps to, so that a later probe finds them in the cache.
@@ -217,13 +212,7 @@ inline const int16_t* GetEvalTable(const BoardContext& ctx, uint8_t code) {
 void ClearBoard(BoardContext& ctx);
 void PlacePiece(BoardContext& ctx, uint8_t piece, int square);
 void InitBoard(BoardContext& ctx);
-void ResetAllocationCounters(BoardContext& ctx);
 
-// Move lists come from a free list of fixed blocks; a failed allocation is fatal.
-Move* AllocateMoveBlock(BoardContext& ctx);
-void ReturnMoveBlock(BoardContext& ctx, Move* block);
-// Releases a list handed out by a generator and counts it off moveCounters.liveMoveLists.
-void ReleaseMoveList(BoardContext& ctx, Move* list);
 [[noreturn]] void FatalOutOfMemory();
 
 // Recomputes key, material, sums, lists and bit sets from the board and compares (tests and debug checks).
@@ -313,6 +302,8 @@ struct SearchMakesMovesScope {
 // Move generation.
 // ---------------------------------------------------------------------------
 
+// The legal moves (the captures, or the evasions in check) in the current ply's frame: the list holds
+// until the next generation at this ply. With no move, list keeps what it held.
 void GenerateMoves(BoardContext& ctx, Move*& list, int& count);
 void GenerateCaptures(BoardContext& ctx, Move*& list, int& count);
 void FindChecksAndPins(BoardContext& ctx);

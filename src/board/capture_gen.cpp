@@ -54,7 +54,7 @@ void GenerateCaptures(BoardContext& ctx, Move*& list, int& count) {
     return;
   }
   const int s = ctx.position.sideToMove;
-  Move* const buf = AllocateMoveBlock(ctx);
+  Move* const buf = ctx.moveFrames[ctx.position.ply];
   Move* p = buf;
   if (ctx.checksAndPins.checkCount == 0) {
     const uint64_t pawnTargets = PawnTargets(ctx);
@@ -80,5 +80,5 @@ void GenerateCaptures(BoardContext& ctx, Move*& list, int& count) {
   } else {
     p = GenerateEvasions(ctx, p);
   }
-  FinishList(ctx, buf, int(p - buf), list, count);
+  FinishList(buf, int(p - buf), list, count);
 }

@@ -75,6 +75,6 @@ Move* CaptureChecker(BoardContext& ctx, Move* p, const CheckInfo& c);
 Move* PawnCapturesChecker(BoardContext& ctx, Move* p, const CheckInfo& c);
 Move* BlockCheck(BoardContext& ctx, Move* p, const CheckInfo& c);
 Move* GenerateEvasions(BoardContext& ctx, Move* p);
-// Hands the filled block to the caller, or takes it back when it holds nothing.
-void FinishList(BoardContext& ctx, Move* buf, int n, Move*& list, int& count);
+// Hands the filled frame to the caller; an empty one leaves the caller's pointer as it was.
+void FinishList(Move* buf, int n, Move*& list, int& count);
 }  // namespace gen

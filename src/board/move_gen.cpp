@@ -290,14 +290,9 @@ Move* gen::GenerateEvasions(BoardContext& ctx, Move* p) {
   return p;
 }
 
-void gen::FinishList(BoardContext& ctx, Move* buf, int n, Move*& list, int& count) {
+void gen::FinishList(Move* buf, int n, Move*& list, int& count) {
   count = n;
-  if (n > 0) {
-    list = buf;
-    ctx.moveCounters.liveMoveLists++;
-  } else {
-    ReturnMoveBlock(ctx, buf);
-  }
+  if (n > 0) list = buf;
 }
 
 void GenerateMoves(BoardContext& ctx, Move*& list, int& count) {
@@ -308,7 +303,7 @@ void GenerateMoves(BoardContext& ctx, Move*& list, int& count) {
     return;
   }
   const int s = ctx.position.sideToMove;
-  Move* const buf = AllocateMoveBlock(ctx);
+  Move* const buf = ctx.moveFrames[ctx.position.ply];
   Move* p = buf;
   if (ctx.checksAndPins.checkCount == 0) {
     // Read once: the stores of move records make the compiler load every global again.
@@ -338,7 +333,7 @@ void GenerateMoves(BoardContext& ctx, Move*& list, int& count) {
   } else {
     p = GenerateEvasions(ctx, p);
   }
-  FinishList(ctx, buf, int(p - buf), list, count);
+  FinishList(buf, int(p - buf), list, count);
   ctx.moveCounters.generatorCalls++;
   ctx.moveCounters.movesGenerated += uint32_t(count);
 }

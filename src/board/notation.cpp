@@ -68,6 +68,5 @@ bool FindCoordinateMove(BoardContext& ctx, const char* word, Move& found) {
       ok = true;
     }
   }
-  if (n > 0) ReleaseMoveList(ctx, list);
   return ok;
 }

@@ -83,11 +83,6 @@ void InitBoard(BoardContext& ctx) {
                                             zobrist.castlingHashTable[Black][0] ^ zobrist.castlingHashTable[Black][1];
 }
 
-void ResetAllocationCounters(BoardContext& ctx) {
-  ctx.moveCounters.liveMoveLists = 0;
-  ctx.moveCounters.livePathMoves = 0;
-}
-
 void SetSideToMove(BoardContext& ctx, int colour) {
   if (ctx.position.sideToMove == colour) return;
   ctx.position.hashKey[ctx.position.ply] ^= zobrist.movedHash;
@@ -146,46 +141,12 @@ void GrantHomeCastlingRights(BoardContext& ctx) {
   }
 }
 
-// --- move-list blocks -------------------------------------------------------
-// Generators write straight into a block of MaxMoves records; blocks are recycled through
-// a free list, so the search allocates from the heap only while the pool grows.
-struct FreeMoveBlock {
-  FreeMoveBlock* next;
-};
-
-BoardContext::~BoardContext() {
-  while (FreeMoveBlock* block = freeBlocks) {
-    freeBlocks = block->next;
-    free(block);
-  }
-}
-
+// --- failures ---------------------------------------------------------------
 // Nothing can go on without the memory: the line says why, and the exit status tells a failure.
 void FatalOutOfMemory() {
   Say("ERROR: malloc van ptr mislukt\n");
   fflush(stdout);
   exit(1);
-}
-
-Move* AllocateMoveBlock(BoardContext& ctx) {
-  if (FreeMoveBlock* block = ctx.freeBlocks) {
-    ctx.freeBlocks = block->next;
-    return reinterpret_cast<Move*>(block);
-  }
-  void* block = malloc(sizeof(Move) * MaxMoves);
-  if (!block) FatalOutOfMemory();
-  return static_cast<Move*>(block);
-}
-
-void ReturnMoveBlock(BoardContext& ctx, Move* block) {
-  FreeMoveBlock* given = reinterpret_cast<FreeMoveBlock*>(block);
-  given->next = ctx.freeBlocks;
-  ctx.freeBlocks = given;
-}
-
-void ReleaseMoveList(BoardContext& ctx, Move* list) {
-  ReturnMoveBlock(ctx, list);
-  ctx.moveCounters.liveMoveLists--;
 }
 
 // --- consistency check --------------------------------------------------------

@@ -17,7 +17,6 @@ void SetUpBoardAndTables() {
   gameBoard.textSides.engineSide = &engineSide;
   ClearBoard(gameBoard);
   SetPieceValues(gameBoard);
-  ResetAllocationCounters(gameBoard);
   InitBoard(gameBoard);
   ScaleEvalTables();
 }

@@ -8,27 +8,27 @@
 namespace {
 inline int Distance(const Worker& w) { return int(w.position.ply) - int(w.startPly); }
 
-// A line element made by the quiescence search directly below a depth-0 node starts with ".".
-void AddQuiescenceMarker(PathMove* e) {
-  if (e->text[0] == '.') return;
-  memmove(e->text + 1, e->text, 6);
-  e->text[0] = '.';
-  e->text[7] = 0;
+// A line move made by the quiescence search directly below a depth-0 node starts with ".".
+void AddQuiescenceMarker(PathMove& e) {
+  if (e.text[0] == '.') return;
+  memmove(e.text + 1, e.text, 6);
+  e.text[0] = '.';
+  e.text[7] = 0;
 }
 
-void RemoveQuiescenceMarker(PathMove* e) {
-  if (e->text[0] != '.') return;
-  memmove(e->text, e->text + 1, 6);
+void RemoveQuiescenceMarker(PathMove& e) {
+  if (e.text[0] != '.') return;
+  memmove(e.text, e.text + 1, 6);
   // The marker pushed out the last column: a promotion gets its letter back.
   char full[8];
-  MoveToCoordinates(e->move, full);
-  e->text[6] = e->move.promotion ? full[4] : ' ';
-  e->text[7] = 0;
+  MoveToCoordinates(e.move, full);
+  e.text[6] = e.move.promotion ? full[4] : ' ';
+  e.text[7] = 0;
 }
 
-void WriteMoveInto(BoardContext& ctx, PathMove* e, const Move& m) {
-  MoveToText(ctx, m, e->text);
-  e->move = m;
+void WriteMoveInto(BoardContext& ctx, PathLine& line, const Move& m) {
+  MoveToText(ctx, m, line.moves[0].text);
+  line.moves[0].move = m;
 }
 
 // Two moves are worth separating only when the position repeats: walk back over
@@ -62,25 +62,26 @@ bool TtMovePlausible(BoardContext& ctx, const Move& m) {
 }
 
 namespace {
-// The null-window search of a move already made, with a temporary line. When it beats best,
-// that line replaces the continuation in the node's element, and a result below beta is
-// searched again with the window (v, ScoreInfinity). Returns whether the move was better.
-bool LaterMoveSearch(Worker& w, int depth, int16_t alpha, int16_t beta, int16_t best, PathMove** slot, int16_t& v) {
-  PathMove* temp = nullptr;
-  v = int16_t(-AlphaBeta(w, depth - 1, int16_t(-alpha - 1), int16_t(-alpha), &temp));
+// The null-window search of a move already made, from an empty line below. When it beats best,
+// that line becomes the node's continuation, and a result below beta is searched again with the
+// window (v, ScoreInfinity) from it. Returns whether the move was better.
+bool LaterMoveSearch(Worker& w, int depth, int16_t alpha, int16_t beta, int16_t best, PathLine& line, PathLine& below,
+                     int16_t& v) {
+  below.length = 0;
+  v = int16_t(-AlphaBeta(w, depth - 1, int16_t(-alpha - 1), int16_t(-alpha)));
   const bool better = v > best && !searchShared.stopSearch;
   if (better) {
-    FreePath(w, (*slot)->next);
-    (*slot)->next = temp;
-    temp = nullptr;
-    if (v < beta) v = int16_t(-AlphaBeta(w, depth - 1, int16_t(-ScoreInfinity), int16_t(-v), &(*slot)->next));
+    TakeBack(line, below);
+    if (v < beta) {
+      v = int16_t(-AlphaBeta(w, depth - 1, int16_t(-ScoreInfinity), int16_t(-v)));
+      TakeBack(line, below);
+    }
   }
-  FreePath(w, temp);
   return better;
 }
 }  // namespace
 
-int16_t AlphaBeta(Worker& w, int depth, int16_t alpha, int16_t beta, PathMove** slot) {
+int16_t AlphaBeta(Worker& w, int depth, int16_t alpha, int16_t beta) {
   if (--w.pollCountdown <= 0) PollDuringSearch(w);
   const int16_t entryAlpha = alpha;
   int16_t best = 0;
@@ -95,6 +96,8 @@ int16_t AlphaBeta(Worker& w, int depth, int16_t alpha, int16_t beta, PathMove** 
   }
   // The position arrays end here: the line goes no deeper.
   if (w.position.ply >= MaxPlies - 2) return StaticBalance(w);
+  PathLine& line = w.lineOfPly[w.position.ply];
+  PathLine& below = w.lineOfPly[w.position.ply + 1];
 
   // The table probe
   TtProbe probe{-1, 0, 0, 0, {}};
@@ -122,15 +125,15 @@ int16_t AlphaBeta(Worker& w, int depth, int16_t alpha, int16_t beta, PathMove** 
     if (cut || alpha >= beta) {
       w.leafNodes++;
       w.nodeCount++;
-      NewPathElement(w, slot, probe.move);
+      SetLineMove(w, line, probe.move);
       return probe.value;
     }
   }
 
   // The horizon: the quiescence search takes over
   if (depth == 0) {
-    int16_t v = Quiesce(w, alpha, beta, slot, probe.depth, probe.value, probe.flag, probe.size);
-    if (*slot) AddQuiescenceMarker(*slot);
+    int16_t v = Quiesce(w, alpha, beta, probe.depth, probe.value, probe.flag, probe.size);
+    if (line.length > 0) AddQuiescenceMarker(line.moves[0]);
     return v;
   }
 
@@ -144,13 +147,15 @@ int16_t AlphaBeta(Worker& w, int depth, int16_t alpha, int16_t beta, PathMove** 
   // The line move: what the previous iteration found best here
   Move lineMove{};
   bool haveLine = false;
-  if (tableOptions.ref && *slot) {
-    RemoveQuiescenceMarker(*slot);
-    lineMove = (*slot)->move;
+  if (tableOptions.ref && line.length > 0) {
+    RemoveQuiescenceMarker(line.moves[0]);
+    lineMove = line.moves[0].move;
     haveLine = true;
+    HandDown(line, below);
     MakeMove(w, lineMove);
-    int16_t v = int16_t(-AlphaBeta(w, depth - 1, int16_t(-beta), int16_t(-alpha), &(*slot)->next));
+    int16_t v = int16_t(-AlphaBeta(w, depth - 1, int16_t(-beta), int16_t(-alpha)));
     UnmakeMove(w);
+    TakeBack(line, below);
     best = v;
     bestMove = lineMove;
     if (searchShared.stopSearch) return int16_t(-ScoreInfinity);
@@ -158,20 +163,21 @@ int16_t AlphaBeta(Worker& w, int depth, int16_t alpha, int16_t beta, PathMove** 
     firstMove = false;
     if (v > alpha) alpha = v;
   } else {
-    FreePath(w, *slot);
-    *slot = nullptr;
+    line.length = 0;
   }
 
   // The table move
   if (tableOptions.move && probe.depth >= 0 && !(haveLine && SameMove(probe.move, lineMove))) {
     const Move t = probe.move;
     if (firstMove) {
-      NewPathElement(w, slot, t);
+      SetLineMove(w, line, t);
+      below.length = 0;
       MakeMove(w, t);
-      best = int16_t(-AlphaBeta(w, depth - 1, int16_t(-beta), int16_t(-alpha), &(*slot)->next));
+      best = int16_t(-AlphaBeta(w, depth - 1, int16_t(-beta), int16_t(-alpha)));
       UnmakeMove(w);
+      TakeBack(line, below);
       bestMove = t;
-      WriteMoveInto(w, *slot, t);
+      WriteMoveInto(w, line, t);
       if (searchShared.stopSearch) return int16_t(-ScoreInfinity);
       if (best >= beta) goto endOfNode;
       firstMove = false;
@@ -179,14 +185,14 @@ int16_t AlphaBeta(Worker& w, int depth, int16_t alpha, int16_t beta, PathMove** 
     } else {
       MakeMove(w, t);
       int16_t v;
-      const bool better = LaterMoveSearch(w, depth, alpha, beta, best, slot, v);
+      const bool better = LaterMoveSearch(w, depth, alpha, beta, best, line, below, v);
       UnmakeMove(w);
       // A re-search cut short by a stop has no score: leave before it reaches the table.
       if (searchShared.stopSearch) return int16_t(-ScoreInfinity);
       if (better) {
         best = v;
         bestMove = t;
-        WriteMoveInto(w, *slot, t);
+        WriteMoveInto(w, line, t);
         if (best >= beta) goto endOfNode;
         if (best > alpha) alpha = best;
       }
@@ -212,24 +218,25 @@ int16_t AlphaBeta(Worker& w, int depth, int16_t alpha, int16_t beta, PathMove** 
     bool better;
     int16_t v;
     if (firstMove) {
-      NewPathElement(w, slot, m);
+      SetLineMove(w, line, m);
+      below.length = 0;
       MakeMove(w, m);
-      v = int16_t(-AlphaBeta(w, depth - 1, int16_t(-beta), int16_t(-alpha), &(*slot)->next));
+      v = int16_t(-AlphaBeta(w, depth - 1, int16_t(-beta), int16_t(-alpha)));
+      TakeBack(line, below);
       firstMove = false;
       better = true;
     } else {
       MakeMove(w, m);
-      better = LaterMoveSearch(w, depth, alpha, beta, best, slot, v);
+      better = LaterMoveSearch(w, depth, alpha, beta, best, line, below, v);
     }
     UnmakeMove(w);
     if (searchShared.stopSearch) {
-      ReleaseMoveList(w, list);
       return int16_t(-ScoreInfinity);
     }
     if (better) {
       best = v;
       bestMove = m;
-      WriteMoveInto(w, *slot, m);
+      WriteMoveInto(w, line, m);
       if (best >= beta) break;
       if (best > alpha) alpha = best;
     }
@@ -237,7 +244,6 @@ int16_t AlphaBeta(Worker& w, int depth, int16_t alpha, int16_t beta, PathMove** 
 
 endOfNode:
   // The best move earns history; the node's bound and best move go to the table
-  if (list) ReleaseMoveList(w, list);
   AddHistory(w, bestMove, depth);
   {
     const int bound = entryAlpha >= best ? BoundUpper : best >= beta ? BoundLower : BoundExact;

@@ -1,51 +1,19 @@
-// search/lines.cpp — the elements of principal lines: handed out, recycled and counted.
-#include <cstdlib>
+// search/lines.cpp — principal lines: a node's line, handed down to its child and taken back.
 #include <cstring>
 #include "search/search.h"
 
-// Elements are recycled through the worker's free list; livePathMoves counts those handed out.
-namespace {
-PathMove* AllocateElement(Worker& w) {
-  PathMove* e = w.freeElements;
-  if (e) {
-    w.freeElements = e->next;
-  } else {
-    e = static_cast<PathMove*>(malloc(sizeof(PathMove)));
-    if (!e) FatalOutOfMemory();
-  }
-  w.moveCounters.livePathMoves++;
-  return e;
-}
-}  // namespace
-
-PathMove* NewPathMove(Worker& w, const char* text, const Move& move, PathMove* next) {
-  PathMove* e = AllocateElement(w);
-  memcpy(e->text, text, 8);
-  e->move = move;
-  e->next = next;
-  return e;
+void SetLineMove(BoardContext& ctx, PathLine& line, const Move& move) {
+  MoveToText(ctx, move, line.moves[0].text);
+  line.moves[0].move = move;
+  line.length = 1;
 }
 
-void FreePath(Worker& w, PathMove* e) {
-  while (e) {
-    PathMove* next = e->next;
-    e->next = w.freeElements;
-    w.freeElements = e;
-    w.moveCounters.livePathMoves--;
-    e = next;
-  }
+void HandDown(const PathLine& line, PathLine& below) {
+  below.length = line.length > 1 ? line.length - 1 : 0;
+  memcpy(below.moves, line.moves + 1, sizeof(PathMove) * size_t(below.length));
 }
 
-void NewPathElement(Worker& w, PathMove** slot, const Move& move) {
-  FreePath(w, *slot);
-  char text[8];
-  MoveToText(w, move, text);
-  *slot = NewPathMove(w, text, move, nullptr);
-}
-
-Worker::~Worker() {
-  while (PathMove* e = freeElements) {
-    freeElements = e->next;
-    free(e);
-  }
+void TakeBack(PathLine& line, const PathLine& below) {
+  memcpy(line.moves + 1, below.moves, sizeof(PathMove) * size_t(below.length));
+  line.length = 1 + below.length;
 }

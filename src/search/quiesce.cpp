@@ -3,19 +3,20 @@
 #include "table/table.h"
 #include "search/search.h"
 
-int16_t Quiesce(Worker& w, int16_t alpha, int16_t beta, PathMove** slot, int storedDepth, int16_t storedValue,
-                uint8_t storedBound, uint32_t storedSize) {
+int16_t Quiesce(Worker& w, int16_t alpha, int16_t beta, int storedDepth, int16_t storedValue, uint8_t storedBound,
+                uint32_t storedSize) {
   if (--w.pollCountdown <= 0) PollDuringSearch(w);
   // Stand pat; in check StandPat answers -ScoreInfinity, so the evasions decide
   int16_t stand = StandPat(w, storedDepth, storedValue, storedBound, storedSize);
   // The position arrays end here: the line goes no deeper.
   if (w.position.ply >= MaxPlies - 2) return stand == -ScoreInfinity ? StaticBalance(w) : stand;
+  PathLine& line = w.lineOfPly[w.position.ply];
+  PathLine& below = w.lineOfPly[w.position.ply + 1];
   // Standing pat already beats beta: a leaf.
   if (stand >= beta) {
     w.leafNodes++;
     w.nodeCount++;
-    FreePath(w, *slot);
-    *slot = nullptr;
+    line.length = 0;
     return stand;
   }
   // Standing pat is the floor of the score; then the captures.
@@ -27,8 +28,7 @@ int16_t Quiesce(Worker& w, int16_t alpha, int16_t beta, PathMove** slot, int sto
   if (n == 0) {
     w.leafNodes++;
     w.nodeCount++;
-    FreePath(w, *slot);
-    *slot = nullptr;
+    line.length = 0;
     return stand;
   }
   // A node with captures to try.
@@ -38,57 +38,46 @@ int16_t Quiesce(Worker& w, int16_t alpha, int16_t beta, PathMove** slot, int sto
   // The line move of the previous iteration first
   Move lineMove{};
   bool haveLine = false;
-  if (tableOptions.ref && *slot) {
-    lineMove = (*slot)->move;
+  if (tableOptions.ref && line.length > 0) {
+    lineMove = line.moves[0].move;
     haveLine = true;
+    HandDown(line, below);
     MakeMove(w, lineMove);
-    int16_t v = int16_t(-Quiesce(w, int16_t(-beta), int16_t(-alpha), &(*slot)->next, NotProbed, 0, 0, 0));
+    int16_t v = int16_t(-Quiesce(w, int16_t(-beta), int16_t(-alpha), NotProbed, 0, 0, 0));
     UnmakeMove(w);
+    TakeBack(line, below);
     if (searchShared.stopSearch) {
-      ReleaseMoveList(w, list);
       return stand;
     }
     if (v > stand) {
       best = v;
       if (v >= beta) {
-        ReleaseMoveList(w, list);
         return v;
       }
       if (v > alpha) alpha = v;
     } else {
-      FreePath(w, *slot);
-      *slot = nullptr;
+      line.length = 0;
     }
-  } else if (*slot) {
-    FreePath(w, *slot);
-    *slot = nullptr;
+  } else {
+    line.length = 0;
   }
   // The captures, best first; the quiescence search adds no history
   for (MoveSelection selection = StartSelection(w, list, n, true); selection.remaining > 0;) {
     const Move m = NextBest(w, selection);
     if (haveLine && SameMove(m, lineMove)) continue;
     MakeMove(w, m);
-    PathMove* temp = nullptr;
-    int16_t v = int16_t(-Quiesce(w, int16_t(-beta), int16_t(-alpha), &temp, NotProbed, 0, 0, 0));
+    below.length = 0;
+    int16_t v = int16_t(-Quiesce(w, int16_t(-beta), int16_t(-alpha), NotProbed, 0, 0, 0));
     UnmakeMove(w);
     // A command or the clock may stop even a long capture sequence; the result is then unused.
-    if (searchShared.stopSearch) {
-      FreePath(w, temp);
-      ReleaseMoveList(w, list);
-      return best;
-    }
+    if (searchShared.stopSearch) return best;
     if (v > best) {
-      char text[8];
-      MoveToText(w, m, text);  // the position shows the move unmade again
-      FreePath(w, *slot);
-      *slot = NewPathMove(w, text, m, temp);
+      SetLineMove(w, line, m);  // the position shows the move unmade again
+      TakeBack(line, below);
       best = v;
       if (best >= beta) break;
       if (best > alpha) alpha = best;
-    } else {
-      FreePath(w, temp);
     }
   }
-  ReleaseMoveList(w, list);
   return best;
 }

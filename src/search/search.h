@@ -11,17 +11,23 @@
 constexpr int NotProbed = -2;
 constexpr int MaxSearchDepth = 80;
 
-// One element of a principal line.
+// One move of a principal line, with its text as the line was found: a move the quiescence search
+// found directly below the horizon reads ".e4xd5".
 struct PathMove {
   char text[8];
   Move move;
-  PathMove* next;
 };
 
 // No time limit: the search stops for its depth, its nodes, a found mate or a command only.
 constexpr int64_t NoTimeLimit = INT64_MAX;
 // The longest principal line a search can hand back: no line outgrows the position arrays.
 constexpr int MaxLineLength = MaxPlies;
+
+// A principal line from a node, its first move the node's own.
+struct PathLine {
+  int length;
+  PathMove moves[MaxLineLength];
+};
 
 // Everything one search may do. LimitsForMove gives the game clock's part; the front end adds its own
 // (analysis, nodes, root moves ...) and hands the whole to Think.
@@ -50,7 +56,7 @@ struct LineReport {
   int depth;
   int16_t score;
   int index;             // which line: 0 the best
-  const PathMove* line;  // from the root, its first element the root move
+  const PathLine* line;  // from the root, its first move the root move
   uint64_t nodes;        // visited so far
   // The root's ply on the board the search reports from: the search stands deeper, with the root move
   // made, and a reporter that reads the line from the root walks back to it.
@@ -110,7 +116,15 @@ struct alignas(64) Worker : BoardContext {
   int currentDepth = 0, currentRootIndex = 0, rootMoveCount = 0;
   Move currentRootMove{};
   uint16_t historyTable[2][SquareCount][SquareCount] = {};
-  PathMove* rootLines[MaxMoves] = {};
+  // The root moves in search order, held apart from the root ply's frame.
+  Move rootMoves[MaxMoves];
+  // The root moves' lines, each its root move first, in the order of the root moves: pointers into
+  // rootLineStore, so that a move and its line come to the front together.
+  PathLine* rootLines[MaxMoves] = {};
+  PathLine rootLineStore[MaxMoves];
+  // The line of the node at ply p lives in lineOfPly[p]: a node hands its continuation down in the
+  // frame below it and takes back what its child leaves there.
+  PathLine lineOfPly[MaxPlies];
   // The keys of the nodes on the current line, one array per ply, grown to the longest list seen there.
   std::vector<OrderKey> keysOfPly[MaxPlies];
   // The lines searched, best first: the first `searchLines` root moves, each with its own exact score.
@@ -122,10 +136,6 @@ struct alignas(64) Worker : BoardContext {
   int shownLength = 0;
   int16_t shownScore = 0;
   Move shownLine[MaxLineLength];
-  // Line elements given back, handed out again before the heap is asked for more.
-  PathMove* freeElements = nullptr;
-  Worker() = default;
-  ~Worker();
 };
 extern Worker gameWorker;
 
@@ -155,11 +165,15 @@ SearchResult Think(Worker& w, const SearchLimits& limits, const SearchReporter* 
 void SortRootMoves(const Worker& w, Move* list, int n);
 void PromoteMove(Move* list, int n, const Move& m);
 
-int16_t AlphaBeta(Worker& w, int depth, int16_t alpha, int16_t beta, PathMove** slot);
-void FreePath(Worker& w, PathMove* element);
-void NewPathElement(Worker& w, PathMove** slot, const Move& move);
-// A new line element holding a move, its text and a continuation.
-PathMove* NewPathMove(Worker& w, const char* text, const Move& move, PathMove* next);
+// The node's line is the worker's lineOfPly at its ply: it comes in as the line the last iteration
+// found there (empty: none) and leaves as the one this search found.
+int16_t AlphaBeta(Worker& w, int depth, int16_t alpha, int16_t beta);
+// The line of one move, written as the position before it shows it.
+void SetLineMove(BoardContext& ctx, PathLine& line, const Move& move);
+// The line's continuation into the frame of the ply below, where the child's search starts from it.
+void HandDown(const PathLine& line, PathLine& below);
+// What the child's search left below becomes the line's continuation.
+void TakeBack(PathLine& line, const PathLine& below);
 bool TtMovePlausible(BoardContext& ctx, const Move& move);
 // Looks at the clock and through the front end's input watch at what arrived; may stop the search.
 void PollDuringSearch(Worker& w);
@@ -187,8 +201,8 @@ void TimeRunningSearch(const SearchLimits& plan);
 // The score a quiescence node stands on: exact for mate and stalemate, -ScoreInfinity in check with a
 // move, else the static balance narrowed by the stored bound; ttDepth NotProbed looks the table up.
 int16_t StandPat(Worker& w, int ttDepth, int16_t ttValue, uint8_t ttFlag, uint32_t ttSize);
-int16_t Quiesce(Worker& w, int16_t alpha, int16_t beta, PathMove** slot, int storedDepth, int16_t storedValue,
-                uint8_t storedBound, uint32_t storedSize);
+int16_t Quiesce(Worker& w, int16_t alpha, int16_t beta, int storedDepth, int16_t storedValue, uint8_t storedBound,
+                uint32_t storedSize);
 // -1 when a is searched before b, 1 when b before a, 0 when nothing tells them apart.
 int CompareMoves(const Worker& w, const Move& a, const Move& b);
 // The best-first selection of one node's moves: a heap of their keys.
@@ -227,6 +241,7 @@ int64_t NowMs();
 // A score that announces a mate: beyond any material balance.
 inline bool IsMateScore(int16_t score) { return score >= MateThreshold || score <= -MateThreshold; }
 void PrintTableRemaining();
-void PrintNodeStatistics(double elapsed);
+// The node counts of the search the worker ran.
+void PrintNodeStatistics(const Worker& w, double elapsed);
 void PrintTableStatistics();
 void PrintGeneratorStatistics();

@@ -8,10 +8,10 @@ void PrintTableRemaining() {
   Say("# [%lu positions remaining in transposition table]\n", (unsigned long)CountUsedEntries());
 }
 
-void PrintNodeStatistics(double elapsed) {
-  const uint64_t nps = (gameWorker.nodeCount == 0 || elapsed <= 0) ? 0 : uint64_t(gameWorker.nodeCount / elapsed);
-  Say("# %" PRIu64 " nodes (int:%" PRIu64 ", leaf:%" PRIu64 ", quies:%" PRIu64 "), %" PRIu64 " n/s\n",
-      gameWorker.nodeCount, gameWorker.interiorNodes, gameWorker.leafNodes, gameWorker.quiesceNodes, nps);
+void PrintNodeStatistics(const Worker& w, double elapsed) {
+  const uint64_t nps = (w.nodeCount == 0 || elapsed <= 0) ? 0 : uint64_t(w.nodeCount / elapsed);
+  Say("# %" PRIu64 " nodes (int:%" PRIu64 ", leaf:%" PRIu64 ", quies:%" PRIu64 "), %" PRIu64 " n/s\n", w.nodeCount,
+      w.interiorNodes, w.leafNodes, w.quiesceNodes, nps);
 }
 
 void PrintTableStatistics() {

@@ -26,7 +26,7 @@ void SiftDownWorst(const Worker& w, Move* list, int k, int last) {
 // Moves root move i and its line to place `first`, the ones between shifting back in order.
 void MoveToFront(Worker& w, Move* list, int first, int i) {
   const Move m = list[i];
-  PathMove* line = w.rootLines[i];
+  PathLine* line = w.rootLines[i];
   for (int j = i; j > first; j--) {
     list[j] = list[j - 1];
     w.rootLines[j] = w.rootLines[j - 1];
@@ -57,15 +57,17 @@ void QuiescenceOnly(Worker& w) {
   BuildEvalTables(w);
   w.startPly = w.position.ply;
   SetTableRoot(w.position.ply);
-  PathMove* line = nullptr;
-  Quiesce(w, int16_t(-ScoreInfinity), ScoreInfinity, &line, NotProbed, 0, 0, 0);
-  FreePath(w, line);
+  w.lineOfPly[w.position.ply].length = 0;
+  Quiesce(w, int16_t(-ScoreInfinity), ScoreInfinity, NotProbed, 0, 0, 0);
 }
 
 void KeepShownLine(Worker& w, int16_t score) {
   w.shownLength = 0;
-  for (const PathMove* e = w.rootLines[0]; e && w.shownLength < MaxLineLength; e = e->next)
-    w.shownLine[w.shownLength++] = e->move;
+  const PathLine& line = *w.rootLines[0];
+  while (w.shownLength < line.length) {
+    w.shownLine[w.shownLength] = line.moves[w.shownLength].move;
+    w.shownLength++;
+  }
   w.shownScore = score;
 }
 
@@ -102,6 +104,16 @@ void StopSearching(Worker& w) {
     searchShared.stopSearch = true;
 }
 
+// The search below a root move, made on the board, from the move's line; the line takes back what
+// the search found.
+int16_t SearchBelowRoot(Worker& w, PathLine& line, int depth, int16_t alpha, int16_t beta) {
+  PathLine& below = w.lineOfPly[w.position.ply];
+  HandDown(line, below);
+  const int16_t v = AlphaBeta(w, depth, alpha, beta);
+  TakeBack(line, below);
+  return v;
+}
+
 // Aspiration window around the last score; a result outside it is searched again at once.
 void SearchFirstRootMove(Worker& w, int d, int first, int16_t& best) {
   int16_t alpha = int16_t(-ScoreInfinity), beta = ScoreInfinity;
@@ -110,8 +122,8 @@ void SearchFirstRootMove(Worker& w, int d, int first, int16_t& best) {
     alpha = int16_t(best - pawn);
     beta = int16_t(best + pawn);
   }
-  PathMove** slot = &w.rootLines[first]->next;
-  int16_t v = int16_t(-AlphaBeta(w, d - 1, int16_t(-beta), int16_t(-alpha), slot));
+  PathLine& line = *w.rootLines[first];
+  int16_t v = int16_t(-SearchBelowRoot(w, line, d - 1, int16_t(-beta), int16_t(-alpha)));
   if (searchShared.stopSearch) {
     if (d == 1) best = 0;
     ShowLine(w, FirstRootMove, d, best);
@@ -120,11 +132,11 @@ void SearchFirstRootMove(Worker& w, int d, int first, int16_t& best) {
     ShowLine(w, FirstRootMove, d, best);
   } else if (v <= alpha) {
     ShowLine(w, FirstRootMove, d, v);
-    int16_t research = int16_t(-AlphaBeta(w, d - 1, int16_t(-v), ScoreInfinity, slot));
+    int16_t research = int16_t(-SearchBelowRoot(w, line, d - 1, int16_t(-v), ScoreInfinity));
     best = searchShared.stopSearch ? v : research;
   } else {
     ShowLine(w, FirstRootMove, d, v);
-    int16_t research = int16_t(-AlphaBeta(w, d - 1, int16_t(-ScoreInfinity), int16_t(-v), slot));
+    int16_t research = int16_t(-SearchBelowRoot(w, line, d - 1, int16_t(-ScoreInfinity), int16_t(-v)));
     best = searchShared.stopSearch ? v : research;
   }
 }
@@ -139,10 +151,10 @@ void SearchRootMoves(Worker& w, Move* list, int first, int n, int d, int16_t& be
     if (i == first) {
       SearchFirstRootMove(w, d, first, best);
     } else {
-      PathMove** slot = &w.rootLines[i]->next;
-      int16_t v = int16_t(-AlphaBeta(w, d - 1, int16_t(-best - 1), int16_t(-best), slot));
+      PathLine& line = *w.rootLines[i];
+      int16_t v = int16_t(-SearchBelowRoot(w, line, d - 1, int16_t(-best - 1), int16_t(-best)));
       if (v > best && !searchShared.stopSearch) {
-        int16_t research = int16_t(-AlphaBeta(w, d - 1, int16_t(-ScoreInfinity), int16_t(-v), slot));
+        int16_t research = int16_t(-SearchBelowRoot(w, line, d - 1, int16_t(-ScoreInfinity), int16_t(-v)));
         // A re-search cut short still proved the move better than the old best.
         best = searchShared.stopSearch ? v : research;
         MoveToFront(w, list, first, i);
@@ -230,12 +242,16 @@ SearchResult Think(Worker& w, const SearchLimits& limits, const SearchReporter* 
   BuildEvalTables(w);
 
   // The root moves, ordered once, the table move first
+  // A copy of the root's frame: a reporter that writes the line in SAN walks back to the root and
+  // generates there while the list is still in use.
   Move* list = nullptr;
   int n = 0;
   GenerateMoves(w, list, n);
-  if (n > 0) KeepOnlyRequestedMoves(list, n);
+  if (n > 0) {
+    list = static_cast<Move*>(memcpy(w.rootMoves, list, sizeof(Move) * size_t(n)));
+    KeepOnlyRequestedMoves(list, n);
+  }
   if (n == 0) {
-    if (list) ReleaseMoveList(w, list);
     AnnounceNoLegalMove(w);
     return result;
   }
@@ -255,7 +271,10 @@ SearchResult Think(Worker& w, const SearchLimits& limits, const SearchReporter* 
     }
   }
   // One line per root move
-  for (int i = 0; i < n; i++) NewPathElement(w, &w.rootLines[i], list[i]);
+  for (int i = 0; i < n; i++) {
+    w.rootLines[i] = &w.rootLineStore[i];
+    SetLineMove(w, *w.rootLines[i], list[i]);
+  }
 
   // The iterations.
   int16_t best = 0;
@@ -303,12 +322,10 @@ SearchResult Think(Worker& w, const SearchLimits& limits, const SearchReporter* 
     bestMove = w.shownLine[0];
     best = w.shownScore;
   }
-  ReleaseMoveList(w, list);
-  for (int i = 0; i < n; i++) FreePath(w, w.rootLines[i]);
   memset(w.rootLines, 0, sizeof(w.rootLines));
   const uint64_t allNodes = w.nodeCount;
   w.nodeCount -= w.creditedNodes;
-  if (settings.showHashStats) PrintNodeStatistics(elapsed);
+  if (settings.showHashStats) PrintNodeStatistics(w, elapsed);
   if (tableOptions.transpo) {
     // An interrupted iteration leaves nothing trustworthy to store.
     if (!searchShared.searchInterrupted)

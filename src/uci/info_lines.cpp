@@ -42,9 +42,9 @@ void SendInfo(int depth, int16_t score, const std::vector<std::string>& line, in
 
 bool ShowLineInfo(const LineReport& report) {
   std::vector<std::string> line;
-  for (const PathMove* e = report.line; e; e = e->next) {
+  for (int i = 0; report.line && i < report.line->length; i++) {
     char text[8];
-    MoveToCoordinates(e->move, text);
+    MoveToCoordinates(report.line->moves[i].move, text);
     line.push_back(text);
   }
   if (report.index == 0) {

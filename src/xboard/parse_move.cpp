@@ -90,7 +90,6 @@ void ParseMove(char* word) {
       gameClock.movesPlayed++;
     }
   }
-  if (n > 0) ReleaseMoveList(gameBoard, list);
   // The GUI takes back a move the engine refuses
   if (!matched) printf("Illegal move: %s\n", received);
 }

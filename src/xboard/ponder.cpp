@@ -39,7 +39,6 @@ bool IsLegalHere(const Move& m) {
   GenerateMoves(gameBoard, list, n);
   bool found = false;
   for (int i = 0; i < n && !found; i++) found = SameMove(list[i], m);
-  if (n > 0) ReleaseMoveList(gameBoard, list);
   return found;
 }
 
@@ -47,7 +46,6 @@ bool HasLegalMove() {
   Move* list = nullptr;
   int n = 0;
   GenerateMoves(gameBoard, list, n);
-  if (n > 0) ReleaseMoveList(gameBoard, list);
   return n > 0;
 }
 

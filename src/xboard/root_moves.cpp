@@ -47,7 +47,6 @@ void ExcludeAll() {
   int n = 0;
   GenerateMoves(gameBoard, list, n);
   for (int i = 0; i < n; i++) Exclude(list[i]);
-  if (n > 0) ReleaseMoveList(gameBoard, list);
 }
 }  // namespace
 
@@ -104,7 +103,6 @@ bool AnalysisLimits(SearchLimits& limits) {
   GenerateMoves(gameBoard, list, n);
   for (int i = 0; i < n; i++)
     if (!IsExcluded(list[i])) limits.onlyMoves[limits.onlyMoveCount++] = list[i];
-  if (n > 0) ReleaseMoveList(gameBoard, list);
   // With every move left out there is nothing to analyse until one is included again.
   return limits.onlyMoveCount > 0;
 }

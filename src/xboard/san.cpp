@@ -25,7 +25,6 @@ const char* CheckSuffix(const Move& m) {
     Move* replies = nullptr;
     int n = 0;
     GenerateMoves(gameBoard, replies, n);
-    if (replies) ReleaseMoveList(gameBoard, replies);
     suffix = n == 0 ? "#" : "+";
   }
   UnmakeMove(gameBoard);
@@ -73,7 +72,6 @@ bool MoveToSan(const Move& m, char* text, size_t size) {
       san += FileLetter(m.to), san += RankDigit(m.to);
     }
   }
-  if (legal) ReleaseMoveList(gameBoard, legal);
   if (!found || san.size() + 2 > size) return false;
   san += CheckSuffix(m);
   memcpy(text, san.c_str(), san.size() + 1);

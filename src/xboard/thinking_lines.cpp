@@ -27,8 +27,8 @@ void RestoreGenerator(const GeneratorState& g) {
 
 // The moves of a line in SAN, separated by blanks, played out from the root of the search. A
 // move that is not legal where it stands (a stale table move) ends the line there.
-void AppendSanLine(std::string& out, const PathMove* first, uint16_t rootPly) {
-  if (!first) return;
+void AppendSanLine(std::string& out, const PathLine* line, uint16_t rootPly) {
+  if (!line || line->length == 0) return;
   static PositionSnapshot saved;
   static GeneratorState generator;
   SavePosition(gameBoard, saved);
@@ -36,19 +36,19 @@ void AppendSanLine(std::string& out, const PathMove* first, uint16_t rootPly) {
   // The search reports with a root move made on the board.
   while (position.ply > rootPly) UnmakeMove(gameBoard);
   char san[16];
-  for (const PathMove* e = first; e && MoveToSan(e->move, san, sizeof(san)); e = e->next) {
-    if (e != first) out += ' ';
+  for (int i = 0; i < line->length && MoveToSan(line->moves[i].move, san, sizeof(san)); i++) {
+    if (i > 0) out += ' ';
     out += san;
-    MakeMove(gameBoard, e->move);
+    MakeMove(gameBoard, line->moves[i].move);
   }
   RestorePosition(gameBoard, saved);
   RestoreGenerator(generator);
 }
 }  // namespace
 
-void PrintPath(const PathMove* first) {
+void PrintPath(const PathLine* line) {
   std::string out;
-  AppendSanLine(out, first, position.ply);
+  AppendSanLine(out, line, position.ply);
   fputs(out.c_str(), stdout);
 }
 
@@ -58,7 +58,7 @@ void PrintThinkingLine(const LineReport& report) {
   const int shownPly = depth >= 1 && depth <= 31 ? depth : 0;
   const int shownScore = ScoreForGui(report.score);
   const int32_t time = ElapsedCentiseconds();
-  const PathMove* line = report.line;
+  const PathLine* line = report.line;
   const uint64_t nodes = report.nodes;
   char head[160];
   std::string out;
@@ -98,14 +98,14 @@ bool ShowLine(const LineReport& best) {
   if (searchShared.searchAborted) return false;
   PrintThinkingLine(best);
   shownSearch = searchShared.searchNumber;
-  shownMove = best.line->move;
+  shownMove = best.line->moves[0].move;
   return true;
 }
 
 // A later root move that became the best during the iteration is shown when the iteration ends, so
 // that the last line shown always starts with the move the engine plays.
 bool ShowChangedBestMove(const LineReport& best) {
-  if (shownSearch == searchShared.searchNumber && SameMove(shownMove, best.line->move)) return false;
+  if (shownSearch == searchShared.searchNumber && SameMove(shownMove, best.line->moves[0].move)) return false;
   return ShowLine(best);
 }
 

@@ -97,7 +97,7 @@ void SetBoardFromFen(const char* fen);
 bool MoveToSan(const Move& m, char* text, size_t size);
 // One thinking line: ply, score, time, nodes and the principal line rootLines[index] in SAN.
 void PrintThinkingLine(const LineReport& report);
-void PrintPath(const PathMove* first);
+void PrintPath(const PathLine* line);
 // How the xboard loop shows what its searches report.
 extern const SearchReporter xboardReporter;
 

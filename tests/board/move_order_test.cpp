@@ -59,7 +59,6 @@ TEST(MoveOrder, QuiescencePromotionPushesInTheSameOrder) {
   int n = 0;
   GenerateCaptures(gameBoard, list, n);
   std::vector<Move> moves(list, list + n);
-  if (n) ReleaseMoveList(gameBoard, list);
   std::vector<std::string> pawnMoves;
   for (const Move& m : moves)
     if (m.from == SquareOf(2, 2)) pawnMoves.push_back(Coordinates(m));
@@ -75,7 +74,6 @@ TEST(MoveOrder, NoLegalMoveReturnsZeroAndLeavesTheListPointer) {
   GenerateMoves(gameBoard, list, n);
   EXPECT_EQ(n, 0);
   EXPECT_EQ(list, sentinel);
-  EXPECT_EQ(moveCounters.liveMoveLists, 0);
   EXPECT_EQ(moveCounters.generatorCalls, calls + 1) << "an empty result still counts as a call";
 }
 

@@ -27,12 +27,12 @@ class AlphaBetaTest : public ::testing::Test {
   }
 
   int16_t Search(int depth, int16_t alpha = -ScoreInfinity, int16_t beta = ScoreInfinity) {
-    PathMove* line = nullptr;
+    PathLine& line = gameWorker.lineOfPly[position.ply];
+    line.length = 0;
     testing::internal::CaptureStdout();
-    const int16_t v = AlphaBeta(gameWorker, depth, alpha, beta, &line);
+    const int16_t v = AlphaBeta(gameWorker, depth, alpha, beta);
     output = testing::internal::GetCapturedStdout();
-    lastLine = line ? std::string(line->text) : std::string();
-    FreePath(gameWorker, line);
+    lastLine = line.length > 0 ? std::string(line.moves[0].text) : std::string();
     return v;
   }
 
@@ -49,13 +49,11 @@ TEST_F(AlphaBetaTest, RepeatedPositionScoresZeroWithoutSearch) {
   for (const char* m : {"g1f3", "g8f6", "f3g1", "f6g8"}) Play(m);
   StartSearchHere();
   const uint32_t calls = moveCounters.generatorCalls;
-  const uint16_t elements = moveCounters.livePathMoves;
   EXPECT_EQ(Search(4), 0);
   EXPECT_EQ(gameWorker.nodeCount, 1u);
   EXPECT_EQ(gameWorker.leafNodes, 1u);
   EXPECT_EQ(moveCounters.generatorCalls, calls);
   EXPECT_EQ(lastLine, "");
-  EXPECT_EQ(moveCounters.livePathMoves, elements);
 
   // Two plies on, the side to move meets the other side's position only: no repetition yet.
   SetUpFen(kQueenUp);

@@ -1,4 +1,4 @@
-// Root search: tactical positions at fixed depth, mate and stalemate at the root, stops, leaks, determinism.
+// Root search: tactical positions at fixed depth, mate and stalemate at the root, stops, determinism.
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <sstream>
@@ -138,15 +138,12 @@ TEST(ThinkTest, AnnouncesMateAndStalemateAtTheRoot) {
     forceMode = 0;  // the engine playing: only a game's end puts it into force mode
     analyzeMode = c.analysing;
     SetFixedDepth(4);
-    const uint16_t lists = moveCounters.liveMoveLists, elements = moveCounters.livePathMoves;
     testing::internal::CaptureStdout();
     const SearchResult result = ThinkTo(4, c.analysing);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output);
     EXPECT_EQ(result.move.from, 0);
     EXPECT_EQ(result.score, 0);
     EXPECT_EQ(forceMode, c.forced);
-    EXPECT_EQ(moveCounters.liveMoveLists, lists);
-    EXPECT_EQ(moveCounters.livePathMoves, elements);
     TtProbe probe{-1, 0, 0, 0, {}};
     EXPECT_FALSE(ProbeTransTable(gameBoard, probe));  // nothing searched, nothing stored
     analyzeMode = 0;
@@ -167,7 +164,7 @@ TEST(ThinkTest, FirstIterationRunsEvenWithoutTimeBudget) {
   showThinking = 0;
 }
 
-TEST(ThinkTest, EverySearchReleasesItsListsAndLines) {
+TEST(ThinkTest, EverySearchLeavesThePositionConsistent) {
   const char* fens[] = {kStartFen,
                         kKiwipete,
                         "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
@@ -180,18 +177,15 @@ TEST(ThinkTest, EverySearchReleasesItsListsAndLines) {
       SetUpFen(fen);
       QuietSearchState();
       SetFixedDepth(depth);
-      const uint16_t lists = moveCounters.liveMoveLists, elements = moveCounters.livePathMoves;
       testing::internal::CaptureStdout();
       ThinkTo(depth);
       testing::internal::GetCapturedStdout();
-      EXPECT_EQ(moveCounters.liveMoveLists, lists);
-      EXPECT_EQ(moveCounters.livePathMoves, elements);
       EXPECT_TRUE(PositionIsConsistent(gameBoard));
     }
   }
 }
 
-TEST(ThinkTest, ClockStopsReleaseEverythingAndPlayALegalMove) {
+TEST(ThinkTest, ClockStopsPlayALegalMoveFromAConsistentPosition) {
   for (bool insideIteration : {false, true}) {
     SCOPED_TRACE(insideIteration ? "hard limit inside an iteration" : "budget spent between iterations");
     SetUpFen(kKiwipete);
@@ -206,7 +200,6 @@ TEST(ThinkTest, ClockStopsReleaseEverythingAndPlayALegalMove) {
       limits = LimitsForMove(gameClock);
     }
     limits.depth = MaxSearchDepth;
-    const uint16_t lists = moveCounters.liveMoveLists, elements = moveCounters.livePathMoves;
     const int64_t started = NowMs();
     testing::internal::CaptureStdout();
     const SearchResult result = Think(gameWorker, limits, &xboardReporter);
@@ -218,8 +211,6 @@ TEST(ThinkTest, ClockStopsReleaseEverythingAndPlayALegalMove) {
     EXPECT_TRUE(searchShared.stopSearch);
     if (insideIteration) EXPECT_TRUE(searchShared.searchInterrupted);
     EXPECT_LT(NowMs() - started, 3000);
-    EXPECT_EQ(moveCounters.liveMoveLists, lists);
-    EXPECT_EQ(moveCounters.livePathMoves, elements);
     EXPECT_TRUE(IsLegalHere(best));
     EXPECT_TRUE(PositionIsConsistent(gameBoard));
   }
@@ -272,10 +263,8 @@ int16_t Negamax(int depth) {
   for (int q = position.ply - 2; q >= last; q -= 2)
     if (position.hashKey[q] == position.hashKey[position.ply]) return 0;
   if (depth == 0) {
-    PathMove* line = nullptr;
-    const int16_t v = Quiesce(gameWorker, -ScoreInfinity, ScoreInfinity, &line, NotProbed, 0, 0, 0);
-    FreePath(gameWorker, line);
-    return v;
+    gameWorker.lineOfPly[position.ply].length = 0;
+    return Quiesce(gameWorker, -ScoreInfinity, ScoreInfinity, NotProbed, 0, 0, 0);
   }
   const std::vector<Move> moves = LegalMoves();
   if (moves.empty())
@@ -365,6 +354,43 @@ TEST(ThinkTest, IdenticalSearchesAfterResetAreIdentical) {
     EXPECT_GT(nodesA, 1000u);
     EXPECT_TRUE(SameMove(a.move, b.move));
     EXPECT_EQ(a.score, b.score);
+  }
+}
+
+// Reporters for searches that must come out alike: one shows nothing, the other walks back to the
+// root and generates the moves there, as a reporter writing the line in SAN does, and comes back.
+bool ShowsNothing(const LineReport&) { return true; }
+bool GeneratesAtTheRoot(const LineReport& line) {
+  const bool rootMoveMade = gameWorker.position.ply > line.rootPly;
+  if (rootMoveMade) UnmakeMove(gameWorker);
+  Move* list = nullptr;
+  int n = 0;
+  GenerateMoves(gameWorker, list, n);
+  if (rootMoveMade) MakeMove(gameWorker, line.line->moves[0].move);
+  return true;
+}
+void TellsNoMove(bool) {}
+
+SearchResult SearchWithReporter(const char* fen, const SearchReporter& reporter) {
+  SetUpFen(fen, 4242);
+  QuietSearchState();
+  SearchLimits limits;
+  limits.depth = 5;
+  return Think(gameWorker, limits, &reporter);
+}
+
+TEST(ThinkTest, AReporterGeneratingAtTheRootLeavesTheRootMovesAlone) {
+  const SearchReporter quiet{ShowsNothing, ShowsNothing, ShowsNothing, TellsNoMove, ShowsNothing};
+  const SearchReporter walking{GeneratesAtTheRoot, GeneratesAtTheRoot, GeneratesAtTheRoot, TellsNoMove,
+                               GeneratesAtTheRoot};
+  for (const char* fen : {kStartFen, kKiwipete}) {
+    SCOPED_TRACE(fen);
+    const SearchResult alone = SearchWithReporter(fen, quiet);
+    const SearchResult walked = SearchWithReporter(fen, walking);
+    EXPECT_EQ(walked.nodes, alone.nodes);
+    EXPECT_TRUE(SameMove(walked.move, alone.move));
+    EXPECT_EQ(walked.score, alone.score);
+    EXPECT_EQ(position.ply, 0);
   }
 }
 

@@ -44,8 +44,6 @@ TEST_P(SecondWorker, SearchesItsOwnPositionAsTheGameWorkerWould) {
   EXPECT_EQ(position.ply, gamePly);
   EXPECT_TRUE(PositionIsConsistent(gameBoard));
   EXPECT_TRUE(PositionIsConsistent(*own));
-  EXPECT_EQ(own->moveCounters.liveMoveLists, 0);
-  EXPECT_EQ(own->moveCounters.livePathMoves, 0);
 }
 
 // Setting up a worker of one's own leaves the game worker's history alone; setting up the game's

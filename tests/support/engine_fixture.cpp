@@ -25,7 +25,6 @@ std::vector<Move> LegalMoves(BoardContext& board) {
   int n = 0;
   GenerateMoves(board, list, n);
   std::vector<Move> moves(list, list + n);
-  if (n) ReleaseMoveList(board, list);
   return moves;
 }
 

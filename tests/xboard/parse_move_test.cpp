@@ -92,7 +92,6 @@ TEST(ParseMove, WordsPlayTheMatchingMoveOrAreRefused) {
       EXPECT_EQ(position.hashKey[0], key);
       EXPECT_EQ(memcmp(before, position.board, sizeof(position.board)), 0);
     }
-    EXPECT_EQ(moveCounters.liveMoveLists, 0);
   }
   ResetEngine();
 }

@@ -26,7 +26,6 @@ inline bool PlaySan(const std::string& word, std::string& why) {
   int n = 0;
   GenerateMoves(gameBoard, list, n);
   std::vector<Move> legal(list, list + n);
-  if (list) ReleaseMoveList(gameBoard, list);
   std::vector<Move> fits;
   if (san == "O-O" || san == "O-O-O") {
     const uint8_t flag = san == "O-O" ? MoveCastleShort : MoveCastleLong;
@@ -78,7 +77,6 @@ inline bool PlaySan(const std::string& word, std::string& why) {
   list = nullptr;
   n = 0;
   GenerateMoves(gameBoard, list, n);
-  if (list) ReleaseMoveList(gameBoard, list);
   const char expected = check ? (n == 0 ? '#' : '+') : 0;
   if (mark != expected) return fail(std::string("check mark should be '") + (expected ? expected : ' ') + "'");
   return true;

@@ -14,8 +14,9 @@
 namespace {
 
 // A principal line of the current position from coordinate moves, played out to find each move and
-// taken back again; a word of the form ".e4d5" gets the quiescence marker in its text.
-PathMove* Line(std::initializer_list<const char*> words) {
+// taken back again; a word of the form ".e4d5" gets the quiescence marker in its text. One line at a
+// time: the next call writes over it.
+PathLine* Line(std::initializer_list<const char*> words) {
   std::vector<Move> moves;
   std::vector<bool> marked;
   for (const char* w : words) {
@@ -26,14 +27,15 @@ PathMove* Line(std::initializer_list<const char*> words) {
     MakeMove(gameBoard, m);
   }
   for (size_t i = 0; i < moves.size(); i++) UnmakeMove(gameBoard);
-  PathMove* head = nullptr;
-  for (size_t i = moves.size(); i-- > 0;) {
-    char text[8];
-    MoveToText(gameBoard, moves[i], text);
-    if (marked[i]) text[0] = '.';
-    head = NewPathMove(gameWorker, text, moves[i], head);
+  static PathLine line;
+  line.length = 0;
+  for (size_t i = 0; i < moves.size(); i++) {
+    PathMove& e = line.moves[line.length++];
+    MoveToText(gameBoard, moves[i], e.text);
+    if (marked[i]) e.text[0] = '.';
+    e.move = moves[i];
   }
-  return head;
+  return &line;
 }
 
 class OutputTest : public ::testing::Test {
@@ -47,12 +49,9 @@ class OutputTest : public ::testing::Test {
     positionEdited = 0;
     analyzeMode = 0;
     searchShared.shortestMateFound = false;
-    elementsBefore = moveCounters.livePathMoves;
   }
   void TearDown() override {
-    FreePath(gameWorker, gameWorker.rootLines[0]);
     gameWorker.rootLines[0] = nullptr;
-    EXPECT_EQ(moveCounters.livePathMoves, elementsBefore);
     showThinking = 0;
     icsMode = 0;
     positionEdited = 0;
@@ -60,8 +59,7 @@ class OutputTest : public ::testing::Test {
   }
 
   // Prints one thinking line about 1.57 s into a search; `expect` gets the time column.
-  void PrintLine(int depth, int16_t score, uint32_t nodes, PathMove* line) {
-    FreePath(gameWorker, gameWorker.rootLines[0]);
+  void PrintLine(int depth, int16_t score, uint32_t nodes, PathLine* line) {
     gameWorker.rootLines[0] = line;
     const LineReport report{depth, score, 0, line, nodes, gameWorker.startPly, searchShared.shortestMateFound};
     StartClock();
@@ -83,7 +81,6 @@ class OutputTest : public ::testing::Test {
 
   std::string printed;
   int32_t timeBefore = 0, timeAfter = 0;
-  uint16_t elementsBefore = 0;
 };
 
 TEST_F(OutputTest, PostLineHeadAndSanMoves) {
@@ -123,8 +120,8 @@ TEST_F(OutputTest, OneLineWhateverItsLengthAndNoMarkers) {
 // The search reports with its root move made; the line is written from the root all the same, and the
 // position, check analysis and generator figures are as they were.
 TEST_F(OutputTest, ALineReportedInsideTheSearchLeavesThePositionAsItWas) {
-  PathMove* line = Line({"e2e4", "e7e5", "d1h5", "b8c6", "f1c4", "g8f6", "h5f7"});
-  MakeMove(gameBoard, line->move);
+  PathLine* line = Line({"e2e4", "e7e5", "d1h5", "b8c6", "f1c4", "g8f6", "h5f7"});
+  MakeMove(gameBoard, line->moves[0].move);
   const uint64_t key = position.hashKey[position.ply];
   FindChecksAndPins(gameBoard);
   const uint8_t checks = checksAndPins.checkCount;
@@ -145,7 +142,7 @@ TEST_F(OutputTest, ALineReportedInsideTheSearchLeavesThePositionAsItWas) {
 TEST_F(OutputTest, APinOfTheReportedPositionDoesNotOutliveIt) {
   ASSERT_TRUE(SetupFen(gameBoard, "4r1k1/8/8/8/8/8/4N3/4K3 w - - 0 1"));  // the knight on e2 is pinned
   gameWorker.startPly = position.ply;
-  PathMove* line = Line({"e1d1", "g8h8"});
+  PathLine* line = Line({"e1d1", "g8h8"});
   FindChecksAndPins(gameBoard);
   ASSERT_NE(checksAndPins.pinDirection[SquareOf(5, 2)], 0);
   PrintLine(2, 0, 1, line);
@@ -155,13 +152,14 @@ TEST_F(OutputTest, APinOfTheReportedPositionDoesNotOutliveIt) {
   int count = 0;
   GenerateMoves(gameBoard, list, count);
   EXPECT_EQ(count, 10);  // six knight moves and four king moves
-  if (count > 0) ReleaseMoveList(gameBoard, list);
 }
 
 // A line whose later move no longer fits the position (a stale table move) ends before it.
 TEST_F(OutputTest, AMoveThatIsNotLegalWhereItStandsEndsTheLine) {
-  PathMove* line = Line({"e2e4", "e7e5"});
-  line->next->next = NewPathMove(gameWorker, " e4-e5 ", FindMove("e2e4"), nullptr);
+  PathLine* line = Line({"e2e4", "e7e5"});
+  PathMove& stale = line->moves[line->length++];
+  memcpy(stale.text, " e4-e5 ", 8);
+  stale.move = FindMove("e2e4");
   PrintLine(3, 0, 1, line);
   ExpectLine([](const std::string& t) { return " 3 0 " + t + " 1 e4 e5\n"; });
 }
