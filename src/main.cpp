@@ -9,7 +9,7 @@
 #include <string>
 #include "config/identity.h"
 #include "table/table.h"
-#include "search/game.h"
+#include "engine/engine.h"
 #include "xboard/xboard.h"
 #include "uci/uci.h"
 

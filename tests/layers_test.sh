@@ -1,6 +1,6 @@
 #!/bin/bash
 # Checks the direction of the includes: each folder of src/ may include only itself and the layers below.
-#   core, lowest first: config  <-  board  <-  eval  <-  table  <-  search
+#   core, lowest first: config  <-  board  <-  eval  <-  table  <-  search  <-  engine
 #   front ends on the core, blind to each other: xboard, uci  <-  main.cpp (may include anything)
 # A folder the ladder does not place fails, so a new folder has to be given its rung here.
 # layers_test.sh --self-test  builds small trees with one wrong include each and expects every one refused.
@@ -13,6 +13,7 @@ rank() {  # rank FOLDER: the rung of a core folder, 9 for a front end; nothing f
         eval) echo 2 ;;
         table) echo 3 ;;
         search) echo 4 ;;
+        engine) echo 5 ;;
         xboard|uci) echo 9 ;;
     esac
 }
@@ -50,12 +51,13 @@ self_test() {  # one sound tree passes; each tree with one wrong include added i
     local tmp failed=0 case file line
     tmp=$(mktemp -d) || return 1
     make_tree() {  # a tree whose includes all point down
-        rm -rf "$tmp/src" && mkdir -p "$tmp/src"/{config,board,eval,table,search,xboard,uci}
+        rm -rf "$tmp/src" && mkdir -p "$tmp/src"/{config,board,eval,table,search,engine,xboard,uci}
         echo '#include "config/config.h"' >"$tmp/src/board/board.h"
         printf '#include "board/board.h"\n#include "config/config.h"\n' >"$tmp/src/eval/eval.h"
         echo '#include "eval/eval.h"' >"$tmp/src/table/table.h"
         printf '#include "table/table.h"\n#include "board/board.h"\n' >"$tmp/src/search/search.cpp"
-        printf '#include "table/table.h"\n#include "xboard/xboard.h"\n' >"$tmp/src/xboard/loop.cpp"
+        echo '#include "search/search.h"' >"$tmp/src/engine/engine.h"
+        printf '#include "engine/engine.h"\n#include "xboard/xboard.h"\n' >"$tmp/src/xboard/loop.cpp"
         echo '#include "board/board.h"' >"$tmp/src/uci/uci.h"
         echo '#include "uci/uci.h"' >"$tmp/src/main.cpp"
         touch "$tmp/src/config/config.h"
@@ -81,6 +83,8 @@ config/config.h|#include "board/board.h"
 eval/evaluate.cpp|  #  include "table/table.h"
 search/search.cpp|#include "xboard/xboard.h"
 search/search.cpp|#include "uci/uci.h"
+search/search.cpp|#include "engine/engine.h"
+engine/engine.h|#include "xboard/xboard.h"
 uci/uci.h|#include "xboard/xboard.h"
 xboard/loop.cpp|#include "uci/uci.h"
 table/table.h|#include "search/search.h"

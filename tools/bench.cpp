@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include "search/game.h"
+#include "engine/engine.h"
 
 namespace {
 int Usage() {

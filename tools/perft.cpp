@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "board/board.h"
-#include "search/game.h"
+#include "engine/engine.h"
 
 namespace {
 uint64_t Perft(int depth) {
@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
   bool divide = argc > 3 && strcmp(argv[3], "--divide") == 0;
 
   InitEngineTables(1, 16);
-  forceMode = 1;  // every text with '-' separators, as the GUI's moves read
+  static const int32_t forced = 1;  // every text with '-' separators, as the GUI's moves read
+  gameBoard.textSides.forced = &forced;
   if (!SetupFen(gameBoard, argv[1])) {
     fprintf(stderr, "perft: malformed FEN: %s\n", argv[1]);
     return 2;

@@ -160,6 +160,14 @@ struct KeyPrefetch {
   uint32_t entryBytes;
 };
 
+// Where the layers that play the game keep the two values the move texts read (the engine's colour and
+// force mode), so that the board formats its game moves without owning either. Unset: the engine plays
+// Black and is not forced.
+struct MoveTextSides {
+  const uint8_t* engineSide = nullptr;
+  const int32_t* forced = nullptr;
+};
+
 // What one search changes at the board level: its position, the check-and-pin analysis of the node
 // it stands on, the generator's counts and the evaluation terms make and unmake keep the sums with.
 // Every board, evaluation and table function that reads or changes one is handed it.
@@ -172,6 +180,10 @@ struct BoardContext {
   // are shown) and starts loading the new position's table entry.
   bool searchMakesMoves = false;
   KeyPrefetch keyPrefetch{};
+  MoveTextSides textSides;
+  // Called by ClearBoard once this board is empty, by the layer that owns the board: the game's
+  // board recomputes its positional sums and clears its search history. nullptr: nothing.
+  void (*afterCleared)(BoardContext& ctx) = nullptr;
   // The generators write the moves of ply p into frame p: a node's list lives while the plies below
   // it are searched, and nothing has to be given back. A caller that generates again at the same ply
   // while it still reads a list (the root, whose line a reporter walks) keeps a copy of its own.
@@ -190,10 +202,6 @@ inline void PrefetchKey(const BoardContext& ctx, uint64_t key) {
 // Starts loading the table entries of the position that m, not yet made, leads to.
 void PrefetchAfter(BoardContext& ctx, const Move& m);
 
-// Called by ClearBoard once the board is empty: the engine set-up installs what has to follow
-// (the positional sums recomputed, the history table cleared). nullptr: nothing.
-extern void (*boardClearedHook)(BoardContext& ctx);
-
 const int16_t* BadEvalTable(uint8_t code);
 // Evaluation table [SquareCount] of a piece's type and colour.
 inline const int16_t* GetEvalTable(const BoardContext& ctx, uint8_t code) {
@@ -206,18 +214,6 @@ void PlacePiece(BoardContext& ctx, uint8_t piece, int square);
 void InitBoard(BoardContext& ctx);
 
 [[noreturn]] void FatalOutOfMemory();
-
-// --- move text ---
-// The colour the engine plays and whether it only follows the moves (force mode): its own moves read
-// differently (castling 0-0, captures with x). The front end keeps them up to date.
-extern uint8_t engineSide;
-extern int32_t forceMode;
-// The 7-character text: the position must still show the move unmade.
-void MoveToText(BoardContext& ctx, const Move& m, char* text);
-// Coordinate form for "move" lines: e2e4, e1g1, e7e8q.
-void MoveToCoordinates(const Move& m, char* text);
-// The legal move whose coordinate form is the word; false when there is none.
-bool FindCoordinateMove(BoardContext& ctx, const char* word, Move& found);
 
 // Recomputes key, material, sums, lists and bit sets from the board and compares (tests and debug checks).
 bool PositionIsConsistent(BoardContext& ctx);

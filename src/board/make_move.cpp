@@ -1,6 +1,7 @@
 // board/make_move.cpp — MakeMove and UnmakeMove with incremental key, material and positional sums.
 #include <cstring>
 #include "board/board.h"
+#include "board/notation.h"
 #include "config/config.h"
 #include "board/keys.h"
 

@@ -5,8 +5,6 @@
 #include "board/board.h"
 #include "board/keys.h"
 
-void (*boardClearedHook)(BoardContext& ctx);
-
 IncrementalTerms::IncrementalTerms() {
   const int16_t(*const byType[6])[SquareCount] = {pawnEvalTable, knightEvalTable, bishopEvalTable,
                                                   rookEvalTable, queenEvalTable,  kingEvalTable};
@@ -41,7 +39,7 @@ void ClearBoard(BoardContext& ctx) {
   ctx.position.lastIrreversible[0] = 0;
   ctx.position.setupHalfmoveClock = 0;
   ctx.position.positionalSum[White] = ctx.position.positionalSum[Black] = 0;
-  if (boardClearedHook) boardClearedHook(ctx);
+  if (ctx.afterCleared) ctx.afterCleared(ctx);
   ctx.position.lastToSquare = 0;
 }
 

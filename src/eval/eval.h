@@ -48,7 +48,8 @@ inline bool EndgameMaterialReached(BoardContext& ctx) {
 // source of settings (the file, the front end's options) has spoken.
 void TakeEvalValues(const Settings& from);
 void SetPieceValues(BoardContext& ctx);
-void MaterialCensus(BoardContext& ctx);
+// Adjusts the values to the material on the board, the bonuses judged from the side the engine plays.
+void MaterialCensus(BoardContext& ctx, uint8_t engineSide);
 void BuildEvalTables(BoardContext& ctx);
 void ComputePositionalSums(BoardContext& ctx);
 // Brings the static tables of the current phase to the unit of the current pawn value.

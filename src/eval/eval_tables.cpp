@@ -110,7 +110,7 @@ void CountPieces(BoardContext& ctx, int (&count)[2][5]) {
 }
 }  // namespace
 
-void MaterialCensus(BoardContext& ctx) {
+void MaterialCensus(BoardContext& ctx, uint8_t engineSide) {
   EvalValues& e = evalValues;
   int(&count)[2][5] = e.censusCount;
   CountPieces(ctx, count);

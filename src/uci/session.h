@@ -7,7 +7,9 @@
 #include <vector>
 #include "config/line_input.h"
 #include "board/board.h"
+#include "board/notation.h"
 #include "search/search.h"
+#include "engine/engine.h"
 
 namespace uci {
 // --- input and output (output.cpp) ---

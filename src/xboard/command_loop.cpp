@@ -12,6 +12,7 @@
 #include "search/search.h"
 #include "xboard/xboard.h"
 
+int32_t forceMode = 1;
 int32_t analyzeMode = 0, xboardMode = 0, icsMode = 0, engineInitialised = 0;
 int32_t positionEdited = 0, showThinking = 1;
 int16_t lastScore = 0;
@@ -99,7 +100,7 @@ bool RefuseUnplayablePosition() {
 
 // The census of the evaluation, and the draw flags that its counts set.
 void CensusOfMaterial() {
-  MaterialCensus(gameBoard);
+  MaterialCensus(gameBoard, engineSide);
   CensusDrawFlags(evalValues.censusCount);
 }
 
@@ -326,7 +327,7 @@ void PlayEngineMove(const SearchResult& result) {
   MoveToCoordinates(best, coordinates);
   printf("move %s\n", coordinates);
   if (icsMode) {
-    MoveToText(gameBoard, best, text);
+    FormatMoveText(position, best, GameTextView(), text);
     printf("tellics whisper kibitz %s\n", text);
   }
   gameClock.movesPlayed++;
@@ -363,6 +364,7 @@ void ResetGameState() {
 void NewEngineGame() {
   ResetGameState();
   InitEngine();
+  forceMode = 0;
   suppressEmptyMoveError = 1;
 }
 
@@ -370,6 +372,7 @@ int RunCommandLoop() {
   static char line[256];
   char word[256];
   forceMode = 1;
+  gameBoard.textSides.forced = &forceMode;
   searchInputWatch = WatchInputDuringSearch;
   for (;;) {
     if (analyzeMode && analysisPending) {

@@ -82,7 +82,7 @@ void ParseMove(char* word) {
   bool matched = false;
   for (int i = 0; i < n && !matched; i++) {
     char text[8];
-    MoveToText(gameBoard, list[i], text);
+    FormatMoveText(position, list[i], GameTextView(), text);
     if (NamesMove(text, word, list[i].promotion != 0)) {
       matched = true;
       MakeRoomForMove();

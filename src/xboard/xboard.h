@@ -3,11 +3,17 @@
 #include <cstdint>
 #include <string>
 #include "board/board.h"
+#include "board/notation.h"
 #include "config/line_input.h"
 #include "config/say.h"
 #include "search/game.h"
+#include "engine/engine.h"
 
-// --- game-control state (engineSide and forceMode: board.h) ---
+// --- game-control state (engineSide: search/game.h) ---
+// Force mode: the engine only follows the moves, it plays none of its own.
+extern int32_t forceMode;
+// How the game's moves read to this front end (its capture marks and castling forms).
+inline MoveTextView GameTextView() { return MoveTextView{engineSide, forceMode != 0}; }
 extern int32_t analyzeMode, xboardMode, icsMode, engineInitialised;
 extern int32_t positionEdited, showThinking;
 extern int16_t lastScore;

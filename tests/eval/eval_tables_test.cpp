@@ -195,10 +195,9 @@ TEST_F(EvalTables, CensusRaisesAndClearsBonusesFromTheEngineSide) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.fen);
     SetUpFen(row.fen);
-    engineSide = uint8_t(row.engine);
     evalValues.bishopBonus = row.bishopBefore;
     EXPECT_EQ(terms.exchangeBonus, 30);
-    MaterialCensus(gameBoard);
+    MaterialCensus(gameBoard, uint8_t(row.engine));
     EXPECT_EQ(evalValues.bishopBonus, row.bishop);
     EXPECT_EQ(evalValues.bishopDoubleBonus, row.bishopDouble);
     EXPECT_EQ(evalValues.rookBonus, row.rook);
@@ -212,13 +211,13 @@ TEST_F(EvalTables, CensusRaisesAndClearsBonusesFromTheEngineSide) {
 // game takes the settings' values again.
 TEST_F(EvalTables, LonePawnDoublesThePawnValuesOnce) {
   SetUpFen("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
-  MaterialCensus(gameBoard);
+  MaterialCensus(gameBoard, Black);
   EXPECT_EQ(evalValues.middle.pawn, 280);
   EXPECT_EQ(evalValues.endgame.pawn, 320);
   EXPECT_EQ(terms.pieceValue[Pawn | White], 280);
   EXPECT_EQ(terms.pieceValue[Rook | White], 600) << "the other pieces keep their values";
   ExpectAllScaled(1000 / 280, 1000 / 320, false);
-  MaterialCensus(gameBoard);
+  MaterialCensus(gameBoard, Black);
   EXPECT_EQ(evalValues.middle.pawn, 280);
   EXPECT_EQ(evalValues.endgame.pawn, 320);
   EXPECT_EQ(settings.pawnValue, 140);
@@ -228,7 +227,7 @@ TEST_F(EvalTables, LonePawnDoublesThePawnValuesOnce) {
   EXPECT_EQ(evalValues.middle.pawn, 140);
   EXPECT_EQ(evalValues.endgame.pawn, 160);
   EXPECT_EQ(evalValues.pawnValuesDoubled, 0);
-  MaterialCensus(gameBoard);
+  MaterialCensus(gameBoard, Black);
   EXPECT_EQ(evalValues.middle.pawn, 140) << "two pawns on the board";
 }
 

@@ -135,6 +135,7 @@ TEST(ThinkTest, AnnouncesMateAndStalemateAtTheRoot) {
     SCOPED_TRACE(c.fen);
     SetUpFen(c.fen);
     QuietSearchState();
+    forceMode = 0;  // the engine playing: only a game's end puts it into force mode
     analyzeMode = c.analysing;
     SetFixedDepth(4);
     testing::internal::CaptureStdout();

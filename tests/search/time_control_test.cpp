@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include "search/search.h"
+#include "engine/engine.h"
 
 namespace {
 

@@ -46,6 +46,22 @@ TEST_P(SecondWorker, SearchesItsOwnPositionAsTheGameWorkerWould) {
   EXPECT_TRUE(PositionIsConsistent(*own));
 }
 
+// Setting up a worker of one's own leaves the game worker's history alone; setting up the game's
+// board starts its history afresh.
+TEST(WorkerHistory, OnlyTheGameBoardClearedClearsTheGameHistory) {
+  SetUpFen(StartFen);
+  const int from = SquareOf(7, 1), to = SquareOf(6, 3);  // Ng1-f3
+  gameWorker.historyTable[White][from][to] = 500;
+  auto own = std::make_unique<Worker>();
+  SetPieceValues(*own);
+  own->historyTable[White][from][to] = 700;
+  ASSERT_TRUE(SetupFen(*own, StartFen));
+  EXPECT_EQ(gameWorker.historyTable[White][from][to], 500);
+  EXPECT_EQ(own->historyTable[White][from][to], 700) << "a worker's own board has no game history to clear";
+  ASSERT_TRUE(SetupFen(gameBoard, StartFen));
+  EXPECT_EQ(gameWorker.historyTable[White][from][to], 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Positions, SecondWorker,
     ::testing::Values(SearchCase{"r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", 4},

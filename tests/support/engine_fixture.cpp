@@ -1,7 +1,9 @@
 // tests/support/engine_fixture.cpp — setting up the engine's global state for unit tests.
 #include "support/engine_fixture.h"
 #include <gtest/gtest.h>
+#include "board/notation.h"
 #include "eval/eval.h"
+#include "engine/engine.h"
 #include "search/search.h"
 
 void ResetEngine(uint32_t seed) { InitEngineTables(seed, 16); }

@@ -4,6 +4,7 @@
 #include <regex>
 #include "xboard/protocol_texts.h"
 #include "xboard/san_referee.h"
+#include "engine/engine.h"
 #include "support/engine_fixture.h"
 #include "support/engine_process.h"
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 #include "board/board.h"
+#include "board/notation.h"
 #include "search/game.h"
 
 namespace protocol {

@@ -1,10 +1,10 @@
-// search/bench.cpp — fixed-depth searches of a fixed set of positions: a node-count signature and speed.
+// engine/bench.cpp — fixed-depth searches of a fixed set of positions: a node-count signature and speed.
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include "board/board.h"
 #include "table/table.h"
-#include "search/game.h"
+#include "engine/engine.h"
 
 // Opening, middlegame, endgame and tactical positions.
 const char* const benchPositions[] = {

@@ -1,9 +1,6 @@
-// board/move_text.cpp — the engine's 7-character move text and the coordinate form of moves, both ways.
+// board/notation.cpp — the engine's 7-character move text and the coordinate form of moves, both ways.
 #include <cstring>
-#include "board/board.h"
-
-uint8_t engineSide = Black;
-int32_t forceMode = 1;
+#include "board/notation.h"
 
 namespace {
 char PromotionLetter(uint8_t promotion) {
@@ -17,29 +14,35 @@ char PromotionLetter(uint8_t promotion) {
 
 // The position must still show the move unmade: the piece is read from the origin square,
 // and the capture mark and castling form depend on whose turn it is.
-void MoveToText(BoardContext& ctx, const Move& m, char* text) {
+void FormatMoveText(const Position& pos, const Move& m, const MoveTextView& view, char* text) {
   if (m.flags & (MoveCastleShort | MoveCastleLong)) {
     bool shortSide = m.flags & MoveCastleShort;
     const char* fixed;
-    if (engineSide == ctx.position.sideToMove)
+    if (view.engineSide == pos.sideToMove)
       fixed = shortSide ? "  0-0  " : " 0-0-0 ";
-    else if (engineSide == Black)
+    else if (view.engineSide == Black)
       fixed = shortSide ? " e1-g1 " : " e1-c1 ";
     else
       fixed = shortSide ? " e8-g8 " : " e8-c8 ";
     memcpy(text, fixed, 8);
     return;
   }
-  uint8_t piece = ctx.position.board[m.from];
+  uint8_t piece = pos.board[m.from];
   text[0] = (piece & Pawn) ? ' ' : pieceChar[piece | 1];
   text[1] = char((m.from & 15) + 96);
   text[2] = char('0' + (m.from >> 4) - 1);
-  text[3] = m.captured ? ((engineSide == ctx.position.sideToMove && !forceMode) ? 'x' : '-') : '-';
+  text[3] = m.captured ? ((view.engineSide == pos.sideToMove && !view.forced) ? 'x' : '-') : '-';
   text[4] = char((m.to & 15) + 96);
   text[5] = char('0' + (m.to >> 4) - 1);
   // The promotion column names the piece, so that under-promotions reach the GUI intact.
   text[6] = m.promotion ? PromotionLetter(m.promotion) : ' ';
   text[7] = 0;
+}
+
+void MoveToText(const BoardContext& ctx, const Move& m, char* text) {
+  const MoveTextSides& sides = ctx.textSides;
+  const MoveTextView view{sides.engineSide ? *sides.engineSide : uint8_t(Black), sides.forced && *sides.forced};
+  FormatMoveText(ctx.position, m, view, text);
 }
 
 void MoveToCoordinates(const Move& m, char* text) {

@@ -1,6 +1,8 @@
-// search/engine_move.cpp — what both front ends do to the evaluation before the engine searches its move.
+// engine/engine_move.cpp — what both front ends do to the evaluation before the engine searches its move.
 #include "eval/eval.h"
-#include "search/game.h"
+#include "engine/engine.h"
+
+uint8_t engineSide = Black;
 
 EngineMovePrep PrepareEngineMove() {
   EngineMovePrep prep;
@@ -13,7 +15,7 @@ EngineMovePrep PrepareEngineMove() {
   }
   // Before the first move the values are the game's own: the census adjusts them to the material.
   if (gameClock.movesPlayed > 0) {
-    MaterialCensus(gameBoard);
+    MaterialCensus(gameBoard, engineSide);
     prep.censusTaken = true;
   }
   return prep;

@@ -1,18 +1,20 @@
-// search/engine_setup.cpp — the engine set up for a new game, and the silent set-up of tools and tests.
+// engine/engine_setup.cpp — the engine set up for a new game, and the silent set-up of tools and tests.
 #include "config/config.h"
 #include "eval/eval.h"
 #include "table/table.h"
-#include "search/game.h"
+#include "engine/engine.h"
 
 namespace {
-// An empty board has no positional sums (the recomputation still writes its line) and no history.
-void AfterBoardCleared(BoardContext& ctx) {
-  ComputePositionalSums(ctx);
+// The game's board emptied has no positional sums (the recomputation still writes its line), and the
+// game worker's search history goes with the position it was learnt on.
+void AfterGameBoardCleared(BoardContext& board) {
+  ComputePositionalSums(board);
   ClearHistoryTable(gameWorker);
 }
 
 // Piece values come before the pieces.
 void SetUpBoardAndTables() {
+  gameBoard.textSides.engineSide = &engineSide;
   ClearBoard(gameBoard);
   SetPieceValues(gameBoard);
   InitBoard(gameBoard);
@@ -27,7 +29,7 @@ void ResetEngineState() {
 }  // namespace
 
 void InitEngine(void (*afterSettings)()) {
-  boardClearedHook = AfterBoardCleared;
+  gameBoard.afterCleared = AfterGameBoardCleared;
   ResetEngineState();
   settings.timeAdjust = 60;
   // The settings file, then the front end's own settings over it; the keys are drawn before the board.
@@ -41,14 +43,13 @@ void InitEngine(void (*afterSettings)()) {
   SetUpBoardAndTables();
   // The transposition table at the size the settings chose, and the game's clock from its first move.
   InitTransTable();
-  forceMode = 0;
   gameClock.maxDepth = 80;
   gameClock.movesPlayed = 0;
   gameClock.timeAdjust = settings.timeAdjust;
 }
 
 void InitEngineTables(uint32_t seed, int tableBits) {
-  boardClearedHook = AfterBoardCleared;
+  gameBoard.afterCleared = AfterGameBoardCleared;
   printPositionalSumsLine = false;
   ResetEngineState();
   TakeEvalValues(settings);
@@ -56,7 +57,8 @@ void InitEngineTables(uint32_t seed, int tableBits) {
   SetUpBoardAndTables();
   SetTableOptions();
   AllocateTransTable(tableBits);
-  forceMode = 0;
+  // Tools and tests see the game's moves as the engine playing Black, not forced.
+  gameBoard.textSides.forced = nullptr;
   engineSide = Black;
   gameClock.movesPlayed = 0;
 }

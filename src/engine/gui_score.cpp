@@ -1,6 +1,6 @@
-// search/gui_score.cpp — scores as GUIs show them: centipawns, or the moves to a mate.
+// engine/gui_score.cpp — scores as GUIs show them: centipawns, or the moves to a mate.
 #include "eval/eval.h"
-#include "search/game.h"
+#include "engine/engine.h"
 
 int MateMoves(int16_t score) {
   int plies = MateScore - (score > 0 ? score : -score);

@@ -1,7 +1,7 @@
-// tests/board/move_text_test.cpp — the 7-character move text and the coordinate form of moves.
+// tests/board/notation_test.cpp — the 7-character move text and the coordinate form of moves.
 #include <gtest/gtest.h>
 #include <string>
-#include "board/board.h"
+#include "board/notation.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -48,9 +48,14 @@ TEST(MoveText, CaptureMarkCastlingAndPromotionLetter) {
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.fen) + " " + row.move);
     SetUpFen(row.fen);
-    engineSide = uint8_t(row.engine);
-    forceMode = row.force;
     const Move m = FindMove(row.move);
+    char text[8];
+    FormatMoveText(position, m, MoveTextView{uint8_t(row.engine), row.force != 0}, text);
+    EXPECT_STREQ(text, row.text);
+    // The game's move text is read with the sides the board points at.
+    const uint8_t side = uint8_t(row.engine);
+    const int32_t forced = row.force;
+    gameBoard.textSides = {&side, &forced};
     EXPECT_EQ(Text(m), row.text);
     MakeMove(gameBoard, m);
     EXPECT_STREQ(position.moveText[0], row.text) << "MakeMove stores the text of the position before the move";
