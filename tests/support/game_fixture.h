@@ -1,0 +1,19 @@
+// tests/support/game_fixture.h — a game on the engine's own board, for the tests of the game itself.
+#pragma once
+#include <vector>
+#include "board/board.h"
+#include "search/game.h"
+#include "engine/engine.h"
+#include "support/engine_fixture.h"
+
+// A new game through the engine's own entry, then the FEN set up on the game's board; fails the
+// current test when the FEN is refused.
+void StartGameAt(const char* fen);
+// The legal moves of the game's position, in generator order.
+std::vector<Move> LegalMoves();
+// The game's legal move whose coordinate form is given; fails the test when there is none.
+Move FindMove(const char* coordinates);
+
+// Until every test is moved over: the whole engine set up again, and a FEN on the game's board.
+void ResetEngine(uint32_t seed = TestKeySeed);
+void SetUpFen(const char* fen, uint32_t seed = TestKeySeed);
