@@ -4,6 +4,7 @@
 
 void StartGameAt(const char* fen) {
   StartGame();
+  EmptyTransTable();
   ASSERT_TRUE(SetupFen(gameBoard, fen)) << fen;
 }
 

@@ -6,8 +6,9 @@
 #include "engine/engine.h"
 #include "support/engine_fixture.h"
 
-// A new game through the engine's own entry, then the FEN set up on the game's board; fails the
-// current test when the FEN is refused.
+// A new game as the engine starts one: the game's state through the engine's own entry and an empty
+// transposition table, as the engine's set-up leaves it; then the FEN set up on the game's board. Fails
+// the current test when the FEN is refused.
 void StartGameAt(const char* fen);
 // The legal moves of the game's position, in generator order.
 std::vector<Move> LegalMoves();
