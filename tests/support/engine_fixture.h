@@ -32,6 +32,3 @@ std::vector<Move> LegalMoves(BoardContext& board);
 // The move whose coordinate form (e2e4, e7e8n) is given; fails the test when there is none.
 Move FindMove(BoardContext& board, const char* coordinates);
 std::string Coordinates(const Move& m);
-
-// Until every test is moved over.
-#include "support/game_fixture.h"

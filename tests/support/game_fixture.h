@@ -7,14 +7,10 @@
 #include "support/engine_fixture.h"
 
 // A new game as the engine starts one: the game's state through the engine's own entry and an empty
-// transposition table, as the engine's set-up leaves it; then the FEN set up on the game's board. Fails
-// the current test when the FEN is refused.
-void StartGameAt(const char* fen);
+// transposition table, as the engine's set-up leaves it; then the FEN, when one is given, set up on the
+// game's board instead of the initial position. Fails the current test when the FEN is refused.
+void StartGameAt(const char* fen = nullptr);
 // The legal moves of the game's position, in generator order.
 std::vector<Move> LegalMoves();
 // The game's legal move whose coordinate form is given; fails the test when there is none.
 Move FindMove(const char* coordinates);
-
-// Until every test is moved over: the whole engine set up again, and a FEN on the game's board.
-void ResetEngine(uint32_t seed = TestKeySeed);
-void SetUpFen(const char* fen, uint32_t seed = TestKeySeed);

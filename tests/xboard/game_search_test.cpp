@@ -21,6 +21,18 @@ void QuietSearchState() {
   positionEdited = 0;
 }
 
+// The engine's side and force mode are the game's, and these searches change them: each test puts them
+// back for the tests after it.
+class GameSearchTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    engineSide = side;
+    forceMode = forced;
+  }
+  const uint8_t side = engineSide;
+  const int32_t forced = forceMode;
+};
+
 // A search of the game's position to `depth` within the game clock's limits, with thinking lines and
 // announcements as the xboard front end writes them.
 SearchResult ThinkTo(int depth, bool analysis = false) {
@@ -31,7 +43,7 @@ SearchResult ThinkTo(int depth, bool analysis = false) {
   return Think(gameWorker, limits, &xboardReporter);
 }
 
-TEST(GameSearchTest, AnnouncesMateAndStalemateAtTheRoot) {
+TEST_F(GameSearchTest, AnnouncesMateAndStalemateAtTheRoot) {
   struct Case {
     const char* fen;
     int analysing;
@@ -63,7 +75,7 @@ TEST(GameSearchTest, AnnouncesMateAndStalemateAtTheRoot) {
   }
 }
 
-TEST(GameSearchTest, FirstIterationRunsEvenWithoutTimeBudget) {
+TEST_F(GameSearchTest, FirstIterationRunsEvenWithoutTimeBudget) {
   StartGameAt("6k1/5ppp/2p5/3r4/8/7P/1q1Q1PP1/6K1 w - - 0 1");
   QuietSearchState();
   showThinking = 1;
@@ -78,7 +90,7 @@ TEST(GameSearchTest, FirstIterationRunsEvenWithoutTimeBudget) {
 }
 
 // The line handed back is the last one shown, move for move; a search that shows nothing hands back none.
-TEST(GameSearchTest, ResultHoldsTheLastLineShown) {
+TEST_F(GameSearchTest, ResultHoldsTheLastLineShown) {
   for (const char* fen : {kKiwipete, "6k1/5ppp/2p5/3r4/8/7P/1q1Q1PP1/6K1 w - - 0 1"}) {
     SCOPED_TRACE(fen);
     StartGameAt(fen);
