@@ -9,8 +9,9 @@
 struct Worker;
 
 // Before its first test the program sets up the process-wide tables once: the keys from this seed, the
-// geometry, the evaluation tables at the settings' values and a transposition table of 2^16 entries.
-// A test that changes one of them puts it back; one that needs an empty table empties it.
+// evaluation's values and tables at the settings' values, a transposition table of 2^16 entries, and the
+// game at its start. A test that changes one of them puts it back; one that needs an empty table
+// empties it.
 constexpr uint32_t TestKeySeed = 12345;
 constexpr int TestTableBits = 16;
 // The keys drawn again from the test seed, for a test that drew others.
