@@ -13,6 +13,10 @@ extern uint8_t engineSide;
 void InitEngine(void (*afterSettings)() = nullptr);
 // What InitEngine sets up, silently and from a fixed key seed: for tools and tests.
 void InitEngineTables(uint32_t seed, int tableBits);
+// A new game over the keys and the table as they are: the evaluation's values and state as the settings
+// give them, the clock commands forgotten, the game's board at the initial position with no history.
+// InitEngine and InitEngineTables set their game up with it.
+void StartGame();
 
 // What PrepareEngineMove did, for the front end to tell or to act on.
 struct EngineMovePrep {

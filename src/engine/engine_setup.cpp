@@ -28,37 +28,38 @@ void ResetEngineState() {
 }
 }  // namespace
 
+void StartGame() {
+  ResetEngineState();
+  TakeEvalValues(settings);
+  SetUpBoardAndTables();
+  gameClock.movesPlayed = 0;
+}
+
 void InitEngine(void (*afterSettings)()) {
   gameBoard.afterCleared = AfterGameBoardCleared;
-  ResetEngineState();
   settings.timeAdjust = 60;
   // The settings file, then the front end's own settings over it; the keys are drawn before the board.
   LoadSettings("mirvane.ini");
   if (settings.tableBits) LockTableSize(settings.tableBits);
   if (afterSettings) afterSettings();
-  TakeEvalValues(settings);
   InitHashKeys();
   CheckHashKeys();
-  // The board and its move tables, and the evaluation tables at the piece values the settings chose.
-  SetUpBoardAndTables();
+  // The game: its board and the evaluation tables at the piece values the settings chose.
+  StartGame();
   // The transposition table at the size the settings chose, and the game's clock from its first move.
   InitTransTable();
   gameClock.maxDepth = 80;
-  gameClock.movesPlayed = 0;
   gameClock.timeAdjust = settings.timeAdjust;
 }
 
 void InitEngineTables(uint32_t seed, int tableBits) {
   gameBoard.afterCleared = AfterGameBoardCleared;
   printPositionalSumsLine = false;
-  ResetEngineState();
-  TakeEvalValues(settings);
   InitHashKeysWithSeed(seed);
-  SetUpBoardAndTables();
+  StartGame();
   SetTableOptions();
   AllocateTransTable(tableBits);
   // Tools and tests see the game's moves as the engine playing Black, not forced.
   gameBoard.textSides.forced = nullptr;
   engineSide = Black;
-  gameClock.movesPlayed = 0;
 }

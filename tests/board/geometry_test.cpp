@@ -15,12 +15,7 @@ std::vector<int> Entries(const uint16_t (&slots)[N]) {
 
 bool Playable(int file, int rank) { return file >= 1 && file <= 8 && rank >= 1 && rank <= 8; }
 
-class Geometry : public ::testing::Test {
- protected:
-  void SetUp() override { ResetEngine(); }
-};
-
-TEST_F(Geometry, KnightTargetsPackedInOffsetOrder) {
+TEST(Geometry, KnightTargetsPackedInOffsetOrder) {
   EXPECT_EQ(Entries(knightTargets[a1]), (std::vector<int>{Sq("b3"), Sq("c2"), 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(Entries(knightTargets[Sq("e4")]),
             (std::vector<int>{Sq("f6"), Sq("d6"), Sq("f2"), Sq("d2"), Sq("g5"), Sq("g3"), Sq("c5"), Sq("c3")}));
@@ -28,7 +23,7 @@ TEST_F(Geometry, KnightTargetsPackedInOffsetOrder) {
 }
 
 // Every ray runs from the square to the edge, nearest first, and ends with 0.
-TEST_F(Geometry, RaysReachTheEdgeAndStop) {
+TEST(Geometry, RaysReachTheEdgeAndStop) {
   const int diagonal[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};  // bishopDirections 17, 15, -15, -17
   const int straight[4][2] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}};    // rookDirections 16, -16, 1, -1
   for (int file = 1; file <= 8; file++)
@@ -54,7 +49,7 @@ TEST_F(Geometry, RaysReachTheEdgeAndStop) {
   EXPECT_EQ(straightRays[a1][2][6], h1);
 }
 
-TEST_F(Geometry, PawnPushesAndCaptures) {
+TEST(Geometry, PawnPushesAndCaptures) {
   auto push = [](int colour, const char* from) {
     return std::vector<int>{pawnPushes[colour][Sq(from)].single, pawnPushes[colour][Sq(from)].dbl};
   };
@@ -77,7 +72,7 @@ TEST_F(Geometry, PawnPushesAndCaptures) {
 
 // The bit sets, derived here from files and ranks alone: knight and king neighbours, the
 // first steps of sliders, the lines and rays, pawn attackers and the squares between two squares.
-TEST_F(Geometry, BitSetsMatchFilesAndRanks) {
+TEST(Geometry, BitSetsMatchFilesAndRanks) {
   auto sign = [](int d) { return (d > 0) - (d < 0); };
   for (int a = 0; a < 64; a++) {
     const int s = SquareOfBit(a), file = FileOf(s), rank = RankOf(s);
@@ -117,7 +112,7 @@ TEST_F(Geometry, BitSetsMatchFilesAndRanks) {
   }
 }
 
-TEST_F(Geometry, SquareIndexIsFileMajorAndInverted) {
+TEST(Geometry, SquareIndexIsFileMajorAndInverted) {
   EXPECT_EQ(squareIndex[a1], 0);
   EXPECT_EQ(squareIndex[Sq("a2")], 1);
   EXPECT_EQ(squareIndex[b1], 8);
@@ -126,7 +121,7 @@ TEST_F(Geometry, SquareIndexIsFileMajorAndInverted) {
   EXPECT_EQ(indexSquare[63], 152);
 }
 
-TEST_F(Geometry, MoveKindAndPromotionEncodings) {
+TEST(Geometry, MoveKindAndPromotionEncodings) {
   const int kinds[8] = {0, 1, 2, 4, 24, 16, 32, 48};
   for (int i = 0; i < 8; i++) {
     EXPECT_EQ(moveKinds[i], kinds[i]);
@@ -145,7 +140,7 @@ TEST_F(Geometry, MoveKindAndPromotionEncodings) {
   EXPECT_EQ(promotionPieces[3] | 1, 33);
 }
 
-TEST_F(Geometry, PieceCharsAreBlankForPiecesOnly) {
+TEST(Geometry, PieceCharsAreBlankForPiecesOnly) {
   const int pieces[] = {2, 3, 4, 5, 8, 9, 16, 17, 32, 33, 64, 65};
   int blanks = 0;
   for (int code = 0; code < 256; code++) {

@@ -27,7 +27,13 @@ std::vector<uint64_t> AllKeys() {
   return keys;
 }
 
-TEST(HashKeys, GeneratorFollowsTheCLibraryDrand48) {
+// Some of these draw keys from other seeds: each leaves the test seed's keys behind it for the tests after.
+class HashKeys : public ::testing::Test {
+ protected:
+  void TearDown() override { DrawTestKeys(); }
+};
+
+TEST_F(HashKeys, GeneratorFollowsTheCLibraryDrand48) {
   for (uint32_t seed : {0u, 1734567890u}) {
     SCOPED_TRACE(seed);
     srand48(long(seed));
@@ -36,7 +42,7 @@ TEST(HashKeys, GeneratorFollowsTheCLibraryDrand48) {
   }
 }
 
-TEST(HashKeys, NoWordOfAnyKeyIsZeroAndOffBoardEntriesAre) {
+TEST_F(HashKeys, NoWordOfAnyKeyIsZeroAndOffBoardEntriesAre) {
   for (uint32_t seed : {0u, 1u, 42u, 1734567890u}) {
     SCOPED_TRACE(seed);
     InitHashKeysWithSeed(seed);
@@ -58,14 +64,14 @@ TEST(HashKeys, NoWordOfAnyKeyIsZeroAndOffBoardEntriesAre) {
 }
 
 // Each word is the integer part of a drand48 value times 4294967295, low word first.
-TEST(HashKeys, FirstKeyIsDrawnLowWordFirst) {
+TEST_F(HashKeys, FirstKeyIsDrawnLowWordFirst) {
   InitHashKeysWithSeed(7);
   srand48(7);
   const uint64_t low = uint64_t(drand48() * 4294967295.0), high = uint64_t(drand48() * 4294967295.0);
   EXPECT_EQ(zobrist.pawnHashTable[White][a1], (high << 32) | low);
 }
 
-TEST(HashKeys, CheckIsSilentOnFreshKeysAndNamesDuplicates) {
+TEST_F(HashKeys, CheckIsSilentOnFreshKeysAndNamesDuplicates) {
   InitHashKeysWithSeed(99);
   testing::internal::CaptureStdout();
   CheckHashKeys();
@@ -88,8 +94,11 @@ TEST(HashKeys, CheckIsSilentOnFreshKeysAndNamesDuplicates) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR: enPassantHashTable[ C ] not unique\n");
 }
 
-TEST(HashKeys, InitialPositionKeyIsPiecesAndFourRights) {
-  ResetEngine();
+constexpr const char* StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+TEST_F(HashKeys, InitialPositionKeyIsPiecesAndFourRights) {
+  const auto board = NewStartBoard();
+  const Position& position = board->position;
   uint64_t expected = zobrist.castlingHashTable[White][0] ^ zobrist.castlingHashTable[White][1] ^
                       zobrist.castlingHashTable[Black][0] ^ zobrist.castlingHashTable[Black][1];
   for (int c = 0; c < 2; c++)
@@ -98,17 +107,18 @@ TEST(HashKeys, InitialPositionKeyIsPiecesAndFourRights) {
   EXPECT_EQ(position.hashKey[0], expected);
 }
 
-TEST(HashKeys, DoubleStepAddsItsFileKeyForOnePly) {
-  ResetEngine();
+TEST_F(HashKeys, DoubleStepAddsItsFileKeyForOnePly) {
+  const auto board = NewBoard(StartFen);
+  const Position& position = board->position;
   const uint64_t start = position.hashKey[0];
-  MakeMove(gameBoard, FindMove("e2e4"));
+  MakeMove(*board, FindMove(*board, "e2e4"));
   EXPECT_EQ(position.hashKey[1], start ^ zobrist.pawnHashTable[White][Sq("e2")] ^
                                      zobrist.pawnHashTable[White][Sq("e4")] ^ zobrist.enPassantHashTable[5] ^
                                      zobrist.movedHash);
   EXPECT_EQ(position.enPassantSquare[1], Sq("e3"));
   EXPECT_EQ(position.lastIrreversible[1], 1);
   EXPECT_EQ(position.sideToMove, Black);
-  MakeMove(gameBoard, FindMove("g8f6"));
+  MakeMove(*board, FindMove(*board, "g8f6"));
   EXPECT_EQ(position.hashKey[2], position.hashKey[1] ^ zobrist.knightHashTable[Black][g8] ^
                                      zobrist.knightHashTable[Black][Sq("f6")] ^ zobrist.enPassantHashTable[5] ^
                                      zobrist.movedHash);
@@ -116,7 +126,7 @@ TEST(HashKeys, DoubleStepAddsItsFileKeyForOnePly) {
 }
 
 // Keys are equal exactly when placement, rights, en-passant square and side to move agree.
-TEST(HashKeys, TranspositionsShareAKey) {
+TEST_F(HashKeys, TranspositionsShareAKey) {
   struct Row {
     std::vector<const char*> first, second;
     bool equal;
@@ -129,25 +139,22 @@ TEST(HashKeys, TranspositionsShareAKey) {
       {{"g1f3"}, {"g1h3", "b8c6", "h3g1", "c6b8", "g1f3"}, true},  // a detour of four moves keeps the side key
   };
   for (const Row& row : rows) {
-    ResetEngine();
-    for (const char* m : row.first) MakeMove(gameBoard, FindMove(m));
-    const uint64_t first = position.hashKey[position.ply];
-    ResetEngine();
-    for (const char* m : row.second) MakeMove(gameBoard, FindMove(m));
-    EXPECT_EQ(first == position.hashKey[position.ply], row.equal)
+    const auto one = NewBoard(StartFen), other = NewBoard(StartFen);
+    for (const char* m : row.first) MakeMove(*one, FindMove(*one, m));
+    for (const char* m : row.second) MakeMove(*other, FindMove(*other, m));
+    EXPECT_EQ(one->position.hashKey[one->position.ply] == other->position.hashKey[other->position.ply], row.equal)
         << row.first.front() << " ... vs " << row.second.front() << " ...";
   }
 }
 
 // A position set up with Black to move carries the side key just like one reached by a move.
-TEST(HashKeys, SetUpPositionMatchesThePlayedOne) {
-  ResetEngine();
-  MakeMove(gameBoard, FindMove("e2e4"));
-  const uint64_t played = position.hashKey[position.ply];
-  SetUpFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
-  EXPECT_EQ(position.hashKey[0], played);
-  SetUpFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 1");
-  EXPECT_EQ(position.hashKey[0], played ^ zobrist.movedHash ^ zobrist.enPassantHashTable[5]);
+TEST_F(HashKeys, SetUpPositionMatchesThePlayedOne) {
+  const auto board = NewBoard(StartFen);
+  MakeMove(*board, FindMove(*board, "e2e4"));
+  const uint64_t played = board->position.hashKey[board->position.ply];
+  EXPECT_EQ(NewBoard("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1")->position.hashKey[0], played);
+  EXPECT_EQ(NewBoard("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 1")->position.hashKey[0],
+            played ^ zobrist.movedHash ^ zobrist.enPassantHashTable[5]);
 }
 
 }  // namespace

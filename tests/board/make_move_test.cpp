@@ -51,24 +51,25 @@ TEST(MakeMove, CastlingEnPassantAndPromotionsRearrangeTheBoard) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.fen) + " " + row.move);
-    SetUpFen(row.fen);
-    const int32_t materialBefore[2] = {position.material[Black], position.material[White]};
-    const Move m = FindMove(row.move);
-    MakeMove(gameBoard, m);
-    for (const Placed& p : row.after) EXPECT_EQ(position.board[Sq(p.square)], p.piece) << p.square;
-    EXPECT_EQ(position.castlingRights[position.ply], row.rightsAfter);
-    EXPECT_TRUE(PositionIsConsistent(gameBoard));
-    EXPECT_EQ(position.hashKey[position.ply], ComputeKeyFromScratch(gameBoard));
-    const int s = 1 - position.sideToMove, o = position.sideToMove;
-    const int32_t promotionGain = m.promotion ? terms.pieceValue[m.promotion] - terms.pieceValue[Pawn | s] : 0;
-    EXPECT_EQ(position.material[s], materialBefore[s] + promotionGain);
-    EXPECT_EQ(position.material[o], materialBefore[o] - terms.pieceValue[m.captured]);
-    UnmakeMove(gameBoard);
+    auto board = NewBoard(row.fen);
+    const int32_t materialBefore[2] = {board->position.material[Black], board->position.material[White]};
+    const Move m = FindMove(*board, row.move);
+    MakeMove(*board, m);
+    for (const Placed& p : row.after) EXPECT_EQ(board->position.board[Sq(p.square)], p.piece) << p.square;
+    EXPECT_EQ(board->position.castlingRights[board->position.ply], row.rightsAfter);
+    EXPECT_TRUE(PositionIsConsistent(*board));
+    EXPECT_EQ(board->position.hashKey[board->position.ply], ComputeKeyFromScratch(*board));
+    const int s = 1 - board->position.sideToMove, o = board->position.sideToMove;
+    const int32_t promotionGain = m.promotion ? board->terms.pieceValue[m.promotion] - board->terms.pieceValue[Pawn | s]
+                                              : 0;
+    EXPECT_EQ(board->position.material[s], materialBefore[s] + promotionGain);
+    EXPECT_EQ(board->position.material[o], materialBefore[o] - board->terms.pieceValue[m.captured]);
+    UnmakeMove(*board);
     if (m.promotion) {
-      EXPECT_EQ(position.board[m.from], Pawn | s) << "a promoted pawn comes back as a pawn";
+      EXPECT_EQ(board->position.board[m.from], Pawn | s) << "a promoted pawn comes back as a pawn";
     }
-    EXPECT_EQ(position.material[s], materialBefore[s]);
-    EXPECT_EQ(position.material[o], materialBefore[o]);
+    EXPECT_EQ(board->position.material[s], materialBefore[s]);
+    EXPECT_EQ(board->position.material[o], materialBefore[o]);
   }
 }
 
@@ -82,80 +83,82 @@ TEST(MakeMove, CastlingAddsTheIncentiveToThePositionalSum) {
   const Row rows[] = {{"e1g1", h1, f1, 80}, {"e1c1", a1, d1, 40}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.move);
-    SetUpFen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
-    BuildEvalTables(gameBoard);
-    const Move m = FindMove(row.move);
-    const int16_t before = position.positionalSum[White];
-    MakeMove(gameBoard, m);
-    const int tableDelta = terms.kingEvalTable[White][m.to] - terms.kingEvalTable[White][e1] +
-                           terms.rookEvalTable[White][row.rookTo] - terms.rookEvalTable[White][row.rook];
-    EXPECT_EQ(position.positionalSum[White] - before, row.incentive + tableDelta);
-    UnmakeMove(gameBoard);
-    EXPECT_EQ(position.positionalSum[White], before);
+    auto board = NewBoard("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
+    BuildEvalTables(*board);
+    const Move m = FindMove(*board, row.move);
+    const int16_t before = board->position.positionalSum[White];
+    MakeMove(*board, m);
+    const int tableDelta = board->terms.kingEvalTable[White][m.to] - board->terms.kingEvalTable[White][e1] +
+                           board->terms.rookEvalTable[White][row.rookTo] - board->terms.rookEvalTable[White][row.rook];
+    EXPECT_EQ(board->position.positionalSum[White] - before, row.incentive + tableDelta);
+    UnmakeMove(*board);
+    EXPECT_EQ(board->position.positionalSum[White], before);
   }
 }
 
 // A non-en-passant capture costs the loser its table value plus the exchange bonus; en passant only the value.
 TEST(MakeMove, CapturesChargeTheExchangeBonusExceptEnPassant) {
-  SetUpFen("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
-  BuildEvalTables(gameBoard);
-  const int16_t before = position.positionalSum[Black];
-  MakeMove(gameBoard, FindMove("e5d6"));
-  EXPECT_EQ(position.positionalSum[Black], before - terms.pawnEvalTable[Black][Sq("d5")]);
-  UnmakeMove(gameBoard);
+  auto board = NewBoard("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
+  BuildEvalTables(*board);
+  const int16_t before = board->position.positionalSum[Black];
+  MakeMove(*board, FindMove(*board, "e5d6"));
+  EXPECT_EQ(board->position.positionalSum[Black], before - board->terms.pawnEvalTable[Black][Sq("d5")]);
+  UnmakeMove(*board);
 
-  SetUpFen("4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1");
-  BuildEvalTables(gameBoard);
-  const int16_t beforeCapture = position.positionalSum[Black];
-  MakeMove(gameBoard, FindMove("e4d5"));
-  EXPECT_EQ(position.positionalSum[Black], beforeCapture - terms.pawnEvalTable[Black][Sq("d5")] - terms.exchangeBonus);
-  EXPECT_EQ(terms.exchangeBonus, 30) << "before the first census";
+  board = NewBoard("4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1");
+  BuildEvalTables(*board);
+  const int16_t beforeCapture = board->position.positionalSum[Black];
+  MakeMove(*board, FindMove(*board, "e4d5"));
+  EXPECT_EQ(board->position.positionalSum[Black],
+            beforeCapture - board->terms.pawnEvalTable[Black][Sq("d5")] - board->terms.exchangeBonus);
+  EXPECT_EQ(board->terms.exchangeBonus, 30) << "before the first census";
 }
 
 // A right goes once: the first rook move from h1 takes its key out, later ones change nothing.
 TEST(MakeMove, CornerRightIsRemovedFromTheKeyOnce) {
-  SetUpFen("r3k2r/p7/8/8/8/8/8/R3K2R w KQkq - 0 1");
+  auto board = NewBoard("r3k2r/p7/8/8/8/8/8/R3K2R w KQkq - 0 1");
   const uint64_t rook = zobrist.rookHashTable[White][h1] ^ zobrist.rookHashTable[White][Sq("h2")];
-  uint64_t key = position.hashKey[position.ply];
-  MakeMove(gameBoard, FindMove("h1h2"));
-  EXPECT_EQ(position.hashKey[position.ply], key ^ rook ^ zobrist.castlingHashTable[White][0] ^ zobrist.movedHash);
-  EXPECT_EQ(position.castlingRights[position.ply], 14);
-  for (const char* m : {"a7a6", "h2h1", "a6a5"}) MakeMove(gameBoard, FindMove(m));
-  key = position.hashKey[position.ply];
-  MakeMove(gameBoard, FindMove("h1h2"));
-  EXPECT_EQ(position.hashKey[position.ply], key ^ rook ^ zobrist.movedHash);
-  EXPECT_EQ(position.castlingRights[position.ply], 14);
+  uint64_t key = board->position.hashKey[board->position.ply];
+  MakeMove(*board, FindMove(*board, "h1h2"));
+  EXPECT_EQ(board->position.hashKey[board->position.ply],
+            key ^ rook ^ zobrist.castlingHashTable[White][0] ^ zobrist.movedHash);
+  EXPECT_EQ(board->position.castlingRights[board->position.ply], 14);
+  for (const char* m : {"a7a6", "h2h1", "a6a5"}) MakeMove(*board, FindMove(*board, m));
+  key = board->position.hashKey[board->position.ply];
+  MakeMove(*board, FindMove(*board, "h1h2"));
+  EXPECT_EQ(board->position.hashKey[board->position.ply], key ^ rook ^ zobrist.movedHash);
+  EXPECT_EQ(board->position.castlingRights[board->position.ply], 14);
 }
 
 // The text of a move made again at the same ply is kept; another move there is formatted anew.
 TEST(MakeMove, MoveTextIsFormattedOncePerPly) {
-  ResetEngine();
-  MakeMove(gameBoard, FindMove("e2e4"));
-  EXPECT_STREQ(position.moveText[0], " e2-e4 ");
-  MakeMove(gameBoard, FindMove("e7e5"));
-  EXPECT_EQ(position.cachedPlies, 2);
-  UnmakeMove(gameBoard);
-  UnmakeMove(gameBoard);
-  strcpy(position.moveText[0], "marker");
-  MakeMove(gameBoard, FindMove("e2e4"));
-  EXPECT_STREQ(position.moveText[0], "marker") << "the same move at the same ply re-uses its text";
-  EXPECT_EQ(position.cachedPlies, 2);
-  UnmakeMove(gameBoard);
-  MakeMove(gameBoard, FindMove("d2d4"));
-  EXPECT_STREQ(position.moveText[0], " d2-d4 ");
-  EXPECT_EQ(position.cachedPlies, 1);
-  EXPECT_EQ(position.moveHistory[0].from, Sq("d2"));
+  auto board = NewStartBoard();
+  MakeMove(*board, FindMove(*board, "e2e4"));
+  EXPECT_STREQ(board->position.moveText[0], " e2-e4 ");
+  MakeMove(*board, FindMove(*board, "e7e5"));
+  EXPECT_EQ(board->position.cachedPlies, 2);
+  UnmakeMove(*board);
+  UnmakeMove(*board);
+  strcpy(board->position.moveText[0], "marker");
+  MakeMove(*board, FindMove(*board, "e2e4"));
+  EXPECT_STREQ(board->position.moveText[0], "marker") << "the same move at the same ply re-uses its text";
+  EXPECT_EQ(board->position.cachedPlies, 2);
+  UnmakeMove(*board);
+  MakeMove(*board, FindMove(*board, "d2d4"));
+  EXPECT_STREQ(board->position.moveText[0], " d2-d4 ");
+  EXPECT_EQ(board->position.cachedPlies, 1);
+  EXPECT_EQ(board->position.moveHistory[0].from, Sq("d2"));
 }
 
 TEST(MakeMove, UnmakeRestoresLastToSquare) {
-  ResetEngine();
-  MakeMove(gameBoard, FindMove("g1f3"));
-  MakeMove(gameBoard, FindMove("b8c6"));
-  EXPECT_EQ(position.lastToSquare, Sq("c6"));
-  UnmakeMove(gameBoard);
-  EXPECT_EQ(position.lastToSquare, Sq("f3"));
-  UnmakeMove(gameBoard);
-  EXPECT_EQ(position.lastToSquare, 0);
+  auto board = NewStartBoard();
+  MakeMove(*board, FindMove(*board, "g1f3"));
+  MakeMove(*board, FindMove(*board, "b8c6"));
+  EXPECT_EQ(board->position.lastToSquare, Sq("c6"));
+  UnmakeMove(*board);
+  EXPECT_EQ(board->position.lastToSquare, Sq("f3"));
+  UnmakeMove(*board);
+  EXPECT_EQ(board->position.lastToSquare, 0);
 }
 
 }  // namespace

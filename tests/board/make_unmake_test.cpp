@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -24,38 +25,41 @@ const uint64_t* KeyTable(uint8_t code) {
   return zobrist.kingHashTable[c];
 }
 
-const int16_t* ValueTable(uint8_t code) {
+const int16_t* ValueTable(const BoardContext& board, uint8_t code) {
   const int c = code & 1;
-  if (code & Pawn) return terms.pawnEvalTable[c];
-  if (code & Knight) return terms.knightEvalTable[c];
-  if (code & Bishop) return terms.bishopEvalTable[c];
-  if (code & Rook) return terms.rookEvalTable[c];
-  if (code & Queen) return terms.queenEvalTable[c];
-  return terms.kingEvalTable[c];
+  if (code & Pawn) return board.terms.pawnEvalTable[c];
+  if (code & Knight) return board.terms.knightEvalTable[c];
+  if (code & Bishop) return board.terms.bishopEvalTable[c];
+  if (code & Rook) return board.terms.rookEvalTable[c];
+  if (code & Queen) return board.terms.queenEvalTable[c];
+  return board.terms.kingEvalTable[c];
 }
 
-bool Occupied(int s) { return position.board[s] != Empty && position.board[s] != OffBoard; }
+bool Occupied(const BoardContext& board, int s) {
+  return board.position.board[s] != Empty && board.position.board[s] != OffBoard;
+}
 
 // The key as defined from the board itself: pieces, rights, en-passant file, side to move.
-uint64_t KeyFromBoard() {
+uint64_t KeyFromBoard(const BoardContext& board) {
   uint64_t key = 0;
   for (int s = 0; s < BoardSize; s++)
-    if (Occupied(s)) key ^= KeyTable(position.board[s])[s];
-  const uint8_t rights = position.castlingRights[position.ply];
+    if (Occupied(board, s)) key ^= KeyTable(board.position.board[s])[s];
+  const uint8_t rights = board.position.castlingRights[board.position.ply];
   if (rights & CastleWhiteShort) key ^= zobrist.castlingHashTable[White][0];
   if (rights & CastleWhiteLong) key ^= zobrist.castlingHashTable[White][1];
   if (rights & CastleBlackShort) key ^= zobrist.castlingHashTable[Black][0];
   if (rights & CastleBlackLong) key ^= zobrist.castlingHashTable[Black][1];
-  if (position.enPassantSquare[position.ply] != NoSquare)
-    key ^= zobrist.enPassantHashTable[FileOf(position.enPassantSquare[position.ply])];
-  if (position.sideToMove == Black) key ^= zobrist.movedHash;
+  if (board.position.enPassantSquare[board.position.ply] != NoSquare)
+    key ^= zobrist.enPassantHashTable[FileOf(board.position.enPassantSquare[board.position.ply])];
+  if (board.position.sideToMove == Black) key ^= zobrist.movedHash;
   return key;
 }
 
-int16_t SumFromBoard(int colour) {
+int16_t SumFromBoard(const BoardContext& board, int colour) {
   int16_t sum = 0;
   for (int s = 0; s < BoardSize; s++)
-    if (Occupied(s) && (position.board[s] & 1) == colour) sum = int16_t(sum + ValueTable(position.board[s])[s]);
+    if (Occupied(board, s) && (board.position.board[s] & 1) == colour)
+      sum = int16_t(sum + ValueTable(board, board.position.board[s])[s]);
   return sum;
 }
 
@@ -70,24 +74,24 @@ struct Snapshot {
   uint64_t key;
 };
 
-Snapshot Take() {
+Snapshot Take(const BoardContext& board) {
   Snapshot s;
-  memcpy(s.board, position.board, sizeof(position.board));
-  s.side = position.sideToMove;
+  memcpy(s.board, board.position.board, sizeof(board.position.board));
+  s.side = board.position.sideToMove;
   for (int c = 0; c < 2; c++) {
-    s.count[c] = position.pieceCount[c];
-    for (int i = 0; i < position.pieceCount[c]; i++)
-      s.list[c].push_back({position.pieceList[c][i].square, position.pieceList[c][i].piece});
-    s.king[c] = position.kingSquare[c];
-    s.material[c] = position.material[c];
-    s.sum[c] = position.positionalSum[c];
+    s.count[c] = board.position.pieceCount[c];
+    for (int i = 0; i < board.position.pieceCount[c]; i++)
+      s.list[c].push_back({board.position.pieceList[c][i].square, board.position.pieceList[c][i].piece});
+    s.king[c] = board.position.kingSquare[c];
+    s.material[c] = board.position.material[c];
+    s.sum[c] = board.position.positionalSum[c];
   }
-  s.ply = position.ply;
-  s.lastTo = position.lastToSquare;
-  s.ep = position.enPassantSquare[position.ply];
-  s.irreversible = position.lastIrreversible[position.ply];
-  s.rights = position.castlingRights[position.ply];
-  s.key = position.hashKey[position.ply];
+  s.ply = board.position.ply;
+  s.lastTo = board.position.lastToSquare;
+  s.ep = board.position.enPassantSquare[board.position.ply];
+  s.irreversible = board.position.lastIrreversible[board.position.ply];
+  s.rights = board.position.castlingRights[board.position.ply];
+  s.key = board.position.hashKey[board.position.ply];
   return s;
 }
 
@@ -103,7 +107,7 @@ std::vector<std::pair<int, int>> AsSet(std::vector<std::pair<int, int>> list) {
 
 template <typename Where>
 void ExpectRestored(const Snapshot& before, const Snapshot& after, Where where) {
-  ASSERT_EQ(memcmp(before.board, after.board, sizeof(position.board)), 0) << where();
+  ASSERT_EQ(memcmp(before.board, after.board, sizeof(before.board)), 0) << where();
   ASSERT_EQ(after.side, before.side) << where();
   ASSERT_EQ(after.ply, before.ply) << where();
   EXPECT_EQ(after.lastTo, before.lastTo) << where();
@@ -121,25 +125,25 @@ void ExpectRestored(const Snapshot& before, const Snapshot& after, Where where) 
 
 // Rights may only be held while king and rook stand at home.
 template <typename Where>
-void ExpectRightsBackedByPieces(Where where) {
-  const uint8_t r = position.castlingRights[position.ply];
+void ExpectRightsBackedByPieces(const BoardContext& board, Where where) {
+  const uint8_t r = board.position.castlingRights[board.position.ply];
   if (r & CastleWhiteShort) {
-    EXPECT_TRUE(position.board[e1] == (King | White) && position.board[h1] == (Rook | White)) << where();
+    EXPECT_TRUE(board.position.board[e1] == (King | White) && board.position.board[h1] == (Rook | White)) << where();
   }
   if (r & CastleWhiteLong) {
-    EXPECT_TRUE(position.board[e1] == (King | White) && position.board[a1] == (Rook | White)) << where();
+    EXPECT_TRUE(board.position.board[e1] == (King | White) && board.position.board[a1] == (Rook | White)) << where();
   }
   if (r & CastleBlackShort) {
-    EXPECT_TRUE(position.board[e8] == (King | Black) && position.board[h8] == (Rook | Black)) << where();
+    EXPECT_TRUE(board.position.board[e8] == (King | Black) && board.position.board[h8] == (Rook | Black)) << where();
   }
   if (r & CastleBlackLong) {
-    EXPECT_TRUE(position.board[e8] == (King | Black) && position.board[a8] == (Rook | Black)) << where();
+    EXPECT_TRUE(board.position.board[e8] == (King | Black) && board.position.board[a8] == (Rook | Black)) << where();
   }
 }
 
 // Checks one node, then recurses. sumOffset holds what castling incentives and exchange bonuses
 // along the path have added to the incremental sums on top of the table values.
-void Walk(int depth, int sumOffset[2], std::vector<std::string>& path) {
+void Walk(BoardContext& board, int depth, int sumOffset[2], std::vector<std::string>& path) {
   if (::testing::Test::HasFailure()) return;
   // Built only when a check fails.
   auto where = [&] {
@@ -148,28 +152,29 @@ void Walk(int depth, int sumOffset[2], std::vector<std::string>& path) {
     return p;
   };
 
-  ASSERT_TRUE(PositionIsConsistent(gameBoard)) << where();
-  ASSERT_EQ(position.hashKey[position.ply], KeyFromBoard()) << where();
-  ASSERT_EQ(position.hashKey[position.ply], ComputeKeyFromScratch(gameBoard)) << where();
+  ASSERT_TRUE(PositionIsConsistent(board)) << where();
+  ASSERT_EQ(board.position.hashKey[board.position.ply], KeyFromBoard(board)) << where();
+  ASSERT_EQ(board.position.hashKey[board.position.ply], ComputeKeyFromScratch(board)) << where();
   for (int c = 0; c < 2; c++)
-    ASSERT_EQ(position.positionalSum[c], int16_t(SumFromBoard(c) + sumOffset[c])) << "colour " << c << " " << where();
-  ExpectRightsBackedByPieces(where);
+    ASSERT_EQ(board.position.positionalSum[c], int16_t(SumFromBoard(board, c) + sumOffset[c]))
+        << "colour " << c << " " << where();
+  ExpectRightsBackedByPieces(board, where);
 
   Move* const untouched = reinterpret_cast<Move*>(&path);
   Move* list = untouched;
   int n = 0;
-  GenerateMoves(gameBoard, list, n);
+  GenerateMoves(board, list, n);
   if (n == 0) {
     EXPECT_EQ(list, untouched) << "an empty result must leave the caller's pointer alone " << where();
   }
   std::vector<Move> moves(n ? list : nullptr, n ? list + n : nullptr);
 
   // The quiescence generator reads the check and pin analysis as it stands.
-  FindChecksAndPins(gameBoard);
-  const bool inCheck = checksAndPins.checkCount > 0;
+  FindChecksAndPins(board);
+  const bool inCheck = board.checksAndPins.checkCount > 0;
   Move* clist = untouched;
   int cn = 0;
-  GenerateCaptures(gameBoard, clist, cn);
+  GenerateCaptures(board, clist, cn);
   if (cn == 0) {
     EXPECT_EQ(clist, untouched) << where();
   }
@@ -193,26 +198,25 @@ void Walk(int depth, int sumOffset[2], std::vector<std::string>& path) {
   if (depth == 0) return;
 
   for (const Move& m : moves) {
-    const int s = position.sideToMove, o = 1 - s;
+    const int s = board.position.sideToMove, o = 1 - s;
     path.push_back(Coordinates(m));
 
     // A round trip on its own: everything comes back, the lists in a known order.
-    const Snapshot before = Take();
-    const int captureSlot = m.captured
-                                ? position.pieceIndex[(m.flags & MoveEnPassant) ? pawnPushes[o][m.to].single : m.to]
-                                : -1;
-    MakeMove(gameBoard, m);
-    ASSERT_EQ(position.ply, before.ply + 1) << where();
-    ASSERT_EQ(position.sideToMove, o) << where();
-    EXPECT_EQ(position.lastToSquare, m.to) << where();
-    EXPECT_EQ(position.enPassantSquare[position.ply],
+    const Snapshot before = Take(board);
+    const int captureSlot =
+        m.captured ? board.position.pieceIndex[(m.flags & MoveEnPassant) ? pawnPushes[o][m.to].single : m.to] : -1;
+    MakeMove(board, m);
+    ASSERT_EQ(board.position.ply, before.ply + 1) << where();
+    ASSERT_EQ(board.position.sideToMove, o) << where();
+    EXPECT_EQ(board.position.lastToSquare, m.to) << where();
+    EXPECT_EQ(board.position.enPassantSquare[board.position.ply],
               (m.flags & MoveDoublePush) ? pawnPushes[s][m.from].single : NoSquare)
         << where();
-    EXPECT_EQ(position.lastIrreversible[position.ply],
-              ((before.board[m.from] & Pawn) || m.captured) ? position.ply : before.irreversible)
+    EXPECT_EQ(board.position.lastIrreversible[board.position.ply],
+              ((before.board[m.from] & Pawn) || m.captured) ? board.position.ply : before.irreversible)
         << where();
-    UnmakeMove(gameBoard);
-    const Snapshot after = Take();
+    UnmakeMove(board);
+    const Snapshot after = Take(board);
     ExpectRestored(before, after, where);
     // The mover's list keeps its order; a captured piece comes back in the last slot and the
     // piece that filled its slot stays there.
@@ -226,14 +230,14 @@ void Walk(int depth, int sumOffset[2], std::vector<std::string>& path) {
     int offset[2] = {sumOffset[0], sumOffset[1]};
     if (m.flags & MoveCastleShort) offset[s] += settings.castlingIncentive;
     if (m.flags & MoveCastleLong) offset[s] += settings.castlingIncentive / 2;
-    if ((m.flags & MoveCapture) && !(m.flags & MoveEnPassant)) offset[o] -= terms.exchangeBonus;
-    MakeMove(gameBoard, m);
-    Walk(depth - 1, offset, path);
-    UnmakeMove(gameBoard);
-    const Snapshot afterTree = Take();
+    if ((m.flags & MoveCapture) && !(m.flags & MoveEnPassant)) offset[o] -= board.terms.exchangeBonus;
+    MakeMove(board, m);
+    Walk(board, depth - 1, offset, path);
+    UnmakeMove(board);
+    const Snapshot afterTree = Take(board);
     ExpectRestored(beforeTree, afterTree, where);
     for (int c = 0; c < 2; c++) EXPECT_EQ(AsSet(afterTree.list[c]), AsSet(beforeTree.list[c])) << where();
-    ASSERT_TRUE(PositionIsConsistent(gameBoard)) << where();
+    ASSERT_TRUE(PositionIsConsistent(board)) << where();
     path.pop_back();
     if (::testing::Test::HasFailure()) return;
   }
@@ -263,11 +267,11 @@ const TreeRow treeRows[] = {
 TEST(MakeUnmake, EveryNodeOfPerftTreesRoundTrips) {
   for (const TreeRow& row : treeRows) {
     SCOPED_TRACE(row.fen);
-    SetUpFen(row.fen);
-    BuildEvalTables(gameBoard);  // non-zero piece-square values, so the sums are really exercised
+    const std::unique_ptr<BoardContext> board = NewBoard(row.fen);
+    BuildEvalTables(*board);  // non-zero piece-square values, so the sums are really exercised
     int offset[2] = {0, 0};
     std::vector<std::string> path;
-    Walk(row.depth, offset, path);
+    Walk(*board, row.depth, offset, path);
     if (HasFailure()) return;
   }
 }

@@ -14,14 +14,14 @@ std::vector<std::string> Texts(const std::vector<Move>& moves) {
 }
 
 TEST(MoveOrder, InitialPositionKnightsFirstThenPawnsAToH) {
-  ResetEngine();
+  auto board = NewStartBoard();
   const std::vector<std::string> expected = {"b1c3", "b1a3", "g1h3", "g1f3", "a2a3", "a2a4", "b2b3",
                                              "b2b4", "c2c3", "c2c4", "d2d3", "d2d4", "e2e3", "e2e4",
                                              "f2f3", "f2f4", "g2g3", "g2g4", "h2h3", "h2h4"};
-  const std::vector<Move> moves = LegalMoves();
+  const std::vector<Move> moves = LegalMoves(*board);
   EXPECT_EQ(Texts(moves), expected);
   for (const Move& m : moves)
-    if (position.board[m.from] & Pawn) {
+    if (board->position.board[m.from] & Pawn) {
       EXPECT_EQ(m.flags, RankOf(m.to) - RankOf(m.from) == 2 ? MoveDoublePush : 0);
     }
 }
@@ -39,13 +39,13 @@ TEST(MoveOrder, PromotionsQueenKnightRookBishop) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.fen);
-    SetUpFen(row.fen);
+    auto board = NewBoard(row.fen);
     std::vector<Move> pawnMoves;
-    for (const Move& m : LegalMoves())
-      if (position.board[m.from] & Pawn) pawnMoves.push_back(m);
+    for (const Move& m : LegalMoves(*board))
+      if (board->position.board[m.from] & Pawn) pawnMoves.push_back(m);
     EXPECT_EQ(Texts(pawnMoves), row.pawnMoves);
     for (const Move& m : pawnMoves) {
-      EXPECT_EQ(m.promotion & 1, position.sideToMove);
+      EXPECT_EQ(m.promotion & 1, board->position.sideToMove);
       EXPECT_EQ(m.flags, m.captured ? (MovePromotion | MoveCapture) : MovePromotion);
     }
   }
@@ -53,11 +53,11 @@ TEST(MoveOrder, PromotionsQueenKnightRookBishop) {
 
 // The quiescence generator lists the promotion push too, in the same piece order.
 TEST(MoveOrder, QuiescencePromotionPushesInTheSameOrder) {
-  SetUpFen("4k3/8/8/8/8/8/1p6/4K3 b - - 0 1");
-  FindChecksAndPins(gameBoard);
+  auto board = NewBoard("4k3/8/8/8/8/8/1p6/4K3 b - - 0 1");
+  FindChecksAndPins(*board);
   Move* list = nullptr;
   int n = 0;
-  GenerateCaptures(gameBoard, list, n);
+  GenerateCaptures(*board, list, n);
   std::vector<Move> moves(list, list + n);
   std::vector<std::string> pawnMoves;
   for (const Move& m : moves)
@@ -66,24 +66,24 @@ TEST(MoveOrder, QuiescencePromotionPushesInTheSameOrder) {
 }
 
 TEST(MoveOrder, NoLegalMoveReturnsZeroAndLeavesTheListPointer) {
-  SetUpFen("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
-  const uint32_t calls = moveCounters.generatorCalls;
+  auto board = NewBoard("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
+  const uint32_t calls = board->moveCounters.generatorCalls;
   Move sentinel[1];
   Move* list = sentinel;
   int n = -1;
-  GenerateMoves(gameBoard, list, n);
+  GenerateMoves(*board, list, n);
   EXPECT_EQ(n, 0);
   EXPECT_EQ(list, sentinel);
-  EXPECT_EQ(moveCounters.generatorCalls, calls + 1) << "an empty result still counts as a call";
+  EXPECT_EQ(board->moveCounters.generatorCalls, calls + 1) << "an empty result still counts as a call";
 }
 
 TEST(MoveOrder, MoreThanTwoCheckersIsReportedWithoutMoves) {
-  SetUpFen("4k3/8/8/8/8/3n1n2/8/r3K3 w - - 0 1");
+  auto board = NewBoard("4k3/8/8/8/8/3n1n2/8/r3K3 w - - 0 1");
   Move sentinel[1];
   Move* list = sentinel;
   int n = -1;
   testing::internal::CaptureStdout();
-  GenerateMoves(gameBoard, list, n);
+  GenerateMoves(*board, list, n);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error (times in check): 3\n");
   EXPECT_EQ(n, 0);
   EXPECT_EQ(list, sentinel);

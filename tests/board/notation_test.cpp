@@ -6,9 +6,9 @@
 
 namespace {
 
-std::string Text(const Move& m) {
+std::string Text(BoardContext& board, const Move& m) {
   char text[8];
-  MoveToText(gameBoard, m, text);
+  MoveToText(board, m, text);
   return text;
 }
 
@@ -47,20 +47,19 @@ TEST(MoveText, CaptureMarkCastlingAndPromotionLetter) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.fen) + " " + row.move);
-    SetUpFen(row.fen);
-    const Move m = FindMove(row.move);
+    auto board = NewBoard(row.fen);
+    const Move m = FindMove(*board, row.move);
     char text[8];
-    FormatMoveText(position, m, MoveTextView{uint8_t(row.engine), row.force != 0}, text);
+    FormatMoveText(board->position, m, MoveTextView{uint8_t(row.engine), row.force != 0}, text);
     EXPECT_STREQ(text, row.text);
     // The game's move text is read with the sides the board points at.
     const uint8_t side = uint8_t(row.engine);
     const int32_t forced = row.force;
-    gameBoard.textSides = {&side, &forced};
-    EXPECT_EQ(Text(m), row.text);
-    MakeMove(gameBoard, m);
-    EXPECT_STREQ(position.moveText[0], row.text) << "MakeMove stores the text of the position before the move";
+    board->textSides = {&side, &forced};
+    EXPECT_EQ(Text(*board, m), row.text);
+    MakeMove(*board, m);
+    EXPECT_STREQ(board->position.moveText[0], row.text) << "MakeMove stores the text of the position before the move";
   }
-  ResetEngine();
 }
 
 TEST(MoveText, CoordinatesForMoveLines) {
@@ -76,15 +75,15 @@ TEST(MoveText, CoordinatesForMoveLines) {
       {"4k3/8/8/8/8/8/p7/1N2K3 b - - 0 1", "a2b1n"},
   };
   for (const Row& row : rows) {
-    SetUpFen(row.fen);
+    auto board = NewBoard(row.fen);
     int found = 0;
-    for (const Move& m : LegalMoves()) found += Coordinates(m) == row.move;
+    for (const Move& m : LegalMoves(*board)) found += Coordinates(m) == row.move;
     EXPECT_EQ(found, 1) << row.fen << " " << row.move;
   }
   // the king's two-square step is the castling move itself
-  SetUpFen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
-  EXPECT_EQ(FindMove("e1g1").flags, MoveCastleShort);
-  EXPECT_EQ(FindMove("e1c1").flags, MoveCastleLong);
+  auto board = NewBoard("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
+  EXPECT_EQ(FindMove(*board, "e1g1").flags, MoveCastleShort);
+  EXPECT_EQ(FindMove(*board, "e1c1").flags, MoveCastleLong);
 }
 
 }  // namespace

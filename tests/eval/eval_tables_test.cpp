@@ -5,6 +5,7 @@
 #include "config/config.h"
 #include "eval/eval.h"
 #include "support/engine_fixture.h"
+#include "support/game_fixture.h"
 
 namespace {
 
@@ -73,17 +74,23 @@ void ExpectAllScaled(int middle, int end, bool endgame) {
   ExpectScaled(evalValues.knightTable, knightDesign, endgame ? end : middle, "knightTable");
 }
 
+// The evaluation's values are process-wide and these tests change them: each test starts from them
+// as the program set them up, at the settings' values, and puts them back for the tests after it.
 class EvalTables : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetEngine();
     ASSERT_EQ(settings.pawnValue, 140) << "default settings expected";
     ASSERT_EQ(settings.pawnValueEndgame, 160);
+    ASSERT_EQ(evalValues.middle.pawn, 140) << "a test before this one left the evaluation's values changed";
+    ASSERT_EQ(evalValues.endgameActive, 0);
+    saved = evalValues;
   }
   void TearDown() override {
-    ResetEngine();
+    PutValuesBack();
     printPositionalSumsLine = false;
   }
+  void PutValuesBack() { evalValues = saved; }
+  EvalValues saved;
 };
 
 // 1000 / 140 = 7 in the middle game, 1000 / 160 = 6 in the endgame; -10 / 7 is -1, not -2.
@@ -97,8 +104,6 @@ TEST_F(EvalTables, StaticTablesHoldDesignValuesOverTheDivisor) {
 TEST_F(EvalTables, RepeatedScalingGivesTheSameTables) {
   ScaleEvalTables();
   ScaleEvalTables();
-  ClearBoard(gameBoard);
-  PlacePiece(gameBoard, Queen | White, Sq("d4"));
   ExpectAllScaled(7, 6, false);
   evalValues.endgameActive = 1;
   ScaleEvalTables();
@@ -107,7 +112,9 @@ TEST_F(EvalTables, RepeatedScalingGivesTheSameTables) {
 }
 
 TEST_F(EvalTables, EvaluationTablesAddThePawnRankTermAndAreNotMirrored) {
-  BuildEvalTables(gameBoard);
+  const auto board = NewStartBoard();
+  const IncrementalTerms& terms = board->terms;
+  BuildEvalTables(*board);
   EXPECT_EQ(terms.pawnEvalTable[White][Sq("e2")], 12 / 7 + 42);
   EXPECT_EQ(terms.pawnEvalTable[Black][Sq("e7")], 6 / 7 + 42);
   EXPECT_EQ(terms.pawnEvalTable[White][Sq("e7")], 6 / 7 + 12);
@@ -129,7 +136,7 @@ TEST_F(EvalTables, EvaluationTablesAddThePawnRankTermAndAreNotMirrored) {
 
   evalValues.endgameActive = 1;
   ScaleEvalTables();
-  BuildEvalTables(gameBoard);
+  BuildEvalTables(*board);
   EXPECT_EQ(terms.pawnEvalTable[White][Sq("e7")], 6 / 6 + 42);
   EXPECT_EQ(terms.pawnEvalTable[White][Sq("e2")], 6 / 6 + 12);
   EXPECT_EQ(terms.pawnEvalTable[Black][Sq("e2")], 6 / 6 + 42);
@@ -147,6 +154,8 @@ TEST_F(EvalTables, PieceValuesFollowPhaseAndBonusFlags) {
       {0, 0, 1, 0, 140, 400, 400, 600, 1200, 3200},  // the double bonus needs the bishop bonus
       {1, 0, 0, 1, 160, 440, 460, 710, 1200, 3200},  // half a middle-game pawn, also in the endgame
   };
+  const auto board = NewStartBoard();
+  const IncrementalTerms& terms = board->terms;
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << "endgame " << row.endgame << " flags " << row.bishop << row.bishopDouble
                                     << row.rook);
@@ -154,7 +163,7 @@ TEST_F(EvalTables, PieceValuesFollowPhaseAndBonusFlags) {
     evalValues.bishopBonus = row.bishop;
     evalValues.bishopDoubleBonus = row.bishopDouble;
     evalValues.rookBonus = row.rook;
-    SetPieceValues(gameBoard);
+    SetPieceValues(*board);
     const int expected[6] = {row.pawn, row.knight, row.bishopValue, row.rookValue, row.queen, row.king};
     const int types[6] = {Pawn, Knight, Bishop, Rook, Queen, King};
     for (int t = 0; t < 6; t++) {
@@ -194,10 +203,12 @@ TEST_F(EvalTables, CensusRaisesAndClearsBonusesFromTheEngineSide) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.fen);
-    SetUpFen(row.fen);
+    PutValuesBack();  // each row from the values a game starts with, not the last row's census
+    const auto board = NewBoard(row.fen);
+    const IncrementalTerms& terms = board->terms;
     evalValues.bishopBonus = row.bishopBefore;
     EXPECT_EQ(terms.exchangeBonus, 30);
-    MaterialCensus(gameBoard, uint8_t(row.engine));
+    MaterialCensus(*board, uint8_t(row.engine));
     EXPECT_EQ(evalValues.bishopBonus, row.bishop);
     EXPECT_EQ(evalValues.bishopDoubleBonus, row.bishopDouble);
     EXPECT_EQ(evalValues.rookBonus, row.rook);
@@ -210,24 +221,26 @@ TEST_F(EvalTables, CensusRaisesAndClearsBonusesFromTheEngineSide) {
 // The last pawn on the board doubles the evaluation's pawn values once, never the settings; a new
 // game takes the settings' values again.
 TEST_F(EvalTables, LonePawnDoublesThePawnValuesOnce) {
-  SetUpFen("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
-  MaterialCensus(gameBoard, Black);
+  auto board = NewBoard("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
+  MaterialCensus(*board, Black);
   EXPECT_EQ(evalValues.middle.pawn, 280);
   EXPECT_EQ(evalValues.endgame.pawn, 320);
-  EXPECT_EQ(terms.pieceValue[Pawn | White], 280);
-  EXPECT_EQ(terms.pieceValue[Rook | White], 600) << "the other pieces keep their values";
+  EXPECT_EQ(board->terms.pieceValue[Pawn | White], 280);
+  EXPECT_EQ(board->terms.pieceValue[Rook | White], 600) << "the other pieces keep their values";
   ExpectAllScaled(1000 / 280, 1000 / 320, false);
-  MaterialCensus(gameBoard, Black);
+  MaterialCensus(*board, Black);
   EXPECT_EQ(evalValues.middle.pawn, 280);
   EXPECT_EQ(evalValues.endgame.pawn, 320);
   EXPECT_EQ(settings.pawnValue, 140);
   EXPECT_EQ(settings.pawnValueEndgame, 160);
 
-  SetUpFen("4k3/8/8/8/8/8/3PP3/4K3 w - - 0 1");
+  // What a new game does with the values.
+  TakeEvalValues(settings);
+  board = NewBoard("4k3/8/8/8/8/8/3PP3/4K3 w - - 0 1");
   EXPECT_EQ(evalValues.middle.pawn, 140);
   EXPECT_EQ(evalValues.endgame.pawn, 160);
   EXPECT_EQ(evalValues.pawnValuesDoubled, 0);
-  MaterialCensus(gameBoard, Black);
+  MaterialCensus(*board, Black);
   EXPECT_EQ(evalValues.middle.pawn, 140) << "two pawns on the board";
 }
 
@@ -237,36 +250,43 @@ TEST_F(EvalTables, ValuesAreTakenFromTheSettingsAtTheStartOfAGame) {
   settings.pawnValue = 100;
   settings.rookValueEndgame = 700;
   EXPECT_EQ(evalValues.middle.pawn, 140);
-  SetPieceValues(gameBoard);
+  const auto board = NewStartBoard();
+  const IncrementalTerms& terms = board->terms;
   EXPECT_EQ(terms.pieceValue[Pawn | White], 140);
   TakeEvalValues(settings);
   settings = saved;
   EXPECT_EQ(evalValues.middle.pawn, 100);
   EXPECT_EQ(evalValues.endgame.rook, 700);
   evalValues.endgameActive = 1;
-  SetPieceValues(gameBoard);
+  SetPieceValues(*board);
   EXPECT_EQ(terms.pieceValue[Rook | Black], 700);
   EXPECT_EQ(terms.pieceValue[Bishop | Black], 460 + 50) << "half a middle-game pawn of bishop bonus";
 }
 
 TEST_F(EvalTables, PositionalSumsComeFromTheListsWithOneEmptyLine) {
-  SetUpFen("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
-  BuildEvalTables(gameBoard);
+  const auto board = NewBoard("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
+  const Position& position = board->position;
+  BuildEvalTables(*board);
   printPositionalSumsLine = true;
   testing::internal::CaptureStdout();
-  ComputePositionalSums(gameBoard);
+  ComputePositionalSums(*board);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n");
   EXPECT_EQ(position.positionalSum[White], 12 / 7 + 42) << "the kings count nothing in the middle game";
   EXPECT_EQ(position.positionalSum[Black], 0);
   printPositionalSumsLine = false;
   evalValues.endgameActive = 1;
   ScaleEvalTables();
-  BuildEvalTables(gameBoard);
+  BuildEvalTables(*board);
   EXPECT_EQ(position.positionalSum[White], (6 / 6 + 12) + 40 / 6);
   EXPECT_EQ(position.positionalSum[Black], 40 / 6);
-  evalValues.endgameActive = 0;
-  printPositionalSumsLine = true;
+}
 
+// The game's board, emptied, has its sums computed again, and the recomputation writes its line.
+TEST_F(EvalTables, ClearingTheGameBoardRecomputesItsSumsWithOneEmptyLine) {
+  StartGameAt("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
+  BuildEvalTables(gameBoard);
+  ASSERT_NE(position.positionalSum[White], 0);
+  printPositionalSumsLine = true;
   testing::internal::CaptureStdout();
   ClearBoard(gameBoard);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n");

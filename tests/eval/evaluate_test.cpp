@@ -1,6 +1,7 @@
 // tests/eval/evaluate_test.cpp — StandPat's mate, stalemate and check answers, its static score and table bounds.
 #include <gtest/gtest.h>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 #include "board/board.h"
@@ -13,37 +14,37 @@ namespace {
 
 constexpr int Sq(const char* name) { return SquareOf(name[0] - 'a' + 1, name[1] - '0'); }
 
-int16_t EvaluateWithoutTable() { return StandPat(gameWorker, -1, 0, 0, 0); }
+int16_t EvaluateWithoutTable(Worker& w) { return StandPat(w, -1, 0, 0, 0); }
 
 // Material and table values of the side to move minus the opponent's, read from the board.
-int16_t BalanceFromBoard() {
+int16_t BalanceFromBoard(BoardContext& board) {
   int sum[2] = {0, 0};
   for (int s = 0; s < BoardSize; s++) {
-    const uint8_t code = position.board[s];
+    const uint8_t code = board.position.board[s];
     if (code == Empty || code == OffBoard) continue;
-    sum[code & 1] += terms.pieceValue[code] + GetEvalTable(gameBoard, code)[s];
+    sum[code & 1] += board.terms.pieceValue[code] + GetEvalTable(board, code)[s];
   }
-  return int16_t(sum[position.sideToMove] - sum[1 - position.sideToMove]);
+  return int16_t(sum[board.position.sideToMove] - sum[1 - board.position.sideToMove]);
 }
 
 class Evaluation : public ::testing::Test {
  protected:
   void SetUpPosition(const char* fen) {
-    SetUpFen(fen);
-    BuildEvalTables(gameBoard);
-    gameWorker.startPly = 0;
+    worker = NewWorker(fen);
+    BuildEvalTables(*worker);
+    worker->startPly = 0;
   }
+  std::unique_ptr<Worker> worker;
 };
 
 TEST_F(Evaluation, FoolsMateScoresTheDistanceFromTheRoot) {
-  ResetEngine();
-  BuildEvalTables(gameBoard);
-  for (const char* m : {"f2f3", "e7e5", "g2g4", "d8h4"}) MakeMove(gameBoard, FindMove(m));
-  gameWorker.startPly = 0;
-  EXPECT_EQ(EvaluateWithoutTable(), 4 - 10000);
-  gameWorker.startPly = 2;
-  EXPECT_EQ(EvaluateWithoutTable(), 2 - 10000);
-  gameWorker.startPly = 0;
+  SetUpPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  for (const char* m : {"f2f3", "e7e5", "g2g4", "d8h4"}) MakeMove(*worker, FindMove(*worker, m));
+  worker->startPly = 0;
+  EXPECT_EQ(EvaluateWithoutTable(*worker), 4 - 10000);
+  worker->startPly = 2;
+  EXPECT_EQ(EvaluateWithoutTable(*worker), 2 - 10000);
+  worker->startPly = 0;
 }
 
 TEST_F(Evaluation, RecognisesMateStalemateAndCheckExactly) {
@@ -73,15 +74,16 @@ TEST_F(Evaluation, RecognisesMateStalemateAndCheckExactly) {
     SCOPED_TRACE(std::string(row.fen) + " (" + row.why + ")");
     SetUpPosition(row.fen);
     uint8_t before[BoardSize];
-    memcpy(before, position.board, sizeof(position.board));
-    const int16_t score = EvaluateWithoutTable();
-    EXPECT_EQ(memcmp(before, position.board, sizeof(position.board)), 0) << "pieces lifted for a test must be put back";
+    memcpy(before, worker->position.board, sizeof(worker->position.board));
+    const int16_t score = EvaluateWithoutTable(*worker);
+    EXPECT_EQ(memcmp(before, worker->position.board, sizeof(worker->position.board)), 0)
+        << "pieces lifted for a test must be put back";
     switch (row.kind) {
       case Mate: EXPECT_EQ(score, -10000); break;
       case Stalemate: EXPECT_EQ(score, 0); break;
       case CheckWithEscape: EXPECT_EQ(score, -16000); break;
       case Static:
-        EXPECT_EQ(score, BalanceFromBoard());
+        EXPECT_EQ(score, BalanceFromBoard(*worker));
         EXPECT_NE(score, 0) << "every static row has unequal material";
         break;
     }
@@ -91,19 +93,19 @@ TEST_F(Evaluation, RecognisesMateStalemateAndCheckExactly) {
 // King side: f1 attacked by the knight, so neither the step nor castling is possible.
 TEST_F(Evaluation, KingCanMoveCountsCastlingOnlyThroughSafeSquares) {
   SetUpPosition("4k3/8/8/8/8/6n1/3PPP2/3QK2R w K - 0 1");
-  FindChecksAndPins(gameBoard);
-  EXPECT_EQ(KingCanMove(gameBoard, e1), 0);
+  FindChecksAndPins(*worker);
+  EXPECT_EQ(KingCanMove(*worker, e1), 0);
   SetUpPosition("4k3/8/8/8/8/7n/3PPP2/3QK2R w K - 0 1");
-  FindChecksAndPins(gameBoard);
-  EXPECT_EQ(KingCanMove(gameBoard, e1), 1) << "g1 attacked, f1 free and safe";
+  FindChecksAndPins(*worker);
+  EXPECT_EQ(KingCanMove(*worker, e1), 1) << "g1 attacked, f1 free and safe";
   SetUpPosition("1r2k3/8/8/8/8/8/3PPP2/R3KB2 w Q - 0 1");
-  FindChecksAndPins(gameBoard);
-  EXPECT_EQ(KingCanMove(gameBoard, e1), 1) << "b1 attacked does not matter";
+  FindChecksAndPins(*worker);
+  EXPECT_EQ(KingCanMove(*worker, e1), 1) << "b1 attacked does not matter";
 }
 
 TEST_F(Evaluation, StoredBoundsNarrowTheStaticScore) {
   SetUpPosition("8/8/8/8/8/5k2/P4p2/5K2 w - - 0 1");
-  const int16_t s = EvaluateWithoutTable();
+  const int16_t s = EvaluateWithoutTable(*worker);
   struct Row {
     int depth;
     int flag;
@@ -118,65 +120,65 @@ TEST_F(Evaluation, StoredBoundsNarrowTheStaticScore) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << "depth " << row.depth << " flag " << row.flag << " value " << row.value);
-    EXPECT_EQ(StandPat(gameWorker, row.depth, int16_t(row.value), uint8_t(row.flag), 7), row.expected);
+    EXPECT_EQ(StandPat(*worker, row.depth, int16_t(row.value), uint8_t(row.flag), 7), row.expected);
   }
   tableOptions.value = false;
-  EXPECT_EQ(StandPat(gameWorker, 0, int16_t(s - 50), 1, 7), s) << "bounds are used only with the value option on";
+  EXPECT_EQ(StandPat(*worker, 0, int16_t(s - 50), 1, 7), s) << "bounds are used only with the value option on";
   tableOptions.value = true;
 
   const int savedKeep = tableOptions.keep;
   tableOptions.keep = KeepBigAll;
-  const uint32_t nodes = gameWorker.nodeCount, credited = gameWorker.creditedNodes;
-  StandPat(gameWorker, 0, int16_t(s), 1, 123);
-  EXPECT_EQ(gameWorker.nodeCount, nodes + 123);
-  EXPECT_EQ(gameWorker.creditedNodes, credited + 123);
+  const uint32_t nodes = worker->nodeCount, credited = worker->creditedNodes;
+  StandPat(*worker, 0, int16_t(s), 1, 123);
+  EXPECT_EQ(worker->nodeCount, nodes + 123);
+  EXPECT_EQ(worker->creditedNodes, credited + 123);
   tableOptions.keep = savedKeep;
 }
 
 // At every node of these trees Evaluate's verdict must agree with the full move generator.
-void Agree(int depth, std::vector<std::string>& path) {
+void Agree(Worker& w, int depth, std::vector<std::string>& path) {
   if (::testing::Test::HasFailure()) return;
-  const std::vector<Move> moves = LegalMoves();
-  const int s = position.sideToMove;
+  const std::vector<Move> moves = LegalMoves(w);
+  const int s = w.position.sideToMove;
   uint8_t before[BoardSize];
-  memcpy(before, position.board, sizeof(position.board));
-  const int16_t score = EvaluateWithoutTable();
-  const bool inCheck = checksAndPins.checkCount > 0;
+  memcpy(before, w.position.board, sizeof(w.position.board));
+  const int16_t score = EvaluateWithoutTable(w);
+  const bool inCheck = w.checksAndPins.checkCount > 0;
   std::string where;
   for (const std::string& m : path) where += " " + m;
 
   if (moves.empty())
-    ASSERT_EQ(score, inCheck ? int16_t(int(position.ply) - 10000) : 0) << where;
+    ASSERT_EQ(score, inCheck ? int16_t(int(w.position.ply) - 10000) : 0) << where;
   else if (inCheck)
     ASSERT_EQ(score, -16000) << where;
   else
-    ASSERT_EQ(score, int16_t(position.positionalSum[s] + position.material[s] - position.positionalSum[1 - s] -
-                             position.material[1 - s]))
+    ASSERT_EQ(score, int16_t(w.position.positionalSum[s] + w.position.material[s] - w.position.positionalSum[1 - s] -
+                             w.position.material[1 - s]))
         << where;
-  ASSERT_EQ(memcmp(before, position.board, sizeof(position.board)), 0) << where;
+  ASSERT_EQ(memcmp(before, w.position.board, sizeof(w.position.board)), 0) << where;
 
   // Evaluate left the check and pin analysis of this position in place.
   bool kingMove = false, interposition = false;
-  const int k = position.kingSquare[s];
+  const int k = w.position.kingSquare[s];
   for (const Move& m : moves) {
     kingMove |= m.from == k;
-    if (checksAndPins.checkCount == 1 && checksAndPins.checkers[0].direction && m.from != k && !m.captured)
-      for (int b = k + checksAndPins.checkers[0].direction; b != checksAndPins.checkers[0].square;
-           b += checksAndPins.checkers[0].direction)
+    if (w.checksAndPins.checkCount == 1 && w.checksAndPins.checkers[0].direction && m.from != k && !m.captured)
+      for (int b = k + w.checksAndPins.checkers[0].direction; b != w.checksAndPins.checkers[0].square;
+           b += w.checksAndPins.checkers[0].direction)
         interposition |= m.to == b;
   }
-  ASSERT_EQ(KingCanMove(gameBoard, k), int(kingMove)) << where;
-  if (checksAndPins.checkCount == 1 && checksAndPins.checkers[0].direction &&
-      k + checksAndPins.checkers[0].direction != checksAndPins.checkers[0].square) {
-    ASSERT_EQ(CanInterpose(gameBoard), int(interposition)) << where;
+  ASSERT_EQ(KingCanMove(w, k), int(kingMove)) << where;
+  if (w.checksAndPins.checkCount == 1 && w.checksAndPins.checkers[0].direction &&
+      k + w.checksAndPins.checkers[0].direction != w.checksAndPins.checkers[0].square) {
+    ASSERT_EQ(CanInterpose(w), int(interposition)) << where;
   }
 
   if (depth == 0) return;
   for (const Move& m : moves) {
     path.push_back(Coordinates(m));
-    MakeMove(gameBoard, m);
-    Agree(depth - 1, path);
-    UnmakeMove(gameBoard);
+    MakeMove(w, m);
+    Agree(w, depth - 1, path);
+    UnmakeMove(w);
     path.pop_back();
   }
 }
@@ -206,7 +208,7 @@ TEST_F(Evaluation, AgreesWithTheMoveGeneratorThroughoutPerftTrees) {
     SCOPED_TRACE(row.fen);
     SetUpPosition(row.fen);
     std::vector<std::string> path;
-    Agree(row.depth, path);
+    Agree(*worker, row.depth, path);
     if (HasFailure()) return;
   }
 }

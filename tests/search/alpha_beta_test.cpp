@@ -1,6 +1,7 @@
 // Tree search nodes: repetition and fifty-move draws, mated and stalemated nodes, table cut-offs.
 #include <gtest/gtest.h>
 #include <cstring>
+#include <memory>
 #include "eval/eval.h"
 #include "table/table.h"
 #include "search/search.h"
@@ -13,50 +14,57 @@ constexpr const char* kQueenUp = "4k1n1/8/8/8/8/8/8/Q3K1N1 w - - 0 1";
 
 class AlphaBetaTest : public ::testing::Test {
  protected:
+  // A worker of the test's own holding the position, and an empty table: these tests count the nodes
+  // and generator calls of searches that entries an earlier search stored would cut short.
+  void SetUpPosition(const char* fen) {
+    worker = NewWorker(fen);
+    EmptyTransTable();
+  }
   // Prepares a search rooted at the current ply, as Think does.
   void StartSearchHere() {
-    gameWorker.startPly = position.ply;
+    worker->startPly = worker->position.ply;
     searchShared.stopSearch = false;
     searchShared.searchInterrupted = false;
-    gameWorker.currentDepth = 0;
+    worker->currentDepth = 0;
     searchShared.limits = SearchLimits{};
-    gameWorker.nodeCount = gameWorker.leafNodes = gameWorker.interiorNodes = gameWorker.quiesceNodes =
-        gameWorker.creditedNodes = gameWorker.illegalTtMoves = 0;
-    BuildEvalTables(gameBoard);
-    ClearHistoryTable(gameWorker);
+    worker->nodeCount = worker->leafNodes = worker->interiorNodes = worker->quiesceNodes = worker->creditedNodes =
+        worker->illegalTtMoves = 0;
+    BuildEvalTables(*worker);
+    ClearHistoryTable(*worker);
   }
 
   int16_t Search(int depth, int16_t alpha = -ScoreInfinity, int16_t beta = ScoreInfinity) {
-    PathLine& line = gameWorker.lineOfPly[position.ply];
+    PathLine& line = worker->lineOfPly[worker->position.ply];
     line.length = 0;
     testing::internal::CaptureStdout();
-    const int16_t v = AlphaBeta(gameWorker, depth, alpha, beta);
+    const int16_t v = AlphaBeta(*worker, depth, alpha, beta);
     output = testing::internal::GetCapturedStdout();
     lastLine = line.length > 0 ? std::string(line.moves[0].text) : std::string();
     return v;
   }
 
-  void Play(const char* move) { MakeMove(gameBoard, FindMove(move)); }
+  void Play(const char* move) { MakeMove(*worker, FindMove(*worker, move)); }
 
   std::string output, lastLine;
+  std::unique_ptr<Worker> worker;
 };
 
 TEST_F(AlphaBetaTest, RepeatedPositionScoresZeroWithoutSearch) {
-  SetUpFen(kQueenUp);
+  SetUpPosition(kQueenUp);
   StartSearchHere();
   ASSERT_GT(Search(2), 600) << "a queen up must score well before any repetition";
 
   for (const char* m : {"g1f3", "g8f6", "f3g1", "f6g8"}) Play(m);
   StartSearchHere();
-  const uint32_t calls = moveCounters.generatorCalls;
+  const uint32_t calls = worker->moveCounters.generatorCalls;
   EXPECT_EQ(Search(4), 0);
-  EXPECT_EQ(gameWorker.nodeCount, 1u);
-  EXPECT_EQ(gameWorker.leafNodes, 1u);
-  EXPECT_EQ(moveCounters.generatorCalls, calls);
+  EXPECT_EQ(worker->nodeCount, 1u);
+  EXPECT_EQ(worker->leafNodes, 1u);
+  EXPECT_EQ(worker->moveCounters.generatorCalls, calls);
   EXPECT_EQ(lastLine, "");
 
   // Two plies on, the side to move meets the other side's position only: no repetition yet.
-  SetUpFen(kQueenUp);
+  SetUpPosition(kQueenUp);
   Play("g1f3");
   Play("g8f6");
   StartSearchHere();
@@ -66,11 +74,11 @@ TEST_F(AlphaBetaTest, RepeatedPositionScoresZeroWithoutSearch) {
 TEST_F(AlphaBetaTest, RepetitionInsideTheTreeIsADraw) {
   // Black, a queen down, can only save itself by bringing the knight back to g8, which repeats
   // the position of the game's start: the search finds that way to the draw.
-  SetUpFen("4k1n1/8/8/8/8/8/8/Q3K1N1 b - - 0 1");
+  SetUpPosition("4k1n1/8/8/8/8/8/8/Q3K1N1 b - - 0 1");
   StartSearchHere();
   ASSERT_LT(Search(2), -600) << "without the game history Black is simply lost";
 
-  SetUpFen(kQueenUp);
+  SetUpPosition(kQueenUp);
   for (const char* m : {"g1f3", "g8f6", "f3g1"}) Play(m);
   StartSearchHere();
   EXPECT_EQ(Search(2), 0);
@@ -91,7 +99,7 @@ TEST_F(AlphaBetaTest, FiftyMoveRuleCountsTheSetupClock) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "clock " << c.clock << " depth " << c.depth);
     const std::string fen = "4k3/8/8/8/8/8/8/Q3K3 w - - " + std::to_string(c.clock) + " 80";
-    SetUpFen(fen.c_str());
+    SetUpPosition(fen.c_str());
     StartSearchHere();
     const int16_t v = Search(c.depth);
     if (c.drawn)
@@ -100,7 +108,7 @@ TEST_F(AlphaBetaTest, FiftyMoveRuleCountsTheSetupClock) {
       EXPECT_GT(v, 600);
   }
   // A pawn move starts the count again, whatever the setup clock said.
-  SetUpFen("4k3/8/8/8/8/8/P7/Q3K3 w - - 99 80");
+  SetUpPosition("4k3/8/8/8/8/8/P7/Q3K3 w - - 99 80");
   Play("a2a3");
   StartSearchHere();
   EXPECT_LT(Search(1), -600);  // Black to move, still a queen and a pawn down
@@ -108,52 +116,52 @@ TEST_F(AlphaBetaTest, FiftyMoveRuleCountsTheSetupClock) {
 
 TEST_F(AlphaBetaTest, NodesWithoutMovesScoreMateByDistanceOrZero) {
   // Black is mated after Ra8; searched two plies below the root the score counts those plies.
-  SetUpFen("6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1");
-  const uint16_t root = position.ply;
+  SetUpPosition("6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1");
+  const uint16_t root = worker->position.ply;
   Play("g1h1");
   Play("g8h8");
   Play("a1a8");
   StartSearchHere();
-  gameWorker.startPly = uint16_t(root + 1);
+  worker->startPly = uint16_t(root + 1);
   EXPECT_EQ(Search(2), 2 - MateScore);
-  gameWorker.startPly = root;
+  worker->startPly = root;
   EXPECT_EQ(Search(1), 3 - MateScore);
 
-  SetUpFen("k7/2Q5/1K6/8/8/8/8/8 b - - 0 1");
+  SetUpPosition("k7/2Q5/1K6/8/8/8/8/8 b - - 0 1");
   StartSearchHere();
   EXPECT_EQ(Search(3), 0);
 }
 
 TEST_F(AlphaBetaTest, ExactTableEntryCutsTheNodeOffWithItsMove) {
-  SetUpFen("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
+  SetUpPosition("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
   StartSearchHere();
-  const Move stored = FindMove("e2e4");
+  const Move stored = FindMove(*worker, "e2e4");
   tableStats.reads = tableStats.hits = tableStats.writes = 0;
-  StoreTransTable(gameBoard, 6, 1, stored, 321, 5000);
-  const uint32_t calls = moveCounters.generatorCalls;
+  StoreTransTable(*worker, 6, 1, stored, 321, 5000);
+  const uint32_t calls = worker->moveCounters.generatorCalls;
   EXPECT_EQ(Search(4), 321);
-  EXPECT_EQ(moveCounters.generatorCalls, calls);
+  EXPECT_EQ(worker->moveCounters.generatorCalls, calls);
   EXPECT_EQ(lastLine, std::string(" e2-e4 "));
 
   // An upper bound at or below alpha cuts off too; one above alpha does not.
-  StoreTransTable(gameBoard, 6, 2, stored, -50, 5000);
+  StoreTransTable(*worker, 6, 2, stored, -50, 5000);
   EXPECT_EQ(Search(4, -50, 100), -50);
-  EXPECT_EQ(moveCounters.generatorCalls, calls);
+  EXPECT_EQ(worker->moveCounters.generatorCalls, calls);
   Search(4, -60, 100);
-  EXPECT_GT(moveCounters.generatorCalls, calls);
+  EXPECT_GT(worker->moveCounters.generatorCalls, calls);
 }
 
 TEST_F(AlphaBetaTest, ImplausibleTableMoveIsReportedAndIgnored) {
-  SetUpFen("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
+  SetUpPosition("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
   StartSearchHere();
   Move bogus{uint16_t(SquareOf(1, 1)), uint16_t(SquareOf(1, 2)), 0, 0, 0};  // a1-a2: a1 is empty
-  StoreTransTable(gameBoard, 6, 1, bogus, 999, 10);
+  StoreTransTable(*worker, 6, 1, bogus, 999, 10);
   const int16_t v = Search(1);
   EXPECT_NE(v, 999);
   char text[8];
-  MoveToText(gameBoard, bogus, text);
+  MoveToText(*worker, bogus, text);
   EXPECT_EQ(output, std::string("# Illegal move: ") + text + "\n# Error (Illegal move): " + text + "\n");
-  EXPECT_EQ(gameWorker.illegalTtMoves, 1u);
+  EXPECT_EQ(worker->illegalTtMoves, 1u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "table/table.h"
 #include "search/search.h"
 #include "support/engine_fixture.h"
+#include "support/game_fixture.h"
 
 namespace {
 
@@ -18,22 +19,20 @@ struct SearchCase {
 
 class SecondWorker : public ::testing::TestWithParam<SearchCase> {};
 
-// The same search on the game's worker and on a worker of the test's own, each from fresh tables, finds
-// the same move, score and node count; the game's position stays as it was set up.
+// The same search on the game's worker and on a worker of the test's own, each over an empty table,
+// finds the same move, score and node count; the game's position stays as it was set up.
 TEST_P(SecondWorker, SearchesItsOwnPositionAsTheGameWorkerWould) {
   const SearchCase& c = GetParam();
   settings.showHashStats = 0;
   SearchLimits limits;
   limits.depth = c.depth;
-  SetUpFen(c.fen, 4242);
+  StartGameAt(c.fen);
   const SearchResult onGame = Think(gameWorker, limits, nullptr);
 
-  SetUpFen(StartFen, 4242);
+  StartGameAt(StartFen);
   const uint64_t gameKey = position.hashKey[position.ply];
   const uint16_t gamePly = position.ply;
-  auto own = std::make_unique<Worker>();
-  SetPieceValues(*own);
-  ASSERT_TRUE(SetupFen(*own, c.fen));
+  const auto own = NewWorker(c.fen);
   const SearchResult onOwn = Think(*own, limits, nullptr);
 
   EXPECT_TRUE(SameMove(onOwn.move, onGame.move));
@@ -49,7 +48,7 @@ TEST_P(SecondWorker, SearchesItsOwnPositionAsTheGameWorkerWould) {
 // Setting up a worker of one's own leaves the game worker's history alone; setting up the game's
 // board starts its history afresh.
 TEST(WorkerHistory, OnlyTheGameBoardClearedClearsTheGameHistory) {
-  SetUpFen(StartFen);
+  StartGameAt(StartFen);
   const int from = SquareOf(7, 1), to = SquareOf(6, 3);  // Ng1-f3
   gameWorker.historyTable[White][from][to] = 500;
   auto own = std::make_unique<Worker>();

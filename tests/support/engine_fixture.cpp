@@ -1,12 +1,25 @@
-// tests/support/engine_fixture.cpp — setting up the engine's global state for unit tests.
+// tests/support/engine_fixture.cpp — boards and workers of a test's own, over the tables the program sets up once.
 #include "support/engine_fixture.h"
 #include <gtest/gtest.h>
+#include "board/keys.h"
 #include "board/notation.h"
 #include "eval/eval.h"
+#include "table/table.h"
 #include "engine/engine.h"
 #include "search/search.h"
 
-void ResetEngine(uint32_t seed) { InitEngineTables(seed, 16); }
+namespace {
+// Once for the whole program, before its first test; the game's board is set up at its start too.
+class EngineTables : public testing::Environment {
+ public:
+  void SetUp() override { InitEngineTables(TestKeySeed, TestTableBits); }
+};
+testing::Environment* const engineTables = testing::AddGlobalTestEnvironment(new EngineTables);
+}  // namespace
+
+void DrawTestKeys() { InitHashKeysWithSeed(TestKeySeed); }
+
+void EmptyTransTable() { AllocateTransTable(ttIndexBits + 1); }
 
 std::unique_ptr<BoardContext> NewBoard(const char* fen) {
   auto board = std::make_unique<BoardContext>();
@@ -15,9 +28,19 @@ std::unique_ptr<BoardContext> NewBoard(const char* fen) {
   return board;
 }
 
-void SetUpFen(const char* fen, uint32_t seed) {
-  ResetEngine(seed);
-  ASSERT_TRUE(SetupFen(gameBoard, fen)) << fen;
+std::unique_ptr<BoardContext> NewStartBoard() {
+  auto board = std::make_unique<BoardContext>();
+  SetPieceValues(*board);
+  ClearBoard(*board);
+  InitBoard(*board);
+  return board;
+}
+
+std::unique_ptr<Worker> NewWorker(const char* fen) {
+  auto worker = std::make_unique<Worker>();
+  SetPieceValues(*worker);
+  EXPECT_TRUE(SetupFen(*worker, fen)) << fen;
+  return worker;
 }
 
 std::vector<Move> LegalMoves(BoardContext& board) {
@@ -28,16 +51,14 @@ std::vector<Move> LegalMoves(BoardContext& board) {
   return moves;
 }
 
-std::vector<Move> LegalMoves() { return LegalMoves(gameBoard); }
-
 std::string Coordinates(const Move& m) {
   char text[8];
   MoveToCoordinates(m, text);
   return text;
 }
 
-Move FindMove(const char* coordinates) {
-  for (const Move& m : LegalMoves())
+Move FindMove(BoardContext& board, const char* coordinates) {
+  for (const Move& m : LegalMoves(board))
     if (Coordinates(m) == coordinates) return m;
   ADD_FAILURE() << "no legal move " << coordinates;
   return Move{};

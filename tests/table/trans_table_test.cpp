@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
@@ -26,38 +27,48 @@ class TransTableTest : public ::testing::Test {
     Fresh();
     ASSERT_EQ(ttIndexBits, 15);
   }
-  // An empty table of 2^16 entries (two levels of 2^15) and zero counters.
-  static void Fresh() {
-    ResetEngine();
-    position.ply = 0;
+  // The table's options as the engine sets them, an empty table of 2^16 entries (two levels of 2^15)
+  // and zero counters.
+  void Fresh() {
+    SetTableOptions();
+    AllocateTransTable(TestTableBits);
+    board->position.ply = 0;
     SetTableRoot(0);
     tableStats.reads = tableStats.hits = tableStats.writes = tableStats.collisions = 0;
   }
-  void TearDown() override { ResetEngine(); }
+  // The table is process-wide: the options these tests change and the entries they store go, so that
+  // the tests after them find the table as the program set it up.
+  void TearDown() override {
+    SetTableOptions();
+    AllocateTransTable(TestTableBits);
+  }
 
   static Move Quiet(int from, int to) { return Move{uint16_t(from), uint16_t(to), 0, 0, 0}; }
 
   // Stores for the given key; the value doubles as a tag telling the positions apart.
-  static void StoreAt(uint64_t key, int depth, int flag, int16_t value, uint32_t size) {
-    position.hashKey[position.ply] = key;
-    StoreTransTable(gameBoard, depth, flag, Quiet(SquareOf(2, 1), SquareOf(3, 3)), value, size);
+  void StoreAt(uint64_t key, int depth, int flag, int16_t value, uint32_t size) {
+    board->position.hashKey[board->position.ply] = key;
+    StoreTransTable(*board, depth, flag, Quiet(SquareOf(2, 1), SquareOf(3, 3)), value, size);
   }
 
   // The probe result for the key, and how many reads it took (1: first level, 2: second).
-  static TtProbe ProbeAt(uint64_t key, int* reads = nullptr) {
-    position.hashKey[position.ply] = key;
+  TtProbe ProbeAt(uint64_t key, int* reads = nullptr) {
+    board->position.hashKey[board->position.ply] = key;
     TtProbe r{-1, 0, 0, 0, {}};
     const uint32_t before = tableStats.reads;
-    if (!ProbeTransTable(gameBoard, r)) r.depth = -1;
+    if (!ProbeTransTable(*board, r)) r.depth = -1;
     if (reads) *reads = int(tableStats.reads - before);
     return r;
   }
+
+  // The board whose key the stores and probes go by.
+  std::unique_ptr<BoardContext> board = NewBoard("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
 };
 
 TEST_F(TransTableTest, StoreThenProbeReturnsEveryField) {
-  SetUpFen("r3k2r/1P6/8/3pP3/8/8/2P5/R3K2R w KQkq d6 0 1");
+  board = NewBoard("r3k2r/1P6/8/3pP3/8/8/2P5/R3K2R w KQkq d6 0 1");
   SetTableRoot(0);
-  const std::vector<Move> moves = LegalMoves();
+  const std::vector<Move> moves = LegalMoves(*board);
   // Promotions with and without capture, en passant, both castlings, double push, quiet moves.
   bool seen[64] = {};
   for (const Move& m : moves) seen[m.flags] = true;
@@ -78,9 +89,9 @@ TEST_F(TransTableTest, StoreThenProbeReturnsEveryField) {
     tableStats.reads = tableStats.hits = tableStats.writes = tableStats.collisions = 0;
     const int flag = 1 + depth % 3;
     const int16_t value = int16_t(depth * 37 - 500);
-    StoreTransTable(gameBoard, depth, flag, m, value, 100000u + uint32_t(depth));
+    StoreTransTable(*board, depth, flag, m, value, 100000u + uint32_t(depth));
     TtProbe r{-1, 0, 0, 0, {}};
-    ASSERT_TRUE(ProbeTransTable(gameBoard, r));
+    ASSERT_TRUE(ProbeTransTable(*board, r));
     EXPECT_TRUE(SameMove(r.move, m));
     EXPECT_EQ(r.depth, depth);
     EXPECT_EQ(r.flag, flag);
@@ -96,13 +107,13 @@ TEST_F(TransTableTest, StoreThenProbeReturnsEveryField) {
     depth = (depth + 1) % 32;
   }
   // The same for Black, whose promotions decode with Black's colour.
-  SetUpFen("r3k2r/8/8/8/3pP3/8/1p6/R3K2R b KQkq e3 0 1");
+  board = NewBoard("r3k2r/8/8/8/3pP3/8/1p6/R3K2R b KQkq e3 0 1");
   SetTableRoot(0);
-  for (const Move& m : LegalMoves()) {
+  for (const Move& m : LegalMoves(*board)) {
     SCOPED_TRACE(Coordinates(m));
-    StoreTransTable(gameBoard, 7, 3, m, -42, 9);
+    StoreTransTable(*board, 7, 3, m, -42, 9);
     TtProbe r{-1, 0, 0, 0, {}};
-    ASSERT_TRUE(ProbeTransTable(gameBoard, r));
+    ASSERT_TRUE(ProbeTransTable(*board, r));
     EXPECT_TRUE(SameMove(r.move, m));
   }
 }
@@ -112,7 +123,6 @@ void WriteToStderr(const char* text) { fputs(text, stderr); }
 // Under an address space of what is in use and one megabyte, no table on 2 MB pages fits.
 void AllocateWithNoRoomLeft() {
   outputSink = WriteToStderr;
-  ResetEngine();
   ReleaseTransTable();
   long pages = 0;
   FILE* statm = fopen("/proc/self/statm", "r");
@@ -147,8 +157,8 @@ TEST_F(TransTableTest, SubtreeSizesPastTheWordSaturate) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size);
-    position.hashKey[position.ply] = kKeyA;
-    StoreTransTable(gameBoard, 3, BoundExact, Quiet(SquareOf(2, 1), SquareOf(3, 3)), 7, c.size);
+    board->position.hashKey[board->position.ply] = kKeyA;
+    StoreTransTable(*board, 3, BoundExact, Quiet(SquareOf(2, 1), SquareOf(3, 3)), 7, c.size);
     EXPECT_EQ(ProbeAt(kKeyA).size, c.kept);
   }
 }
@@ -176,10 +186,10 @@ TEST_F(TransTableTest, MateScoresCountFromTheStoringNode) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.stored << " at " << c.storeDistance << " from " << c.probeDistance);
-    position.ply = 13;
-    SetTableRoot(uint16_t(position.ply - c.storeDistance));
+    board->position.ply = 13;
+    SetTableRoot(uint16_t(board->position.ply - c.storeDistance));
     StoreAt(kKeyA, 4, 1, c.stored, 10);
-    SetTableRoot(uint16_t(position.ply - c.probeDistance));
+    SetTableRoot(uint16_t(board->position.ply - c.probeDistance));
     EXPECT_EQ(ProbeAt(kKeyA).value, c.found);
   }
 }

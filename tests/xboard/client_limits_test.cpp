@@ -1,6 +1,7 @@
 // tests/xboard/client_limits_test.cpp — search limits and stops as GUIs and client libraries drive them.
 #include <gtest/gtest.h>
 #include <chrono>
+#include <memory>
 #include <regex>
 #include "xboard/protocol_texts.h"
 #include "xboard/san_referee.h"
@@ -14,7 +15,9 @@ namespace {
 const char* const Kiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
 
 // The first move of a thinking line in coordinates, read in the test's own copy of the position.
-std::string FirstMove(const ThinkingLine& line) { return SanToCoordinates(FirstWord(line.line)); }
+std::string FirstMove(BoardContext& board, const ThinkingLine& line) {
+  return SanToCoordinates(board, FirstWord(line.line));
+}
 
 // Plays one engine move in a running session and returns the output of that turn.
 std::string Turn(EngineProcess& engine, const std::vector<std::string>& lines) {
@@ -33,11 +36,11 @@ std::string Turn(EngineProcess& engine, const std::vector<std::string>& lines) {
 TEST(ProtocolLimits, FixedTimeSurvivesTheClockReports) {
   EngineProcess engine;
   ASSERT_TRUE(engine.Converse({"xboard", "protover 2", "new", "st 1", "post"}, "feature done=1\n"));
-  ResetEngine();
+  const auto board = NewStartBoard();
   for (const char* reply : {"e2e4", "d2d4"}) {
     const auto start = std::chrono::steady_clock::now();
     const std::string out = Turn(engine, {"time 100", "otim 100", reply});
-    MakeMove(gameBoard, FindMove(reply));
+    MakeMove(*board, FindMove(*board, reply));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     auto lines = ThinkingLines(out);
     ASSERT_FALSE(lines.empty()) << out;
@@ -45,8 +48,8 @@ TEST(ProtocolLimits, FixedTimeSurvivesTheClockReports) {
     EXPECT_GE(seconds, 0.6) << out;
     EXPECT_LE(lines.back().centiseconds, 100) << out;
     // Cut short, the move played is the one the last line showed.
-    EXPECT_EQ(FirstMove(lines.back()), MoveLines(out).back()) << out;
-    MakeMove(gameBoard, FindMove(MoveLines(out).back().c_str()));
+    EXPECT_EQ(FirstMove(*board, lines.back()), MoveLines(out).back()) << out;
+    MakeMove(*board, FindMove(*board, MoveLines(out).back().c_str()));
   }
 }
 
@@ -71,8 +74,8 @@ TEST(ProtocolLimits, NoTimeAtAllStillPlaysASearchedMove) {
     // A searched move: a real score and its quiescence line, not the 0 of a search stopped at once.
     EXPECT_NE(lines.back().score, 0) << out;
     EXPECT_GT(lines.back().nodes, 100u) << out;
-    SetUpFen(Kiwipete);
-    EXPECT_EQ(FirstMove(lines.back()), MoveLines(out)[0]) << out;
+    const auto board = NewBoard(Kiwipete);
+    EXPECT_EQ(FirstMove(*board, lines.back()), MoveLines(out)[0]) << out;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <chrono>
+#include <memory>
 #include "xboard/protocol_texts.h"
 #include "xboard/san_referee.h"
 #include "support/engine_fixture.h"
@@ -29,42 +30,42 @@ std::string NextMove(EngineProcess& engine, const std::string& bytes, size_t fro
 // The turn's output from `from` on: the move is legal in the referee's position, the search reached
 // `depth`, every thinking line is SAN of that position and the last one begins with the move played.
 // The move is then made on the referee's board.
-void CheckTurn(const std::string& turn, const std::string& move, int depth) {
+void CheckTurn(BoardContext& board, const std::string& turn, const std::string& move, int depth) {
   const auto lines = ThinkingLines(turn);
   ASSERT_FALSE(lines.empty()) << turn;
   EXPECT_EQ(Iterations(turn), depth) << turn;
   for (const auto& l : lines) {
     std::string why;
-    EXPECT_TRUE(LineIsSan(l.line, why)) << why << "\n" << turn;
+    EXPECT_TRUE(LineIsSan(board, l.line, why)) << why << "\n" << turn;
   }
-  EXPECT_EQ(SanToCoordinates(FirstWord(lines.back().line)), move) << turn;
+  EXPECT_EQ(SanToCoordinates(board, FirstWord(lines.back().line)), move) << turn;
   EXPECT_EQ(CountOf(turn, "Illegal"), 0) << turn;
-  MakeMove(gameBoard, FindMove(move.c_str()));
+  MakeMove(board, FindMove(board, move.c_str()));
 }
 
 // A turn for a GUI that never asked for thinking lines: nothing in it reads as a move but the move, which
 // must be legal in the referee's position (FindMove fails the test otherwise) and is then made there.
-void CheckQuietTurn(const std::string& turn, const std::string& move) {
+void CheckQuietTurn(BoardContext& board, const std::string& turn, const std::string& move) {
   EXPECT_TRUE(ThinkingLines(turn).empty()) << turn;
   EXPECT_EQ(MoveLines(turn).size(), 1u) << turn;
   EXPECT_EQ(CountOf(turn, "Illegal"), 0) << turn;
-  MakeMove(gameBoard, FindMove(move.c_str()));
+  MakeMove(board, FindMove(board, move.c_str()));
 }
 }  // namespace
 
 // GNOME Chess, the human playing White: no "new", no "protover"; "force", the move, "go".
 TEST(ProtocolGuiOpenings, GnomeChessHumanWhite) {
   EngineProcess engine;
-  SetUpFen(StartFen);
-  MakeMove(gameBoard, FindMove("e2e4"));
+  const auto board = NewBoard(StartFen);
+  MakeMove(*board, FindMove(*board, "e2e4"));
   std::string move = NextMove(engine, "xboard\nrandom\nsd 3\nforce\ne2e4\ngo\n", 0);
-  CheckQuietTurn(engine.Output(), move);
+  CheckQuietTurn(*board, engine.Output(), move);
   // The game goes on as the GUI sends it: "force", the human's move, "go".
   size_t from = engine.Output().size() - 1;
-  const std::string reply = Coordinates(LegalMoves()[0]);
-  MakeMove(gameBoard, FindMove(reply.c_str()));
+  const std::string reply = Coordinates(LegalMoves(*board)[0]);
+  MakeMove(*board, FindMove(*board, reply.c_str()));
   move = NextMove(engine, "force\n" + reply + "\ngo\n", from);
-  CheckQuietTurn(engine.Output().substr(from), move);
+  CheckQuietTurn(*board, engine.Output().substr(from), move);
   engine.CloseInput();
   ASSERT_TRUE(engine.ReadToEnd());
   EXPECT_EQ(engine.Wait(), 0);
@@ -73,15 +74,15 @@ TEST(ProtocolGuiOpenings, GnomeChessHumanWhite) {
 // GNOME Chess, the engine playing White: its depth from the difficulty holds at the first "go".
 TEST(ProtocolGuiOpenings, GnomeChessEngineWhite) {
   EngineProcess engine;
-  SetUpFen(StartFen);
+  const auto board = NewBoard(StartFen);
   // "post" shows the depth; GNOME Chess itself never sends it.
   std::string move = NextMove(engine, "xboard\npost\nrandom\nsd 5\ngo\n", 0);
-  CheckTurn(engine.Output(), move, 5);
+  CheckTurn(*board, engine.Output(), move, 5);
   size_t from = engine.Output().size() - 1;
-  const std::string reply = Coordinates(LegalMoves().back());
-  MakeMove(gameBoard, FindMove(reply.c_str()));
+  const std::string reply = Coordinates(LegalMoves(*board).back());
+  MakeMove(*board, FindMove(*board, reply.c_str()));
   move = NextMove(engine, "force\n" + reply + "\ngo\n", from);
-  CheckTurn(engine.Output().substr(from), move, 5);
+  CheckTurn(*board, engine.Output().substr(from), move, 5);
   engine.CloseInput();
   ASSERT_TRUE(engine.ReadToEnd());
   EXPECT_EQ(engine.Wait(), 0);
@@ -91,9 +92,9 @@ TEST(ProtocolGuiOpenings, GnomeChessEngineWhite) {
 // names a square as a move, so the engine shows no thinking lines to a GUI that never sent "post".
 TEST(ProtocolGuiOpenings, KnightsLevelThenTheHumansMove) {
   EngineProcess engine;
-  SetUpFen(AfterE4);
+  const auto board = NewBoard(AfterE4);
   const std::string move = NextMove(engine, "xboard\nlevel 40 0 0\ne2e4\n", 0);
-  CheckQuietTurn(engine.Output(), move);
+  CheckQuietTurn(*board, engine.Output(), move);
 }
 
 // Scid's analysis: a position and "analyze" before any "new": lines for that position, and no move.
@@ -111,9 +112,9 @@ TEST(ProtocolGuiOpenings, ScidAnalysesTheSetboardPosition) {
   const auto lines = ThinkingLines(out);
   ASSERT_GE(Iterations(out), 4) << out;
   for (const auto& l : lines) {
-    SetUpFen(AfterE4);
+    const auto board = NewBoard(AfterE4);
     std::string why;
-    EXPECT_TRUE(LineIsSan(l.line, why)) << why << "\n" << out;
+    EXPECT_TRUE(LineIsSan(*board, l.line, why)) << why << "\n" << out;
   }
 }
 
@@ -152,18 +153,18 @@ TEST(ProtocolGuiOpenings, PyChessAnalysisStopBoardIsNamedInTheRefusal) {
   const auto lines = ThinkingLines(out.substr(third));
   ASSERT_FALSE(lines.empty()) << out;
   for (const auto& l : lines) {
-    SetUpFen(AfterE4);
+    const auto board = NewBoard(AfterE4);
     std::string why;
-    EXPECT_TRUE(LineIsSan(l.line, why)) << why << "\n" << out.substr(third);
+    EXPECT_TRUE(LineIsSan(*board, l.line, why)) << why << "\n" << out.substr(third);
   }
 }
 
 // A position sent before "new" stays: a later "go" plays from it.
 TEST(ProtocolGuiOpenings, SetboardBeforeNewIsThePositionPlayed) {
   EngineProcess engine;
-  SetUpFen(AfterE4);
+  const auto board = NewBoard(AfterE4);
   const std::string move = NextMove(engine, std::string("xboard\npost\nsetboard ") + AfterE4 + "\nsd 3\ngo\n", 0);
-  CheckTurn(engine.Output(), move, 3);
+  CheckTurn(*board, engine.Output(), move, 3);
 }
 
 // A closed input ends a search even when lines are still queued behind it: the move is played, the

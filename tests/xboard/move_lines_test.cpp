@@ -147,18 +147,18 @@ TEST(ProtocolMoveLines, ThinkingLinesHaveThePostFormInSan) {
       EXPECT_GE(l.nodes, nodes);
       depth = l.depth;
       nodes = l.nodes;
-      SetUpFen(c.fen);
+      const auto board = NewBoard(c.fen);
       std::string why;
-      EXPECT_TRUE(LineIsSan(l.line, why)) << why << "\n" << a.output;
+      EXPECT_TRUE(LineIsSan(*board, l.line, why)) << why << "\n" << a.output;
       EXPECT_FALSE(l.line.empty());
     }
     // The move played is the one the last line begins with.
     ASSERT_EQ(a.moves.size(), 1u) << a.output;
-    SetUpFen(c.fen);
+    const auto played = NewBoard(c.fen);
     std::string why;
     const std::string first = lines.back().line.substr(0, lines.back().line.find(' '));
-    ASSERT_TRUE(PlaySan(first, why)) << why;
-    EXPECT_EQ(Coordinates(position.moveHistory[position.ply - 1]), a.moves[0]) << a.output;
+    ASSERT_TRUE(PlaySan(*played, first, why)) << why;
+    EXPECT_EQ(Coordinates(played->position.moveHistory[played->position.ply - 1]), a.moves[0]) << a.output;
   }
 }
 
@@ -207,12 +207,12 @@ TEST(ProtocolMoveLines, EveryNewGameStartsAfresh) {
 TEST(ProtocolMoveLines, TheSanRefereeRefusesOtherNotations) {
   const char* start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
   for (const char* bad : {"e2-e4", "e2e4", "Ng1-f3", "Nf3+", "e4 e5 ", "e4  e5", "exd5", ". e4", "0-0", "Pe4", "Nd2"}) {
-    SetUpFen(start);
+    const auto board = NewBoard(start);
     std::string why;
-    EXPECT_FALSE(LineIsSan(bad, why)) << bad;
+    EXPECT_FALSE(LineIsSan(*board, bad, why)) << bad;
   }
-  SetUpFen(start);
+  const auto board = NewBoard(start);
   std::string why;
-  EXPECT_TRUE(LineIsSan("e4 e5 Nf3 Nc6 Bb5 a6 Bxc6 dxc6 O-O", why)) << why;
-  EXPECT_EQ(position.ply, 0);
+  EXPECT_TRUE(LineIsSan(*board, "e4 e5 Nf3 Nc6 Bb5 a6 Bxc6 dxc6 O-O", why)) << why;
+  EXPECT_EQ(board->position.ply, 0);
 }

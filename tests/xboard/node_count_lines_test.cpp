@@ -5,12 +5,12 @@
 #include <string>
 #include "search/search.h"
 #include "xboard/xboard.h"
-#include "support/engine_fixture.h"
+#include "support/game_fixture.h"
 
 namespace {
 
 TEST(NodeCountLines, ThinkingLinesCountPastFourBillion) {
-  ResetEngine();
+  StartGameAt();
   gameWorker.startPly = position.ply;
   gameWorker.rootLines[0] = nullptr;
   positionEdited = 0;

@@ -4,7 +4,7 @@
 #include <string>
 #include "board/board.h"
 #include "xboard/xboard.h"
-#include "support/engine_fixture.h"
+#include "support/game_fixture.h"
 
 namespace {
 
@@ -68,10 +68,12 @@ TEST(ParseMove, WordsPlayTheMatchingMoveOrAreRefused) {
       {"4k3/8/8/8/8/8/p7/1N2K3 b - - 0 1", Black, 1, "a2a1", "a2a1q"},
       {"4k3/8/8/8/8/8/p7/1N2K3 b - - 0 1", White, 0, "a2b1q", "a2b1q"},
   };
+  const uint8_t side = engineSide;
+  const int32_t forced = forceMode;
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << row.fen << " engine " << row.engine << " force " << row.force << " word "
                                     << row.word);
-    SetUpFen(row.fen);
+    StartGameAt(row.fen);
     engineSide = uint8_t(row.engine);
     forceMode = row.force;
     gameClock.movesPlayed = 0;
@@ -93,11 +95,13 @@ TEST(ParseMove, WordsPlayTheMatchingMoveOrAreRefused) {
       EXPECT_EQ(memcmp(before, position.board, sizeof(position.board)), 0);
     }
   }
-  ResetEngine();
+  // The engine's side and force mode are the game's: the tests after this one find them as they were.
+  engineSide = side;
+  forceMode = forced;
 }
 
 TEST(ParseMove, FirstEmptyWordAfterStartIsIgnored) {
-  ResetEngine();
+  StartGameAt();
   suppressEmptyMoveError = 1;
   EXPECT_EQ(Parse(""), "");
   EXPECT_EQ(suppressEmptyMoveError, 0);

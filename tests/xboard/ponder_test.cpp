@@ -1,5 +1,6 @@
 // tests/xboard/ponder_test.cpp — pondering on the opponent's time, "hint", and the order of answers after a stopped search.
 #include <gtest/gtest.h>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -83,28 +84,31 @@ bool ShowsFirstIteration(const std::string& output) {
 
 // The second move of a principal line, in coordinates, read in the test's copy of the position
 // before the line's first move.
-std::string SecondMove(const ThinkingLine& line) {
+std::string SecondMove(BoardContext& board, const ThinkingLine& line) {
   const std::string first = FirstWord(line.line);
   std::string why;
-  if (!PlaySan(first, why)) return "";
+  if (!PlaySan(board, first, why)) return "";
   const size_t blank = line.line.find(' ');
-  const std::string second = blank == std::string::npos ? "" : SanToCoordinates(FirstWord(line.line.substr(blank + 1)));
-  UnmakeMove(gameBoard);
+  const std::string second = blank == std::string::npos
+                                 ? ""
+                                 : SanToCoordinates(board, FirstWord(line.line.substr(blank + 1)));
+  UnmakeMove(board);
   return second;
 }
 
 // An engine playing White under "st 1", pondering, that has made its first move; `moved` is where
-// the output after its move line begins.
+// the output after its move line begins, and `board` the test's copy of the game.
 struct PonderingGame {
   EngineProcess engine;
   std::string engineMove;
   size_t moved = 0;
+  std::unique_ptr<BoardContext> board;
   PonderingGame() {
     EXPECT_TRUE(engine.Converse({"xboard", "protover 2", "new", "hard", "post", "st 1", "go"}, "feature done=1\n"));
     engineMove = WaitForMove(engine, 0);
     moved = engine.Output().find('\n', engine.Output().find("\nmove ") + 1) + 1;
-    ResetEngine();
-    if (!engineMove.empty()) MakeMove(gameBoard, FindMove(engineMove.c_str()));
+    board = NewStartBoard();
+    if (!engineMove.empty()) MakeMove(*board, FindMove(*board, engineMove.c_str()));
   }
 };
 }  // namespace
@@ -115,6 +119,7 @@ TEST(XboardPonder, ExpectedReplyContinuesThePonderSearch) {
   PonderingGame game;
   ASSERT_FALSE(game.engineMove.empty()) << game.engine.Output();
   EngineProcess& engine = game.engine;
+  BoardContext& board = *game.board;
   // Thinking lines while the engine waits for the opponent.
   ASSERT_TRUE(engine.WaitFor("\n 3 ", game.moved - 1, Patience)) << engine.Output().substr(game.moved);
   const size_t asked = engine.Output().size();
@@ -123,12 +128,12 @@ TEST(XboardPonder, ExpectedReplyContinuesThePonderSearch) {
   const std::string reply = WaitForHint(engine, asked);
   ASSERT_FALSE(reply.empty()) << engine.Output().substr(asked);
   ASSERT_TRUE(engine.WaitFor("pong 5\n", asked, Patience)) << engine.Output().substr(asked);
-  MakeMove(gameBoard, FindMove(reply.c_str()));
+  MakeMove(board, FindMove(board, reply.c_str()));
   for (const char* line : {"time 100", "otim 100"}) ASSERT_TRUE(engine.Send(line));
   ASSERT_TRUE(engine.Send(reply));
   const std::string move = WaitForMove(engine, asked);
   ASSERT_FALSE(move.empty()) << engine.Output().substr(asked);
-  FindMove(move.c_str());
+  FindMove(board, move.c_str());
   // The ponder search went on: no new search began with its first iteration.
   EXPECT_FALSE(ShowsFirstIteration(engine.Output().substr(asked))) << engine.Output().substr(asked);
 }
@@ -138,22 +143,23 @@ TEST(XboardPonder, OtherReplyIsSearchedAfresh) {
   PonderingGame game;
   ASSERT_FALSE(game.engineMove.empty()) << game.engine.Output();
   EngineProcess& engine = game.engine;
+  BoardContext& board = *game.board;
   const size_t asked = engine.Output().size();
   ASSERT_TRUE(engine.Send("hint"));
   const std::string expected = WaitForHint(engine, asked);
   ASSERT_FALSE(expected.empty()) << engine.Output().substr(asked);
   std::string other;
-  for (const Move& m : LegalMoves())
+  for (const Move& m : LegalMoves(board))
     if (Coordinates(m) != expected) other = Coordinates(m);
   ASSERT_FALSE(other.empty());
-  MakeMove(gameBoard, FindMove(other.c_str()));
+  MakeMove(board, FindMove(board, other.c_str()));
   const size_t sent = engine.Output().size();
   for (const std::string& line : {std::string("time 100"), std::string("otim 100"), other})
     ASSERT_TRUE(engine.Send(line));
   const std::string move = WaitForMove(engine, sent);
   ASSERT_FALSE(move.empty()) << engine.Output().substr(sent);
   // A legal move of the real position, found by a search of its own.
-  FindMove(move.c_str());
+  FindMove(board, move.c_str());
   EXPECT_TRUE(ShowsFirstIteration(engine.Output().substr(sent))) << engine.Output().substr(sent);
 }
 
@@ -171,9 +177,9 @@ TEST(XboardPonder, HardPondersAndEasyDoesNot) {
     // The last line of the engine's search expects the reply that "hint" names.
     const std::vector<ThinkingLine> searched = ThinkingLines(engine.Output().substr(0, moved));
     ASSERT_FALSE(searched.empty()) << engine.Output();
-    ResetEngine();
-    const std::string lineReply = SecondMove(searched.back());
-    MakeMove(gameBoard, FindMove(first.c_str()));
+    const auto board = NewStartBoard();
+    const std::string lineReply = SecondMove(*board, searched.back());
+    MakeMove(*board, FindMove(*board, first.c_str()));
     if (hard) ASSERT_TRUE(engine.WaitFor("\n 3 ", moved, Patience)) << engine.Output().substr(moved);
     ASSERT_TRUE(engine.Converse({"ping 1"}, "pong 1\n", Patience)) << engine.Output().substr(moved);
     const std::string between = engine.Output().substr(moved, engine.Output().find("pong 1\n", moved) - moved);
@@ -183,12 +189,12 @@ TEST(XboardPonder, HardPondersAndEasyDoesNot) {
     const std::string reply = WaitForHint(engine, asked);
     EXPECT_EQ(reply, lineReply) << engine.Output();
     ASSERT_FALSE(reply.empty());
-    MakeMove(gameBoard, FindMove(reply.c_str()));
+    MakeMove(*board, FindMove(*board, reply.c_str()));
     const size_t sent = engine.Output().size();
     ASSERT_TRUE(engine.Send(reply));
     const std::string move = WaitForMove(engine, sent);
     ASSERT_FALSE(move.empty()) << engine.Output().substr(sent);
-    FindMove(move.c_str());
+    FindMove(*board, move.c_str());
     const std::string turn = engine.Output().substr(sent);
     EXPECT_EQ(ThinkingLines(BeforeMove(turn)).empty(), hard) << turn;
   }
@@ -225,12 +231,9 @@ TEST_P(XboardHint, NamesALegalMoveOfTheSideToMove) {
   ASSERT_NE(at, std::string::npos) << run.output;
   EXPECT_EQ(CountOf(run.output, "Hint: "), 1) << run.output;
   const std::string hint = run.output.substr(at + 6, run.output.find('\n', at) - at - 6);
-  if (c.fen)
-    SetUpFen(c.fen);
-  else
-    ResetEngine();
-  for (const std::string& m : c.moves) MakeMove(gameBoard, FindMove(m.c_str()));
-  FindMove(hint.c_str());
+  const auto board = c.fen ? NewBoard(c.fen) : NewStartBoard();
+  for (const std::string& m : c.moves) MakeMove(*board, FindMove(*board, m.c_str()));
+  FindMove(*board, hint.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(

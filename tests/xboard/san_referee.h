@@ -1,17 +1,17 @@
-// tests/xboard/san_referee.h — replays the moves of a thinking line, written in SAN, on the engine's own board.
+// tests/xboard/san_referee.h — replays the moves of a thinking line, written in SAN, on the test's copy of the position.
 #pragma once
 #include <string>
 #include <vector>
 #include "board/board.h"
 #include "board/notation.h"
-#include "search/game.h"
 
 namespace protocol {
 
-// Checks one SAN word against the legal moves of the current position and plays it: the piece, the
-// destination, the origin's file or rank, the capture mark, the promotion and the check or mate mark
-// must all fit exactly one legal move. Returns false, with the reason, when they do not.
-inline bool PlaySan(const std::string& word, std::string& why) {
+// Checks one SAN word against the legal moves of the board's position and plays it there: the piece,
+// the destination, the origin's file or rank, the capture mark, the promotion and the check or mate
+// mark must all fit exactly one legal move. Returns false, with the reason, when they do not.
+inline bool PlaySan(BoardContext& board, const std::string& word, std::string& why) {
+  const Position& position = board.position;
   auto fail = [&](const std::string& reason) {
     why = "'" + word + "': " + reason;
     return false;
@@ -24,7 +24,7 @@ inline bool PlaySan(const std::string& word, std::string& why) {
   }
   Move* list = nullptr;
   int n = 0;
-  GenerateMoves(gameBoard, list, n);
+  GenerateMoves(board, list, n);
   std::vector<Move> legal(list, list + n);
   std::vector<Move> fits;
   if (san == "O-O" || san == "O-O-O") {
@@ -72,19 +72,19 @@ inline bool PlaySan(const std::string& word, std::string& why) {
     }
   }
   if (fits.size() != 1) return fail(std::to_string(fits.size()) + " legal moves fit");
-  MakeMove(gameBoard, fits[0]);
-  const bool check = IsAttacked(gameBoard, position.kingSquare[position.sideToMove], 1 - position.sideToMove);
+  MakeMove(board, fits[0]);
+  const bool check = IsAttacked(board, position.kingSquare[position.sideToMove], 1 - position.sideToMove);
   list = nullptr;
   n = 0;
-  GenerateMoves(gameBoard, list, n);
+  GenerateMoves(board, list, n);
   const char expected = check ? (n == 0 ? '#' : '+') : 0;
   if (mark != expected) return fail(std::string("check mark should be '") + (expected ? expected : ' ') + "'");
   return true;
 }
 
-// Replays every word of `line` from the current position and takes the moves back; false with the
+// Replays every word of `line` from the board's position and takes the moves back; false with the
 // reason at the first word that is not a legal move written in SAN.
-inline bool LineIsSan(const std::string& line, std::string& why) {
+inline bool LineIsSan(BoardContext& board, const std::string& line, std::string& why) {
   size_t played = 0, at = 0;
   bool good = line.empty() || line.back() != ' ';
   if (!good) why = "trailing blank in [" + line + "]";
@@ -94,22 +94,22 @@ inline bool LineIsSan(const std::string& line, std::string& why) {
     if (word.empty()) {
       why = "empty word (two blanks or a trailing one) in [" + line + "]";
       good = false;
-    } else if ((good = PlaySan(word, why))) {
+    } else if ((good = PlaySan(board, word, why))) {
       played++;
     }
     at = end == std::string::npos ? line.size() : end + 1;
   }
-  for (; played > 0; played--) UnmakeMove(gameBoard);
+  for (; played > 0; played--) UnmakeMove(board);
   return good;
 }
 
-// The coordinates (e2e4, e7e8q) of a SAN word in the current position, or "" when it is none.
-inline std::string SanToCoordinates(const std::string& word) {
+// The coordinates (e2e4, e7e8q) of a SAN word in the board's position, or "" when it is none.
+inline std::string SanToCoordinates(BoardContext& board, const std::string& word) {
   std::string why;
-  if (!PlaySan(word, why)) return "";
+  if (!PlaySan(board, word, why)) return "";
   char text[8];
-  MoveToCoordinates(position.moveHistory[position.ply - 1], text);
-  UnmakeMove(gameBoard);
+  MoveToCoordinates(board.position.moveHistory[board.position.ply - 1], text);
+  UnmakeMove(board);
   return text;
 }
 

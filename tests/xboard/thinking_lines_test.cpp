@@ -9,7 +9,7 @@
 #include "eval/eval.h"
 #include "search/search.h"
 #include "xboard/xboard.h"
-#include "support/engine_fixture.h"
+#include "support/game_fixture.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ PathLine* Line(std::initializer_list<const char*> words) {
 class OutputTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetEngine();
+    StartGameAt();
     gameWorker.startPly = position.ply;
     showThinking = 1;
     settings.showHashStats = 0;
@@ -187,7 +187,7 @@ TEST_F(OutputTest, NothingWithoutShowThinking) {
 }
 
 TEST_F(OutputTest, ShortestMateFormAfterAnEdit) {
-  SetUpFen("k7/8/1K6/8/8/8/8/7R w - - 0 1");
+  StartGameAt("k7/8/1K6/8/8/8/8/7R w - - 0 1");
   gameWorker.startPly = position.ply;
   positionEdited = 1;
   searchShared.shortestMateFound = true;
@@ -227,7 +227,7 @@ TEST(SanTest, EveryFormOfMove) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fen);
-    SetUpFen(c.fen);
+    StartGameAt(c.fen);
     char san[16] = "unchanged";
     const Move m = FindMove(c.move);
     EXPECT_TRUE(MoveToSan(m, san, sizeof(san)));
@@ -235,7 +235,7 @@ TEST(SanTest, EveryFormOfMove) {
     EXPECT_TRUE(PositionIsConsistent(gameBoard));
   }
   // A move that is not legal here is refused, and nothing is written.
-  SetUpFen("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
+  StartGameAt("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
   Move wrong = FindMove("e1e2");
   wrong.to = uint16_t(wrong.to + 16);
   char san[16] = "unchanged";
@@ -244,7 +244,7 @@ TEST(SanTest, EveryFormOfMove) {
 }
 
 TEST(ScoreForGuiTest, CentipawnsTruncateAndMatesCountMoves) {
-  ResetEngine();
+  StartGameAt();
   struct Case {
     int pawn;
     int16_t score;
