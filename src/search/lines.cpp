@@ -14,6 +14,7 @@ void HandDown(const PathLine& line, PathLine& below) {
 }
 
 void TakeBack(PathLine& line, const PathLine& below) {
-  memcpy(line.moves + 1, below.moves, sizeof(PathMove) * size_t(below.length));
-  line.length = 1 + below.length;
+  const int kept = below.length < MaxLineLength - 1 ? below.length : MaxLineLength - 1;
+  memcpy(line.moves + 1, below.moves, sizeof(PathMove) * size_t(kept));
+  line.length = 1 + kept;
 }

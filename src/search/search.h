@@ -20,8 +20,10 @@ struct PathMove {
 
 // No time limit: the search stops for its depth, its nodes, a found mate or a command only.
 constexpr int64_t NoTimeLimit = INT64_MAX;
-// The longest principal line a search can hand back: no line outgrows the position arrays.
-constexpr int MaxLineLength = MaxPlies;
+// The longest principal line a search keeps. A line runs at most 80 plies of full width and then
+// captures and the evasions between them, which the material on the board bounds well below this; a
+// longer one would lose only its tail. Every search thread holds a line of this length per ply.
+constexpr int MaxLineLength = 256;
 
 // A principal line from a node, its first move the node's own.
 struct PathLine {
