@@ -235,7 +235,7 @@ void LoadSettings(const char* fileName) {
     return;
   }
   Say("\n%s found. Loading values....   \n\n", fileName);
-  static char key[MaxKeyLength + 1], value[MaxValueLength + 1];
+  char key[MaxKeyLength + 1], value[MaxValueLength + 1];
   for (;;) {
     int ch;
     do ch = file.Next();
