@@ -26,12 +26,15 @@ uint64_t Perft(int depth) {
 }
 
 int Usage() {
-  fprintf(stderr, "usage: perft \"<FEN>\" <depth> [--divide]\n");
+  fprintf(stderr, "usage: perft [--chess960] \"<FEN>\" <depth> [--divide]\n");
   return 2;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Chess960: castling letters of any form, and castles written as the king taking its rook.
+  const bool chess960 = argc > 1 && strcmp(argv[1], "--chess960") == 0;
+  if (chess960) argc--, argv++;
   if (argc < 3) return Usage();
   char* end = nullptr;
   long depth = strtol(argv[2], &end, 10);
@@ -41,6 +44,7 @@ int main(int argc, char** argv) {
   InitEngineTables(1, 16);
   static const int32_t forced = 1;  // every text with '-' separators, as the GUI's moves read
   gameBoard.textSides.forced = &forced;
+  gameBoard.chess960 = gameBoard.kingTakesRook = chess960;
   if (!SetupFen(gameBoard, argv[1])) {
     fprintf(stderr, "perft: malformed FEN: %s\n", argv[1]);
     return 2;
@@ -60,7 +64,7 @@ int main(int argc, char** argv) {
     GenerateMoves(gameBoard, list, n);
     for (int i = 0; i < n; i++) {
       char move[8];
-      MoveToCoordinates(list[i], move);
+      MoveToCoordinates(gameBoard, list[i], move);
       MakeMove(gameBoard, list[i]);
       uint64_t nodes = depth == 1 ? 1 : Perft(int(depth) - 1);
       UnmakeMove(gameBoard);

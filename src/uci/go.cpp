@@ -114,7 +114,7 @@ std::vector<std::string> CoordinateLine(const SearchResult& result) {
   std::vector<std::string> line;
   for (int i = 0; i < result.lineLength; i++) {
     char text[8];
-    MoveToCoordinates(result.line[i], text);
+    MoveToCoordinates(gameBoard, result.line[i], text);
     line.push_back(text);
   }
   return line;
@@ -127,7 +127,7 @@ void AnswerBestMove(const Move& best, const std::vector<std::string>& line) {
     return;
   }
   char text[8];
-  MoveToCoordinates(best, text);
+  MoveToCoordinates(gameBoard, best, text);
   std::string answer = std::string("bestmove ") + text;
   if (line.size() >= 2 && line[0] == text) answer += " ponder " + line[1];
   Send(answer);
@@ -177,7 +177,7 @@ void HandleGo(const std::string& line) {
   if (best.from != 0 && result.nodes != shownNodes) {
     if (shownLine.empty()) {
       char text[8];
-      MoveToCoordinates(best, text);
+      MoveToCoordinates(gameBoard, best, text);
       shownLine.push_back(text);
       shownDepth = 1;
       shownScore = result.score;

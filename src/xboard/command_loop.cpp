@@ -324,7 +324,7 @@ void PlayEngineMove(const SearchResult& result) {
   DrawOfferRule();
   // The move is sent and played.
   char coordinates[8], text[8];
-  MoveToCoordinates(best, coordinates);
+  MoveToCoordinates(gameBoard, best, coordinates);
   printf("move %s\n", coordinates);
   if (icsMode) {
     FormatMoveText(position, best, GameTextView(), text);

@@ -32,7 +32,7 @@ std::vector<Move> LegalMoves() { return LegalMoves(gameBoard); }
 
 std::string Coordinates(const Move& m) {
   char text[8];
-  MoveToCoordinates(m, text);
+  MoveToCoordinates(gameBoard, m, text);
   return text;
 }
 

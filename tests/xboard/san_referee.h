@@ -108,7 +108,7 @@ inline std::string SanToCoordinates(const std::string& word) {
   std::string why;
   if (!PlaySan(word, why)) return "";
   char text[8];
-  MoveToCoordinates(position.moveHistory[position.ply - 1], text);
+  MoveToCoordinates(gameBoard, position.moveHistory[position.ply - 1], text);
   UnmakeMove(gameBoard);
   return text;
 }
