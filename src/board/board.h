@@ -334,6 +334,12 @@ bool IsAttackedThrough(BoardContext& ctx, int square, int colour, uint64_t occup
 void ComputePieceBits(BoardContext& ctx);
 bool FirstPieceOnRay(BoardContext& ctx, const uint16_t* ray, int maxCount, int& square, uint8_t& code);
 
+// Perft: the leaves of the legal move tree `depth` plies deep (the moves are made silently when the
+// context's searchMakesMoves is set), and the same for each root move, written into moves and counts
+// (MaxMoves each); returns the number of root moves.
+uint64_t CountLeaves(BoardContext& ctx, int depth);
+int CountLeavesByMove(BoardContext& ctx, int depth, Move* moves, uint64_t* counts);
+
 // ---------------------------------------------------------------------------
 // Positions from FEN text (setboard, perft, tests).
 // ---------------------------------------------------------------------------
