@@ -86,7 +86,7 @@ bool ExpectedMove(Move& reply) {
 
 void PrintHint(const Move& m) {
   char text[8];
-  MoveToCoordinates(gameBoard, m, text);
+  EngineMoveWord(m, text);
   printf("Hint: %s\n", text);
 }
 

@@ -66,7 +66,7 @@ TEST(UciChess960, CastlingIsTheKingTakingItsRookInMovesBestmoveAndPv) {
     EXPECT_EQ(LastPv(out).substr(0, 4), c.castle) << out;
     // Read back in a game's moves, the castle is played and Black has a reply.
     const std::string position = c.position.find(" moves ") == std::string::npos ? c.position + " moves "
-                                                                                    : c.position + " ";
+                                                                                 : c.position + " ";
     lines[lines.size() - 2] = "position " + position + c.castle;
     lines.back() = "go depth 1";
     const std::string after = Session(lines, "bestmove");
@@ -74,6 +74,16 @@ TEST(UciChess960, CastlingIsTheKingTakingItsRookInMovesBestmoveAndPv) {
     EXPECT_NE(BestMove(after), "") << after;
     EXPECT_NE(BestMove(after), "0000") << after;
   }
+}
+
+// Castling long mates (the rook cannot reach d1 by itself): the search finds it and answers with the
+// king taking its rook.
+TEST(UciChess960, TheSearchFindsAMateByCastling) {
+  const std::string out = Session({"uci", Chess960On(), "position fen 2rkr3/2p1p3/8/8/8/8/8/RK6 w A - 0 1",
+                                   "go depth 2"},
+                                  "bestmove");
+  EXPECT_EQ(BestMove(out), "b1a1") << out;
+  EXPECT_NE(out.find(" score mate 1 "), std::string::npos) << out;
 }
 
 // Shredder letters are Chess960's: standard chess refuses them as it always has, and a right with
