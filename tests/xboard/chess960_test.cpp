@@ -24,7 +24,7 @@ EngineRun RunSession(const std::vector<std::string>& lines) {
 // The engine's castle is O-O-O in its move line and in the SAN of its thinking lines.
 TEST(XboardChess960, TheEnginesCastleIsWrittenOOO) {
   const EngineRun run = RunSession({"xboard", "protover 2", "post", "new", "variant fischerandom", "force",
-                             std::string("setboard ") + MateByCastlingLong, "sd 2", "go"});
+                                    std::string("setboard ") + MateByCastlingLong, "sd 2", "go"});
   EXPECT_EQ(MoveLines(run.output), std::vector<std::string>{"O-O-O"}) << run.output;
   EXPECT_NE(run.output.find(" O-O-O#"), std::string::npos) << run.output;
 }
@@ -38,16 +38,21 @@ TEST(XboardChess960, TheOpponentsCastleIsReadInEveryForm) {
     const char* played;  // the undo line's text of the move made, "" for a refused word
   };
   const Case cases[] = {
-      {"fischerandom", "O-O-O", " e1-c1 "}, {"fischerandom", "0-0-0", " e1-c1 "}, {"fischerandom", "e1b1", " e1-c1 "},
-      {"fischerandom", "O-O", " e1-g1 "},   {"fischerandom", "0-0", " e1-g1 "},   {"fischerandom", "e1h1", " e1-g1 "},
-      {"fischerandom", "O-O+", " e1-g1 "},  {"normal", "O-O", ""},                {"normal", "e1h1", ""},
+      {"fischerandom", "O-O-O", " e1-c1 "},
+      {"fischerandom", "0-0-0", " e1-c1 "},
+      {"fischerandom", "e1b1", " e1-c1 "},
+      {"fischerandom", "O-O", " e1-g1 "},
+      {"fischerandom", "0-0", " e1-g1 "},
+      {"fischerandom", "e1h1", " e1-g1 "},
+      {"fischerandom", "O-O+", " e1-g1 "},
+      {"normal", "O-O", ""},
+      {"normal", "e1h1", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.variant) + " " + c.word);
     const std::string fen = std::string(c.variant) == "normal" ? "4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1" : InnerRook;
-    const EngineRun run =
-        RunSession({"xboard", "protover 2", "new", std::string("variant ") + c.variant, "force", "setboard " + fen, c.word,
-             "undo"});
+    const EngineRun run = RunSession({"xboard", "protover 2", "new", std::string("variant ") + c.variant, "force",
+                                      "setboard " + fen, c.word, "undo"});
     if (*c.played) {
       EXPECT_NE(run.output.find(std::string("# Undoing move 1.") + c.played + "\n"), std::string::npos) << run.output;
       EXPECT_EQ(run.output.find("Illegal move"), std::string::npos) << run.output;
