@@ -7,31 +7,16 @@
 #include "engine/engine.h"
 
 namespace {
-uint64_t Perft(int depth) {
-  Move* list = nullptr;
-  int n = 0;
-  GenerateMoves(gameBoard, list, n);
-  if (n == 0) return 0;
-  uint64_t nodes = 0;
-  if (depth == 1) {
-    nodes = uint64_t(n);
-  } else {
-    for (int i = 0; i < n; i++) {
-      MakeMove(gameBoard, list[i]);
-      nodes += Perft(depth - 1);
-      UnmakeMove(gameBoard);
-    }
-  }
-  return nodes;
-}
-
 int Usage() {
-  fprintf(stderr, "usage: perft \"<FEN>\" <depth> [--divide]\n");
+  fprintf(stderr, "usage: perft [--chess960] \"<FEN>\" <depth> [--divide]\n");
   return 2;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Chess960: castling letters of any form, and castles written as the king taking its rook.
+  const bool chess960 = argc > 1 && strcmp(argv[1], "--chess960") == 0;
+  if (chess960) argc--, argv++;
   if (argc < 3) return Usage();
   char* end = nullptr;
   long depth = strtol(argv[2], &end, 10);
@@ -41,6 +26,7 @@ int main(int argc, char** argv) {
   InitEngineTables(1, 16);
   static const int32_t forced = 1;  // every text with '-' separators, as the GUI's moves read
   gameBoard.textSides.forced = &forced;
+  gameBoard.chess960 = gameBoard.kingTakesRook = chess960;
   if (!SetupFen(gameBoard, argv[1])) {
     fprintf(stderr, "perft: malformed FEN: %s\n", argv[1]);
     return 2;
@@ -55,20 +41,17 @@ int main(int argc, char** argv) {
   auto start = std::chrono::steady_clock::now();
   uint64_t total = 0;
   if (divide) {
-    Move* list = nullptr;
-    int n = 0;
-    GenerateMoves(gameBoard, list, n);
+    static Move moves[MaxMoves];
+    static uint64_t counts[MaxMoves];
+    const int n = CountLeavesByMove(gameBoard, int(depth), moves, counts);
     for (int i = 0; i < n; i++) {
       char move[8];
-      MoveToCoordinates(list[i], move);
-      MakeMove(gameBoard, list[i]);
-      uint64_t nodes = depth == 1 ? 1 : Perft(int(depth) - 1);
-      UnmakeMove(gameBoard);
-      printf("%s %llu\n", move, (unsigned long long)nodes);
-      total += nodes;
+      MoveToCoordinates(gameBoard, moves[i], move);
+      printf("%s %llu\n", move, (unsigned long long)counts[i]);
+      total += counts[i];
     }
   } else {
-    total = Perft(int(depth));
+    total = CountLeaves(gameBoard, int(depth));
   }
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   fprintf(stderr, "time %.3f s, %.0f leaves/s\n", seconds, seconds > 0 ? total / seconds : 0.0);

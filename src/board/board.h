@@ -50,8 +50,18 @@ constexpr int TableTypeOf(int code) {
 constexpr uint8_t MoveDoublePush = 1, MoveCastleShort = 2, MoveCastleLong = 4, MoveEnPassant = 8, MoveCapture = 16,
                   MovePromotion = 32;
 
-// Castling rights, one bit per rook corner.
+// Castling rights, one bit per castling rook: bit CastlingRuleIndex(colour, long side).
 constexpr uint8_t CastleWhiteShort = 1, CastleWhiteLong = 2, CastleBlackShort = 4, CastleBlackLong = 8;
+constexpr int CastlingRuleIndex(int colour, bool longSide) { return (colour == White ? 0 : 2) + (longSide ? 1 : 0); }
+
+// What one castling right moves and needs. In standard chess the king stands on e1 and the rooks in the
+// corners; in Chess960 the king and its rooks start anywhere on the home rank, and wherever they start,
+// castling puts the king on g1 or c1 and the rook on f1 or d1 (or their squares on rank 8).
+struct CastlingRule {
+  uint16_t kingFrom, kingTo, rookFrom, rookTo;
+  uint64_t mustBeEmpty;  // squares either piece crosses or lands on, the two pieces themselves aside
+  uint64_t kingPath;     // squares the king crosses and lands on: no enemy may attack one of them
+};
 
 constexpr int MaxPlies = 1000;
 // A game goes on no further than this many plies, so that the search always has room.
@@ -106,6 +116,10 @@ struct alignas(64) Position {
   // Half-move clock of a position set up from a FEN; counts toward the fifty-move rule
   // until the first pawn move or capture.
   int setupHalfmoveClock;
+  // The castling of this game, set up with the position: one rule per right, and the rights lost when
+  // a piece leaves or lands on a square (the king's and the rooks' start squares).
+  CastlingRule castlingRules[4];
+  uint8_t castlingLoss[SquareCount];
 
   // Per-ply history: entry p describes the position after p moves.
   uint8_t castlingRights[MaxPlies];
@@ -176,6 +190,12 @@ struct BoardContext {
   ChecksAndPins checksAndPins;
   MoveCounters moveCounters;
   IncrementalTerms terms;
+  // Chess960: the castling field of a FEN names rooks anywhere on the home rank (KQkq the outermost,
+  // file letters any), and each right it names must have its king and rook.
+  bool chess960 = false;
+  // Chess960 notation: castling is written and read as the king taking its own rook (e1h1), which
+  // names every castle whatever squares its king and rook start on.
+  bool kingTakesRook = false;
   // True while the search plays its own moves: MakeMove then writes no move text (only game moves
   // are shown) and starts loading the new position's table entry.
   bool searchMakesMoves = false;
@@ -314,6 +334,12 @@ bool IsAttackedThrough(BoardContext& ctx, int square, int colour, uint64_t occup
 void ComputePieceBits(BoardContext& ctx);
 bool FirstPieceOnRay(BoardContext& ctx, const uint16_t* ray, int maxCount, int& square, uint8_t& code);
 
+// Perft: the leaves of the legal move tree `depth` plies deep (the moves are made silently when the
+// context's searchMakesMoves is set), and the same for each root move, written into moves and counts
+// (MaxMoves each); returns the number of root moves.
+uint64_t CountLeaves(BoardContext& ctx, int depth);
+int CountLeavesByMove(BoardContext& ctx, int depth, Move* moves, uint64_t* counts);
+
 // ---------------------------------------------------------------------------
 // Positions from FEN text (setboard, perft, tests).
 // ---------------------------------------------------------------------------
@@ -326,6 +352,17 @@ bool PositionIsPlayable(BoardContext& ctx, const char** reason);
 bool PieceCountsPossible(BoardContext& ctx, const char** reason);
 // Gives each king and rook on its home square its castling right.
 void GrantHomeCastlingRights(BoardContext& ctx);
+// The standard castling rules, with no right granted: what ClearBoard leaves.
+void SetStandardCastlingRules(Position& pos);
+// Sets the rule of one right for a king and rook on their home rank; the loss table follows.
+void SetCastlingRule(Position& pos, int right, int kingFrom, int rookFrom);
+// The rule a castling move follows, by its colour (the rank of its origin) and side.
+inline const CastlingRule& CastlingRuleOf(const Position& pos, const Move& m) {
+  return pos.castlingRules[CastlingRuleIndex(RankOf(m.from) == 1 ? White : Black, (m.flags & MoveCastleLong) != 0)];
+}
+// Whether the castling move m fits the board as it stands: its right held, king and rook on their
+// squares, the squares between them empty (a table move is checked with this; attacks are not).
+bool CastleFitsBoard(const Position& pos, const Move& m);
 // Sets the side to move, keeping the key's side toggle in step with it.
 void SetSideToMove(BoardContext& ctx, int colour);
 // Forgets the plies of the game that no draw rule can still need, so that a game can go on past the

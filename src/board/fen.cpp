@@ -54,11 +54,60 @@ bool EnPassantFits(BoardContext& ctx, int square) {
          ctx.position.board[origin] == Empty;
 }
 
-void XorCastlingKeys(BoardContext& ctx, uint8_t rights) {
-  if (rights & CastleWhiteShort) ctx.position.hashKey[0] ^= zobrist.castlingHashTable[White][0];
-  if (rights & CastleWhiteLong) ctx.position.hashKey[0] ^= zobrist.castlingHashTable[White][1];
-  if (rights & CastleBlackShort) ctx.position.hashKey[0] ^= zobrist.castlingHashTable[Black][0];
-  if (rights & CastleBlackLong) ctx.position.hashKey[0] ^= zobrist.castlingHashTable[Black][1];
+// The home-rank square of the colour's rook a castling letter names: K and Q the outermost rook on
+// that side of the king, a file letter (X-FEN or Shredder) the rook on that file. 0 when there is none.
+int CastlingRookSquare(const Position& pos, int colour, char letter, int kingSquare) {
+  const int rank = colour == White ? 1 : 8, kingFile = FileOf(kingSquare);
+  const uint8_t rook = uint8_t(Rook | colour);
+  const char lower = char(tolower(static_cast<unsigned char>(letter)));
+  if (lower == 'k' || lower == 'q') {
+    const int step = lower == 'k' ? -1 : 1;
+    for (int file = lower == 'k' ? 8 : 1; file != kingFile; file += step)
+      if (pos.board[SquareOf(file, rank)] == rook) return SquareOf(file, rank);
+    return 0;
+  }
+  const int file = lower - 'a' + 1;
+  return file != kingFile && pos.board[SquareOf(file, rank)] == rook ? SquareOf(file, rank) : 0;
+}
+
+// Standard chess: KQkq, each kept only where king and rook stand at home (e1 and h1, say); another
+// letter makes the field malformed.
+bool ReadStandardCastlingField(BoardContext& ctx, const char* field, uint8_t& rights) {
+  for (const char* c = field; *c && !isspace(static_cast<unsigned char>(*c)); c++) {
+    const char* const letters = "KQkq";
+    const char* at = strchr(letters, *c);
+    if (!at || !*c) return false;
+    const int right = int(at - letters), colour = right < 2 ? White : Black;
+    const CastlingRule& rule = ctx.position.castlingRules[right];
+    if (ctx.position.board[rule.kingFrom] == (King | colour) && ctx.position.board[rule.rookFrom] == (Rook | colour))
+      rights |= uint8_t(1 << right);
+  }
+  return true;
+}
+
+// Reads the castling field into rights and rules. Chess960 takes KQkq for the outermost rooks and
+// file letters (X-FEN, Shredder) for any rook, and refuses a right no king and rook on the home rank
+// can carry; standard chess reads the field as it always has.
+bool ReadCastlingField(BoardContext& ctx, const char* field, uint8_t& rights) {
+  rights = 0;
+  if (!*field || *field == '-') return true;
+  if (!ctx.chess960) return ReadStandardCastlingField(ctx, field, rights);
+  for (const char* c = field; *c && !isspace(static_cast<unsigned char>(*c)); c++) {
+    const char lower = char(tolower(static_cast<unsigned char>(*c)));
+    if (lower != 'k' && lower != 'q' && (lower < 'a' || lower > 'h')) return false;
+    const int colour = isupper(static_cast<unsigned char>(*c)) ? White : Black;
+    const int king = ctx.position.kingSquare[colour];
+    if (ctx.position.pieceBits[King | colour] != SquareBit(king) || RankOf(king) != (colour == White ? 1 : 8))
+      return false;
+    const int rook = CastlingRookSquare(ctx.position, colour, *c, king);
+    if (!rook) return false;
+    const int right = CastlingRuleIndex(colour, FileOf(rook) < FileOf(king));
+    // Two letters for one right (KH, say) must name the same rook.
+    if ((rights & (1 << right)) && ctx.position.castlingRules[right].rookFrom != rook) return false;
+    SetCastlingRule(ctx.position, right, king, rook);
+    rights |= uint8_t(1 << right);
+  }
+  return true;
 }
 }  // namespace
 
@@ -83,33 +132,15 @@ bool SetupFen(BoardContext& ctx, const char* fen) {
       if (uint8_t piece = placed[(rank - 1) * 8 + file - 1]) PlacePiece(ctx, piece, SquareOf(file, rank));
   if (side[0] == 'b') SetSideToMove(ctx, Black);
 
-  // Castling rights, kept only where king and rook stand at home.
+  // Castling rights: each must have its king and rook on the home rank.
   uint8_t rights = 0;
-  if (*castling && *castling != '-') {
-    for (const char* c = castling; *c && !isspace(static_cast<unsigned char>(*c)); c++) {
-      switch (*c) {
-        case 'K':
-          if (ctx.position.board[e1] == (White | King) && ctx.position.board[h1] == (White | Rook))
-            rights |= CastleWhiteShort;
-          break;
-        case 'Q':
-          if (ctx.position.board[e1] == (White | King) && ctx.position.board[a1] == (White | Rook))
-            rights |= CastleWhiteLong;
-          break;
-        case 'k':
-          if (ctx.position.board[e8] == (Black | King) && ctx.position.board[h8] == (Black | Rook))
-            rights |= CastleBlackShort;
-          break;
-        case 'q':
-          if (ctx.position.board[e8] == (Black | King) && ctx.position.board[a8] == (Black | Rook))
-            rights |= CastleBlackLong;
-          break;
-        default: ClearBoard(ctx); return false;
-      }
-    }
+  if (!ReadCastlingField(ctx, castling, rights)) {
+    ClearBoard(ctx);
+    return false;
   }
   ctx.position.castlingRights[0] = rights;
-  XorCastlingKeys(ctx, rights);
+  for (int right = 0; right < 4; right++)
+    if (rights & (1 << right)) ctx.position.hashKey[0] ^= CastlingKey(right);
 
   if (*passant && *passant != '-') {
     if (passant[0] < 'a' || passant[0] > 'h' || passant[1] < '1' || passant[1] > '8') {

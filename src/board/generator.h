@@ -37,6 +37,18 @@ inline bool AttackedThrough(BoardContext& ctx, int t, int c, uint64_t occupied) 
   return false;
 }
 
+// Whether the side to move, not in check, may castle by `rule` now: the squares between king and rook
+// empty, and no square the king crosses or lands on attacked. `occupied` is the board without the
+// king; the rook is lifted as well, as a rook beside the king may hide an attacker on the home rank
+// that its move lets through.
+inline bool CastleIsOpen(BoardContext& ctx, const CastlingRule& rule, int enemy, uint64_t occupied) {
+  if (Occupied(ctx) & rule.mustBeEmpty) return false;
+  const uint64_t through = occupied & ~SquareBit(rule.rookFrom);
+  for (uint64_t path = rule.kingPath; path; path &= path - 1)
+    if (AttackedThrough(ctx, SquareOfBit(__builtin_ctzll(path)), enemy, through)) return false;
+  return true;
+}
+
 // One 8-byte store per move record (the record is 7 bytes and a zero pad). The routines pass the
 // write position by value and return it: a count kept behind a reference would be stored and
 // loaded again around every record.

@@ -12,6 +12,9 @@ struct ZobristKeys {
 };
 extern ZobristKeys zobrist;
 
+// The key of castling right `right` (bit number, as CastlingRuleIndex counts).
+inline uint64_t CastlingKey(int right) { return zobrist.castlingHashTable[right < 2 ? White : Black][right & 1]; }
+
 // The key table of every piece code inside zobrist (nullptr for codes without a type bit): fixed
 // addresses, so the compiler fills it.
 struct PieceKeyTables {

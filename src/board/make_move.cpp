@@ -30,30 +30,30 @@ inline void XorPiece(uint64_t& key, uint8_t code, int square) {
   if (squareKeys) key ^= squareKeys[square];
 }
 
-inline void MoveRook(BoardContext& ctx, int s, int from, int to) {
-  ToggleBits(ctx, ctx.position.board[from], from);
-  ToggleBits(ctx, ctx.position.board[from], to);
-  ctx.position.board[to] = ctx.position.board[from];
-  ctx.position.board[from] = Empty;
-  ctx.position.pieceIndex[to] = ctx.position.pieceIndex[from];
-  ctx.position.pieceIndex[from] = 0;
-  ctx.position.pieceList[s][ctx.position.pieceIndex[to]].square = uint16_t(to);
+// Castling lifts king and rook before placing either: the king may land where its rook stood, the
+// rook where the king stood, and either may stay on its square.
+inline void PlaceCastlingPieces(BoardContext& ctx, int s, int kingFrom, int kingTo, int rookFrom, int rookTo) {
+  Position& pos = ctx.position;
+  const uint8_t king = uint8_t(King | s), rook = uint8_t(Rook | s);
+  const uint8_t kingSlot = pos.pieceIndex[kingFrom], rookSlot = pos.pieceIndex[rookFrom];
+  pos.board[kingFrom] = pos.board[rookFrom] = Empty;
+  pos.pieceIndex[kingFrom] = pos.pieceIndex[rookFrom] = 0;
+  const uint64_t before = SquareBit(kingFrom) | SquareBit(rookFrom), after = SquareBit(kingTo) | SquareBit(rookTo);
+  pos.pieceBits[king] ^= SquareBit(kingFrom) ^ SquareBit(kingTo);
+  pos.pieceBits[rook] ^= SquareBit(rookFrom) ^ SquareBit(rookTo);
+  pos.colourBits[s] ^= before ^ after;
+  pos.board[kingTo] = king;
+  pos.board[rookTo] = rook;
+  pos.pieceIndex[kingTo] = kingSlot;
+  pos.pieceIndex[rookTo] = rookSlot;
+  pos.pieceList[s][kingSlot].square = uint16_t(kingTo);
+  pos.pieceList[s][rookSlot].square = uint16_t(rookTo);
 }
 
 // The positional sums wrap in 16 bits: the incentive enters them as a 16-bit value.
 inline int CastleBonus(bool shortSide) {
   return int16_t(uint16_t(uint32_t(shortSide ? settings.castlingIncentive : settings.castlingIncentive / 2)));
 }
-
-struct RookCorner {
-  uint16_t square;
-  uint8_t right;
-  int colour, side;
-};
-constexpr RookCorner rookCorners[4] = {{h1, CastleWhiteShort, White, 0},
-                                       {a1, CastleWhiteLong, White, 1},
-                                       {h8, CastleBlackShort, Black, 0},
-                                       {a8, CastleBlackLong, Black, 1}};
 
 // The key of the position after m is made at ply n, read from the board before it changes, and the
 // castling rights it leaves in `rights`.
@@ -64,31 +64,20 @@ inline uint64_t KeyAfter(BoardContext& ctx, const Move& m, int n, uint8_t& right
   uint64_t key = ctx.position.hashKey[n];
   XorPiece(key, piece, m.from);
   XorPiece(key, piece, m.to);
-  // A rook corner left or entered loses its right.
+  // A king or rook leaving its start square, or a rook taken on it, loses the rights it carries.
   if (rights) {
-    for (const RookCorner& corner : rookCorners)
-      if ((m.from == corner.square || m.to == corner.square) && (rights & corner.right)) {
-        rights &= uint8_t(~corner.right);
-        key ^= zobrist.castlingHashTable[corner.colour][corner.side];
-      }
-    // A king move loses both rights of its side.
-    if (piece & King) {
-      const uint8_t own = s == White ? (CastleWhiteShort | CastleWhiteLong) : (CastleBlackShort | CastleBlackLong);
-      if (rights & own & (CastleWhiteShort | CastleBlackShort)) key ^= zobrist.castlingHashTable[s][0];
-      if (rights & own & (CastleWhiteLong | CastleBlackLong)) key ^= zobrist.castlingHashTable[s][1];
-      rights &= uint8_t(~own);
-    }
+    uint8_t lost = rights & (ctx.position.castlingLoss[m.from] | ctx.position.castlingLoss[m.to]);
+    rights &= uint8_t(~lost);
+    for (; lost; lost &= uint8_t(lost - 1)) key ^= CastlingKey(__builtin_ctz(lost));
   }
   if (m.flags & MoveEnPassant)
     key ^= zobrist.pawnHashTable[o][pawnPushes[o][m.to].single];
   else if (m.flags & MoveCapture)
     XorPiece(key, ctx.position.board[m.to], m.to);
-  if (m.flags & MoveCastleShort)
-    key ^= s == White ? zobrist.rookHashTable[s][f1] ^ zobrist.rookHashTable[s][h1]
-                      : zobrist.rookHashTable[s][f8] ^ zobrist.rookHashTable[s][h8];
-  else if (m.flags & MoveCastleLong)
-    key ^= s == White ? zobrist.rookHashTable[s][d1] ^ zobrist.rookHashTable[s][a1]
-                      : zobrist.rookHashTable[s][d8] ^ zobrist.rookHashTable[s][a8];
+  if (m.flags & (MoveCastleShort | MoveCastleLong)) {
+    const CastlingRule& rule = CastlingRuleOf(ctx.position, m);
+    key ^= zobrist.rookHashTable[s][rule.rookFrom] ^ zobrist.rookHashTable[s][rule.rookTo];
+  }
   if (m.flags & MovePromotion) {
     XorPiece(key, m.promotion, m.to);
     key ^= zobrist.pawnHashTable[s][m.to];
@@ -97,6 +86,95 @@ inline uint64_t KeyAfter(BoardContext& ctx, const Move& m, int n, uint8_t& right
   if (ctx.position.enPassantSquare[n] != NoSquare)
     key ^= zobrist.enPassantHashTable[ctx.position.enPassantSquare[n] & 15];
   return key ^ zobrist.movedHash;
+}
+// Everything but castling: a captured piece leaves the board, a promoted pawn changes, and the piece
+// moves on the board, in its list and in the bit sets.
+inline void MovePieceAndTake(BoardContext& ctx, const Move& m, uint8_t piece, int s, int o) {
+  // A captured piece leaves the board, its list and its side's sums; en passant takes the pawn
+  // behind the destination.
+  if (m.flags & MoveEnPassant) {
+    int q = pawnPushes[o][m.to].single;
+    ctx.position.material[o] -= ctx.terms.pieceValue[ctx.position.board[q]];
+    ToggleBits(ctx, ctx.position.board[q], q);
+    ctx.position.board[q] = Empty;
+    RemoveFromList(ctx, o, q);
+    ctx.position.positionalSum[o] = int16_t(ctx.position.positionalSum[o] - ctx.terms.pawnEvalTable[o][q]);
+  } else if (m.flags & MoveCapture) {
+    uint8_t x = ctx.position.board[m.to];
+    ctx.position.material[o] -= ctx.terms.pieceValue[x];
+    ToggleBits(ctx, x, m.to);
+    RemoveFromList(ctx, o, m.to);
+    ctx.position.positionalSum[o] = int16_t(ctx.position.positionalSum[o] -
+                                            (GetEvalTable(ctx, x)[m.to] + ctx.terms.exchangeBonus));
+  }
+
+  // A promotion: the pawn becomes the new piece, with its value and table.
+  if (m.flags & MovePromotion) {
+    uint8_t np = m.promotion;
+    ctx.position.material[s] += ctx.terms.pieceValue[np] - ctx.terms.pieceValue[piece];
+    ctx.position.board[m.from] = np;
+    ctx.position.pieceList[s][ctx.position.pieceIndex[m.from]].piece = np;
+    ctx.position.positionalSum[s] = int16_t(ctx.position.positionalSum[s] + GetEvalTable(ctx, np)[m.to] -
+                                            ctx.terms.pawnEvalTable[s][m.to]);
+  }
+
+  // The piece moves on the board, in its list and in the bit sets.
+  ctx.position.pieceBits[piece] ^= SquareBit(m.from);
+  ctx.position.pieceBits[ctx.position.board[m.from]] ^= SquareBit(m.to);
+  ctx.position.colourBits[s] ^= SquareBit(m.from) | SquareBit(m.to);
+  ctx.position.board[m.to] = ctx.position.board[m.from];
+  ctx.position.board[m.from] = Empty;
+  ctx.position.pieceIndex[m.to] = ctx.position.pieceIndex[m.from];
+  ctx.position.pieceList[s][ctx.position.pieceIndex[m.to]].square = m.to;
+  ctx.position.pieceIndex[m.from] = 0;
+}
+// Everything but castling, undone: the piece goes back to its origin, a promoted piece becomes a pawn
+// again and a captured piece comes back. Returns the piece as it stands on its origin.
+inline uint8_t TakeBackPieceAndCapture(BoardContext& ctx, const Move& m, int s, int o) {
+  // The piece goes back to its origin on the board, in its list and in the bit sets.
+  int i = ctx.position.pieceIndex[m.to];
+  ctx.position.pieceList[s][i].square = m.from;
+  ctx.position.pieceIndex[m.from] = uint8_t(i);
+  ctx.position.pieceIndex[m.to] = 0;
+  ctx.position.board[m.from] = ctx.position.board[m.to];
+  ctx.position.board[m.to] = Empty;
+  uint8_t piece = ctx.position.board[m.from];
+  if (piece & King) ctx.position.kingSquare[s] = m.from;
+  ctx.position.pieceBits[piece] ^= SquareBit(m.from) | SquareBit(m.to);
+  ctx.position.colourBits[s] ^= SquareBit(m.from) | SquareBit(m.to);
+
+  // An undone promotion: the piece becomes a pawn again.
+  if (m.flags & MovePromotion) {
+    uint8_t pawn = uint8_t(s | Pawn);
+    ctx.position.material[s] += ctx.terms.pieceValue[pawn] - ctx.terms.pieceValue[piece];
+    ctx.position.board[m.from] = pawn;
+    ctx.position.pieceBits[piece] ^= SquareBit(m.from);
+    ctx.position.pieceBits[pawn] ^= SquareBit(m.from);
+    ctx.position.pieceList[s][i].piece = pawn;
+    ctx.position.positionalSum[s] = int16_t(ctx.position.positionalSum[s] -
+                                            (GetEvalTable(ctx, piece)[m.to] - ctx.terms.pawnEvalTable[s][m.to]));
+    piece = pawn;
+  }
+
+  // A captured piece comes back, at the end of its list.
+  if (m.flags & MoveEnPassant) {
+    uint8_t x = m.captured;
+    int q = pawnPushes[o][m.to].single;
+    ctx.position.material[o] += ctx.terms.pieceValue[x];
+    AppendToList(ctx, o, q, x);
+    ctx.position.board[q] = x;
+    ToggleBits(ctx, x, q);
+    ctx.position.positionalSum[o] = int16_t(ctx.position.positionalSum[o] + ctx.terms.pawnEvalTable[o][q]);
+  } else if (m.flags & MoveCapture) {
+    uint8_t x = m.captured;
+    ctx.position.board[m.to] = x;
+    ToggleBits(ctx, x, m.to);
+    ctx.position.material[o] += ctx.terms.pieceValue[x];
+    AppendToList(ctx, o, m.to, x);
+    ctx.position.positionalSum[o] = int16_t(ctx.position.positionalSum[o] + ctx.terms.exchangeBonus +
+                                            GetEvalTable(ctx, x)[m.to]);
+  }
+  return piece;
 }
 }  // namespace
 
@@ -143,56 +221,16 @@ void MakeMove(BoardContext& ctx, const Move& m) {
   ctx.position.positionalSum[s] = int16_t(ctx.position.positionalSum[s] + table[m.to] - table[m.from]);
   if (piece & King) ctx.position.kingSquare[s] = m.to;
 
-  // A captured piece leaves the board, its list and its side's sums; en passant takes the pawn
-  // behind the destination.
-  if (m.flags & MoveEnPassant) {
-    int q = pawnPushes[o][m.to].single;
-    ctx.position.material[o] -= ctx.terms.pieceValue[ctx.position.board[q]];
-    ToggleBits(ctx, ctx.position.board[q], q);
-    ctx.position.board[q] = Empty;
-    RemoveFromList(ctx, o, q);
-    ctx.position.positionalSum[o] = int16_t(ctx.position.positionalSum[o] - ctx.terms.pawnEvalTable[o][q]);
-  } else if (m.flags & MoveCapture) {
-    uint8_t x = ctx.position.board[m.to];
-    ctx.position.material[o] -= ctx.terms.pieceValue[x];
-    ToggleBits(ctx, x, m.to);
-    RemoveFromList(ctx, o, m.to);
-    ctx.position.positionalSum[o] = int16_t(ctx.position.positionalSum[o] -
-                                            (GetEvalTable(ctx, x)[m.to] + ctx.terms.exchangeBonus));
+  if (m.flags & (MoveCastleShort | MoveCastleLong)) {
+    // Castling moves the rook as well and earns the castling incentive.
+    const CastlingRule& rule = CastlingRuleOf(ctx.position, m);
+    PlaceCastlingPieces(ctx, s, m.from, m.to, rule.rookFrom, rule.rookTo);
+    ctx.position.positionalSum[s] = int16_t(
+        ctx.position.positionalSum[s] + CastleBonus((m.flags & MoveCastleShort) != 0) -
+        ctx.terms.rookEvalTable[s][rule.rookFrom] + ctx.terms.rookEvalTable[s][rule.rookTo]);
+  } else {
+    MovePieceAndTake(ctx, m, piece, s, o);
   }
-
-  // Castling moves the rook as well and earns the castling incentive.
-  if (m.flags & MoveCastleShort) {
-    int r = s == White ? h1 : h8, t = s == White ? f1 : f8;
-    MoveRook(ctx, s, r, t);
-    ctx.position.positionalSum[s] = int16_t(ctx.position.positionalSum[s] + CastleBonus(true) -
-                                            ctx.terms.rookEvalTable[s][r] + ctx.terms.rookEvalTable[s][t]);
-  } else if (m.flags & MoveCastleLong) {
-    int r = s == White ? a1 : a8, t = s == White ? d1 : d8;
-    MoveRook(ctx, s, r, t);
-    ctx.position.positionalSum[s] = int16_t(ctx.position.positionalSum[s] + CastleBonus(false) -
-                                            ctx.terms.rookEvalTable[s][r] + ctx.terms.rookEvalTable[s][t]);
-  }
-
-  // A promotion: the pawn becomes the new piece, with its value and table.
-  if (m.flags & MovePromotion) {
-    uint8_t np = m.promotion;
-    ctx.position.material[s] += ctx.terms.pieceValue[np] - ctx.terms.pieceValue[piece];
-    ctx.position.board[m.from] = np;
-    ctx.position.pieceList[s][ctx.position.pieceIndex[m.from]].piece = np;
-    ctx.position.positionalSum[s] = int16_t(ctx.position.positionalSum[s] + GetEvalTable(ctx, np)[m.to] -
-                                            ctx.terms.pawnEvalTable[s][m.to]);
-  }
-
-  // The piece moves on the board, in its list and in the bit sets.
-  ctx.position.pieceBits[piece] ^= SquareBit(m.from);
-  ctx.position.pieceBits[ctx.position.board[m.from]] ^= SquareBit(m.to);
-  ctx.position.colourBits[s] ^= SquareBit(m.from) | SquareBit(m.to);
-  ctx.position.board[m.to] = ctx.position.board[m.from];
-  ctx.position.board[m.from] = Empty;
-  ctx.position.pieceIndex[m.to] = ctx.position.pieceIndex[m.from];
-  ctx.position.pieceList[s][ctx.position.pieceIndex[m.to]].square = m.to;
-  ctx.position.pieceIndex[m.from] = 0;
 
   // A double push leaves the square it passed over open to en passant.
   ctx.position.enPassantSquare[p] = (m.flags & MoveDoublePush) ? pawnPushes[s][m.from].single : uint16_t(NoSquare);
@@ -207,63 +245,18 @@ void UnmakeMove(BoardContext& ctx) {
   ctx.position.lastToSquare = n == 0 ? 0 : ctx.position.moveHistory[n - 1].to;
   const int s = ctx.position.sideToMove = uint8_t(1 - ctx.position.sideToMove), o = 1 - s;
 
-  // The piece goes back to its origin on the board, in its list and in the bit sets.
-  int i = ctx.position.pieceIndex[m.to];
-  ctx.position.pieceList[s][i].square = m.from;
-  ctx.position.pieceIndex[m.from] = uint8_t(i);
-  ctx.position.pieceIndex[m.to] = 0;
-  ctx.position.board[m.from] = ctx.position.board[m.to];
-  ctx.position.board[m.to] = Empty;
-  uint8_t piece = ctx.position.board[m.from];
-  if (piece & King) ctx.position.kingSquare[s] = m.from;
-  ctx.position.pieceBits[piece] ^= SquareBit(m.from) | SquareBit(m.to);
-  ctx.position.colourBits[s] ^= SquareBit(m.from) | SquareBit(m.to);
-
-  // An undone promotion: the piece becomes a pawn again.
-  if (m.flags & MovePromotion) {
-    uint8_t pawn = uint8_t(s | Pawn);
-    ctx.position.material[s] += ctx.terms.pieceValue[pawn] - ctx.terms.pieceValue[piece];
-    ctx.position.board[m.from] = pawn;
-    ctx.position.pieceBits[piece] ^= SquareBit(m.from);
-    ctx.position.pieceBits[pawn] ^= SquareBit(m.from);
-    ctx.position.pieceList[s][i].piece = pawn;
+  uint8_t piece = uint8_t(King | s);
+  if (m.flags & (MoveCastleShort | MoveCastleLong)) {
+    // Castling: king and rook go back to their start squares and the incentive comes off.
+    const CastlingRule& rule = CastlingRuleOf(ctx.position, m);
+    PlaceCastlingPieces(ctx, s, m.to, m.from, rule.rookTo, rule.rookFrom);
+    ctx.position.kingSquare[s] = m.from;
     ctx.position.positionalSum[s] = int16_t(ctx.position.positionalSum[s] -
-                                            (GetEvalTable(ctx, piece)[m.to] - ctx.terms.pawnEvalTable[s][m.to]));
-    piece = pawn;
-  }
-
-  // Castling: the rook goes back to its corner and the incentive comes off.
-  if (m.flags & MoveCastleShort) {
-    int r = s == White ? h1 : h8, t = s == White ? f1 : f8;
-    MoveRook(ctx, s, t, r);
-    ctx.position.positionalSum[s] = int16_t(
-        ctx.position.positionalSum[s] -
-        (CastleBonus(true) - ctx.terms.rookEvalTable[s][r] + ctx.terms.rookEvalTable[s][t]));
-  } else if (m.flags & MoveCastleLong) {
-    int r = s == White ? a1 : a8, t = s == White ? d1 : d8;
-    MoveRook(ctx, s, t, r);
-    ctx.position.positionalSum[s] = int16_t(
-        ctx.position.positionalSum[s] -
-        (CastleBonus(false) - ctx.terms.rookEvalTable[s][r] + ctx.terms.rookEvalTable[s][t]));
-  }
-
-  // A captured piece comes back, at the end of its list.
-  if (m.flags & MoveEnPassant) {
-    uint8_t x = m.captured;
-    int q = pawnPushes[o][m.to].single;
-    ctx.position.material[o] += ctx.terms.pieceValue[x];
-    AppendToList(ctx, o, q, x);
-    ctx.position.board[q] = x;
-    ToggleBits(ctx, x, q);
-    ctx.position.positionalSum[o] = int16_t(ctx.position.positionalSum[o] + ctx.terms.pawnEvalTable[o][q]);
-  } else if (m.flags & MoveCapture) {
-    uint8_t x = m.captured;
-    ctx.position.board[m.to] = x;
-    ToggleBits(ctx, x, m.to);
-    ctx.position.material[o] += ctx.terms.pieceValue[x];
-    AppendToList(ctx, o, m.to, x);
-    ctx.position.positionalSum[o] = int16_t(ctx.position.positionalSum[o] + ctx.terms.exchangeBonus +
-                                            GetEvalTable(ctx, x)[m.to]);
+                                            (CastleBonus((m.flags & MoveCastleShort) != 0) -
+                                             ctx.terms.rookEvalTable[s][rule.rookFrom] +
+                                             ctx.terms.rookEvalTable[s][rule.rookTo]));
+  } else {
+    piece = TakeBackPieceAndCapture(ctx, m, s, o);
   }
 
   // The mover's table value, from its destination back to its origin.

@@ -178,15 +178,15 @@ Move* gen::GenerateKingMoves(BoardContext& ctx, Move* p, int q) {
   }
   if (ctx.checksAndPins.checkCount == 0) {
     const uint8_t rights = ctx.position.castlingRights[ctx.position.ply];
-    const int base = s == White ? 0 : 112;  // e1 -> e8
-    if ((rights & (s == White ? CastleWhiteShort : CastleBlackShort)) && ctx.position.board[f1 + base] == Empty &&
-        ctx.position.board[g1 + base] == Empty && !AttackedThrough(ctx, f1 + base, o, occupied) &&
-        !AttackedThrough(ctx, g1 + base, o, occupied))
-      p = Add(p, e1 + base, g1 + base, 0, 0, MoveCastleShort);
-    if ((rights & (s == White ? CastleWhiteLong : CastleBlackLong)) && ctx.position.board[d1 + base] == Empty &&
-        ctx.position.board[c1 + base] == Empty && ctx.position.board[b1 + base] == Empty &&
-        !AttackedThrough(ctx, d1 + base, o, occupied) && !AttackedThrough(ctx, c1 + base, o, occupied))
-      p = Add(p, e1 + base, c1 + base, 0, 0, MoveCastleLong);
+    const int shortRight = CastlingRuleIndex(s, false), longRight = CastlingRuleIndex(s, true);
+    if (rights & (1 << shortRight)) {
+      const CastlingRule& rule = ctx.position.castlingRules[shortRight];
+      if (CastleIsOpen(ctx, rule, o, occupied)) p = Add(p, rule.kingFrom, rule.kingTo, 0, 0, MoveCastleShort);
+    }
+    if (rights & (1 << longRight)) {
+      const CastlingRule& rule = ctx.position.castlingRules[longRight];
+      if (CastleIsOpen(ctx, rule, o, occupied)) p = Add(p, rule.kingFrom, rule.kingTo, 0, 0, MoveCastleLong);
+    }
   }
   return p;
 }

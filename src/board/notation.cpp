@@ -2,7 +2,6 @@
 #include <cstring>
 #include "board/notation.h"
 
-namespace {
 char PromotionLetter(uint8_t promotion) {
   if (promotion & Queen) return 'q';
   if (promotion & Rook) return 'r';
@@ -10,21 +9,22 @@ char PromotionLetter(uint8_t promotion) {
   if (promotion & Knight) return 'n';
   return ' ';
 }
-}  // namespace
 
 // The position must still show the move unmade: the piece is read from the origin square,
 // and the capture mark and castling form depend on whose turn it is.
 void FormatMoveText(const Position& pos, const Move& m, const MoveTextView& view, char* text) {
   if (m.flags & (MoveCastleShort | MoveCastleLong)) {
     bool shortSide = m.flags & MoveCastleShort;
-    const char* fixed;
-    if (view.engineSide == pos.sideToMove)
-      fixed = shortSide ? "  0-0  " : " 0-0-0 ";
-    else if (view.engineSide == Black)
-      fixed = shortSide ? " e1-g1 " : " e1-c1 ";
-    else
-      fixed = shortSide ? " e8-g8 " : " e8-c8 ";
-    memcpy(text, fixed, 8);
+    if (view.engineSide == pos.sideToMove) {
+      memcpy(text, shortSide ? "  0-0  " : " 0-0-0 ", 8);
+      return;
+    }
+    // The opponent's castle reads as its king's step.
+    memcpy(text, " a1-a1 ", 8);
+    text[1] = char((m.from & 15) + 96);
+    text[2] = char('0' + (m.from >> 4) - 1);
+    text[4] = char((m.to & 15) + 96);
+    text[5] = char('0' + (m.to >> 4) - 1);
     return;
   }
   uint8_t piece = pos.board[m.from];
@@ -45,11 +45,13 @@ void MoveToText(const BoardContext& ctx, const Move& m, char* text) {
   FormatMoveText(ctx.position, m, view, text);
 }
 
-void MoveToCoordinates(const Move& m, char* text) {
+void MoveToCoordinates(const BoardContext& ctx, const Move& m, char* text) {
+  const bool kingTakesRook = ctx.kingTakesRook && (m.flags & (MoveCastleShort | MoveCastleLong));
+  const int to = kingTakesRook ? CastlingRuleOf(ctx.position, m).rookFrom : m.to;
   text[0] = char((m.from & 15) + 96);
   text[1] = char('0' + (m.from >> 4) - 1);
-  text[2] = char((m.to & 15) + 96);
-  text[3] = char('0' + (m.to >> 4) - 1);
+  text[2] = char((to & 15) + 96);
+  text[3] = char('0' + (to >> 4) - 1);
   int n = 4;
   if (m.promotion) text[n++] = PromotionLetter(m.promotion);
   text[n] = 0;
@@ -62,7 +64,7 @@ bool FindCoordinateMove(BoardContext& ctx, const char* word, Move& found) {
   bool ok = false;
   for (int i = 0; i < n && !ok; i++) {
     char text[8];
-    MoveToCoordinates(list[i], text);
+    MoveToCoordinates(ctx, list[i], text);
     if (strcmp(word, text) == 0) {
       found = list[i];
       ok = true;

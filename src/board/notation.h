@@ -13,7 +13,10 @@ struct MoveTextView {
 void FormatMoveText(const Position& pos, const Move& m, const MoveTextView& view, char* text);
 // The same, seen from the sides the context points at.
 void MoveToText(const BoardContext& ctx, const Move& m, char* text);
-// Coordinate form for "move" lines: e2e4, e1g1, e7e8q.
-void MoveToCoordinates(const Move& m, char* text);
+// The letter of a promotion piece: q, r, b or n.
+char PromotionLetter(uint8_t promotion);
+// Coordinate form for "move" lines: e2e4, e1g1, e7e8q; castling as the king taking its own rook (e1h1)
+// when the context writes Chess960 notation.
+void MoveToCoordinates(const BoardContext& ctx, const Move& m, char* text);
 // The legal move whose coordinate form is the word; false when there is none.
 bool FindCoordinateMove(BoardContext& ctx, const char* word, Move& found);

@@ -34,6 +34,7 @@ void ClearBoard(BoardContext& ctx) {
   ctx.position.ply = 0;
   ctx.position.enPassantSquare[0] = NoSquare;
   ctx.position.castlingRights[0] = 0;
+  SetStandardCastlingRules(ctx.position);
   ctx.position.material[White] = ctx.position.material[Black] = 0;
   ctx.position.hashKey[0] = 0;
   ctx.position.lastIrreversible[0] = 0;
@@ -122,21 +123,71 @@ void DropOldHistory(BoardContext& ctx) {
   ctx.position.ply = uint16_t(now - drop);
 }
 
+namespace {
+// The squares from one square to another on a rank, both included.
+uint64_t RankSpan(int from, int to) {
+  uint64_t bits = 0;
+  const int step = to >= from ? 1 : -1;
+  for (int q = from;; q += step) {
+    bits |= SquareBit(q);
+    if (q == to) break;
+  }
+  return bits;
+}
+
+struct StandardCorner {
+  int king, rook;
+};
+// By right: White short and long, Black short and long.
+constexpr StandardCorner standardCorners[4] = {{e1, h1}, {e1, a1}, {e8, h8}, {e8, a8}};
+}  // namespace
+
+void SetCastlingRule(Position& pos, int right, int kingFrom, int rookFrom) {
+  const bool longSide = right & 1;
+  const int rank = RankOf(kingFrom);
+  CastlingRule& rule = pos.castlingRules[right];
+  rule.kingFrom = uint16_t(kingFrom);
+  rule.rookFrom = uint16_t(rookFrom);
+  rule.kingTo = uint16_t(SquareOf(longSide ? 3 : 7, rank));
+  rule.rookTo = uint16_t(SquareOf(longSide ? 4 : 6, rank));
+  const uint64_t own = SquareBit(kingFrom) | SquareBit(rookFrom);
+  rule.mustBeEmpty = (RankSpan(kingFrom, rule.kingTo) | RankSpan(rookFrom, rule.rookTo)) & ~own;
+  // The king's own square is known safe when castling is looked at (no check); its destination is
+  // tested even when the king stays, as the rook leaving may open a line onto it.
+  rule.kingPath = (RankSpan(kingFrom, rule.kingTo) & ~SquareBit(kingFrom)) | SquareBit(rule.kingTo);
+  for (int q = 0; q < SquareCount; q++) pos.castlingLoss[q] = 0;
+  for (int r = 0; r < 4; r++) {
+    pos.castlingLoss[pos.castlingRules[r].kingFrom] |= uint8_t(1 << r);
+    pos.castlingLoss[pos.castlingRules[r].rookFrom] |= uint8_t(1 << r);
+  }
+}
+
+void SetStandardCastlingRules(Position& pos) {
+  // Every rule must be whole before the loss table is built from all four.
+  for (int r = 0; r < 4; r++)
+    pos.castlingRules[r] = {uint16_t(standardCorners[r].king), 0, uint16_t(standardCorners[r].rook), 0, 0, 0};
+  for (int r = 0; r < 4; r++) SetCastlingRule(pos, r, standardCorners[r].king, standardCorners[r].rook);
+}
+
+bool CastleFitsBoard(const Position& pos, const Move& m) {
+  const int colour = RankOf(m.from) == 1 ? White : Black;
+  const int right = CastlingRuleIndex(colour, (m.flags & MoveCastleLong) != 0);
+  const CastlingRule& rule = pos.castlingRules[right];
+  return (pos.castlingRights[pos.ply] & (1 << right)) && colour == pos.sideToMove && m.from == rule.kingFrom &&
+         m.to == rule.kingTo && pos.board[rule.kingFrom] == (King | colour) &&
+         pos.board[rule.rookFrom] == (Rook | colour) &&
+         !((pos.colourBits[White] | pos.colourBits[Black]) & rule.mustBeEmpty);
+}
+
 void GrantHomeCastlingRights(BoardContext& ctx) {
-  struct Corner {
-    int king, rook;
-    uint8_t right;
-    int colour, side;
-  };
-  static const Corner corners[4] = {{e1, h1, CastleWhiteShort, White, 0},
-                                    {e1, a1, CastleWhiteLong, White, 1},
-                                    {e8, h8, CastleBlackShort, Black, 0},
-                                    {e8, a8, CastleBlackLong, Black, 1}};
-  for (const Corner& c : corners) {
-    if (ctx.position.board[c.king] == (King | c.colour) && ctx.position.board[c.rook] == (Rook | c.colour) &&
-        !(ctx.position.castlingRights[ctx.position.ply] & c.right)) {
-      ctx.position.castlingRights[ctx.position.ply] |= c.right;
-      ctx.position.hashKey[ctx.position.ply] ^= zobrist.castlingHashTable[c.colour][c.side];
+  for (int r = 0; r < 4; r++) {
+    const int colour = r < 2 ? White : Black;
+    const StandardCorner& c = standardCorners[r];
+    if (ctx.position.board[c.king] == (King | colour) && ctx.position.board[c.rook] == (Rook | colour) &&
+        !(ctx.position.castlingRights[ctx.position.ply] & (1 << r))) {
+      SetCastlingRule(ctx.position, r, c.king, c.rook);
+      ctx.position.castlingRights[ctx.position.ply] |= uint8_t(1 << r);
+      ctx.position.hashKey[ctx.position.ply] ^= CastlingKey(r);
     }
   }
 }

@@ -61,7 +61,7 @@ bool RunBench(int depth, uint32_t seed) {
     const int16_t score = result.score;
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     char move[8];
-    MoveToCoordinates(best, move);
+    MoveToCoordinates(gameBoard, best, move);
     printf("%2d %-8s score %6d nodes %10" PRIu64 " time %7.3f s\n", ++index, move, score, result.nodes, seconds);
     totalNodes += result.nodes;
     totalSeconds += seconds;

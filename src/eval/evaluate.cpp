@@ -136,15 +136,9 @@ int KingCanMove(BoardContext& ctx, int k) {
     result = !gen::AttackedThrough(ctx, SquareOfBit(__builtin_ctzll(steps)), o, occupied);
   if (!result && ctx.checksAndPins.checkCount == 0) {
     const uint8_t rights = ctx.position.castlingRights[ctx.position.ply];
-    const int base = s == White ? 0 : 112;
-    if ((rights & (s == White ? CastleWhiteShort : CastleBlackShort)) && ctx.position.board[f1 + base] == Empty &&
-        ctx.position.board[g1 + base] == Empty && !gen::AttackedThrough(ctx, f1 + base, o, occupied) &&
-        !gen::AttackedThrough(ctx, g1 + base, o, occupied))
-      result = 1;
-    else if ((rights & (s == White ? CastleWhiteLong : CastleBlackLong)) && ctx.position.board[d1 + base] == Empty &&
-             ctx.position.board[c1 + base] == Empty && ctx.position.board[b1 + base] == Empty &&
-             !gen::AttackedThrough(ctx, d1 + base, o, occupied) && !gen::AttackedThrough(ctx, c1 + base, o, occupied))
-      result = 1;
+    for (int right : {CastlingRuleIndex(s, false), CastlingRuleIndex(s, true)})
+      if (!result && (rights & (1 << right)))
+        result = gen::CastleIsOpen(ctx, ctx.position.castlingRules[right], o, occupied);
   }
   return result;
 }

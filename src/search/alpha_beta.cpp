@@ -20,9 +20,7 @@ void RemoveQuiescenceMarker(PathMove& e) {
   if (e.text[0] != '.') return;
   memmove(e.text, e.text + 1, 6);
   // The marker pushed out the last column: a promotion gets its letter back.
-  char full[8];
-  MoveToCoordinates(e.move, full);
-  e.text[6] = e.move.promotion ? full[4] : ' ';
+  e.text[6] = e.move.promotion ? PromotionLetter(e.move.promotion) : ' ';
   e.text[7] = 0;
 }
 
@@ -55,6 +53,8 @@ bool TtMovePlausible(BoardContext& ctx, const Move& m) {
   if (m.from >= SquareCount || m.to >= SquareCount) return false;
   const uint8_t piece = ctx.position.board[m.from];
   if (piece == Empty || (piece & OffBoard) || (piece & 1) != s) return false;
+  // A castle's king may land on its own rook: its right and its squares tell instead.
+  if (m.flags & (MoveCastleShort | MoveCastleLong)) return CastleFitsBoard(ctx.position, m);
   const uint8_t target = ctx.position.board[m.to];
   if (m.captured)
     return (target && !(target & OffBoard) && (target & 1) != s) || (target == Empty && (m.flags & MoveEnPassant));

@@ -114,7 +114,7 @@ std::vector<std::string> CoordinateLine(const SearchResult& result) {
   std::vector<std::string> line;
   for (int i = 0; i < result.lineLength; i++) {
     char text[8];
-    MoveToCoordinates(result.line[i], text);
+    MoveToCoordinates(gameBoard, result.line[i], text);
     line.push_back(text);
   }
   return line;
@@ -127,22 +127,49 @@ void AnswerBestMove(const Move& best, const std::vector<std::string>& line) {
     return;
   }
   char text[8];
-  MoveToCoordinates(best, text);
+  MoveToCoordinates(gameBoard, best, text);
   std::string answer = std::string("bestmove ") + text;
   if (line.size() >= 2 && line[0] == text) answer += " ponder " + line[1];
   Send(answer);
 }
 
+// "go perft N": the leaves below each root move, then their sum, and no best move.
+void AnswerPerft(const std::vector<std::string>& words) {
+  int64_t depth = 0;
+  if (words.size() < 3 || !ClampedNumber(words[2], 1, 20, depth)) {
+    Send("info string perft needs a depth from 1 to 20");
+    return;
+  }
+  static Move moves[MaxMoves];
+  static uint64_t counts[MaxMoves];
+  SearchMakesMovesScope silent(gameBoard);
+  const int n = CountLeavesByMove(gameBoard, int(depth), moves, counts);
+  uint64_t total = 0;
+  for (int i = 0; i < n; i++) {
+    char text[8];
+    MoveToCoordinates(gameBoard, moves[i], text);
+    Send(std::string(text) + ": " + std::to_string(counts[i]));
+    total += counts[i];
+  }
+  Send("");
+  Send("Nodes searched: " + std::to_string(total));
+}
+
 // Parses the "go" line into the limits, searches and answers with "bestmove".
 void HandleGo(const std::string& line) {
   if (!engineReady || newGameNeeded) ApplyOptionsKeepingPosition();
+  const std::vector<std::string> words = Words(line);
+  if (words.size() > 1 && words[1] == "perft" && !positionRefused) {
+    AnswerPerft(words);
+    return;
+  }
   if (positionRefused) {
     Send("info string no search: the last position was refused");
     Send("bestmove 0000");
     return;
   }
   pondering = false;
-  const GoRequest request = ParseGo(Words(line));
+  const GoRequest request = ParseGo(words);
   ResetClockForNewGame();
   ApplyClock(request);
   const bool timed = request.fixedTime || request.clock[position.sideToMove];
@@ -177,7 +204,7 @@ void HandleGo(const std::string& line) {
   if (best.from != 0 && result.nodes != shownNodes) {
     if (shownLine.empty()) {
       char text[8];
-      MoveToCoordinates(best, text);
+      MoveToCoordinates(gameBoard, best, text);
       shownLine.push_back(text);
       shownDepth = 1;
       shownScore = result.score;

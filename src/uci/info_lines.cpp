@@ -44,7 +44,7 @@ bool ShowLineInfo(const LineReport& report) {
   std::vector<std::string> line;
   for (int i = 0; report.line && i < report.line->length; i++) {
     char text[8];
-    MoveToCoordinates(report.line->moves[i].move, text);
+    MoveToCoordinates(gameBoard, report.line->moves[i].move, text);
     line.push_back(text);
   }
   if (report.index == 0) {

@@ -89,7 +89,7 @@ void WatchInput(const SearchProgress& progress) {
   if (ms >= 1000 && ms - lastCurrMoveMs >= 1000) {
     lastCurrMoveMs = ms;
     char text[8];
-    MoveToCoordinates(progress.rootMove, text);
+    MoveToCoordinates(gameBoard, progress.rootMove, text);
     Send(std::string("info currmove ") + text + " currmovenumber " + std::to_string(progress.rootIndex + 1));
   }
 }

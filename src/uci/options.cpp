@@ -57,6 +57,7 @@ void PrintOptions() {
   Send("option name MultiPV type spin default 1 min 1 max " + std::to_string(MaxMultiPv));
   Send("option name Ponder type check default false");
   Send("option name Threads type spin default 1 min 1 max 1");
+  Send("option name UCI_Chess960 type check default false");
   for (const SpinOption& o : evalOptions)
     Send(std::string("option name ") + o.name + " type spin default " + std::to_string(o.defaultValue) + " min " +
          std::to_string(o.min) + " max " + std::to_string(o.max));
@@ -122,6 +123,17 @@ void SetPonder(const std::string& value) {
        "; it stays " + (ponderOption ? "true" : "false"));
 }
 
+// Chess960: FEN castling letters of every form, and castling written and read as the king taking its
+// own rook. The position already set keeps its rules; the next "position" line is read the new way.
+void SetChess960(const std::string& value) {
+  if (SameText(value, "true") || SameText(value, "false")) {
+    gameBoard.chess960 = gameBoard.kingTakesRook = SameText(value, "true");
+    return;
+  }
+  Send(std::string("info string UCI_Chess960 ") + (value.empty() ? "needs a value" : "must be true or false") +
+       "; it stays " + (gameBoard.chess960 ? "true" : "false"));
+}
+
 void SetOption(const std::string& name, const std::string& value) {
   int32_t v = 0;
   if (SameText(name, "Clear Hash")) {
@@ -136,6 +148,8 @@ void SetOption(const std::string& name, const std::string& value) {
     SetPonder(value);
   } else if (SameText(name, "MultiPV")) {
     if (SpinValue("MultiPV", value, 1, MaxMultiPv, multiPv, v)) multiPv = v;
+  } else if (SameText(name, "UCI_Chess960")) {
+    SetChess960(value);
   } else if (SameText(name, "Threads")) {
     SpinValue("Threads", value, 1, 1, 1, v);
   } else {

@@ -76,7 +76,7 @@ void PrintFeatures() {
   printf("feature reuse=0\n");
   printf("feature draw=1\n");
   printf("feature random=0\n");
-  printf("feature variants=\"normal\"\n");
+  printf("feature variants=\"normal,fischerandom\"\n");
   printf("feature setboard=1\n");
   printf("feature ping=1\n");
   printf("feature ics=1\n");
@@ -140,6 +140,8 @@ void StartAnalysis() {
 void NewGame() {
   engineInitialised = 1;
   NewEngineGame();
+  // A variant other than standard chess is named after "new".
+  gameBoard.chess960 = false;
   // Analysis goes on through "new": the engine keeps out of the game.
   forceMode = analyzeMode ? 1 : 0;
   engineSide = Black;
@@ -173,7 +175,7 @@ bool SetsUpOrEnds(const char* word) {
 
 // Words that are no command: a move when the line holds none of these characters.
 void ClassifyWord(const char* line, char* word) {
-  if (!strpbrk(line, "ijklmopstuvwxyz90")) {
+  if (!strpbrk(line, "ijklmopstuvwxyz90") || (gameBoard.chess960 && IsCastlingWord(word))) {
     ParseMove(word);
     return;
   }
@@ -211,7 +213,11 @@ void HandleCommand(char* line, char* word, bool prompted) {
   } else if (strcmp(word, "variant") == 0) {
     char name[256];
     CopyFirstWord(arg, name, sizeof(name));
-    if (strcmp(name, "normal") != 0) printf("Error (unsupported variant):%s\n", Echo(name).c_str());
+    // Chess960 keeps the coordinates of every other move; its castles are written O-O and O-O-O.
+    if (strcmp(name, "normal") == 0 || strcmp(name, "fischerandom") == 0)
+      gameBoard.chess960 = strcmp(name, "fischerandom") == 0;
+    else
+      printf("Error (unsupported variant):%s\n", Echo(name).c_str());
   } else if (strcmp(word, "memory") == 0) {
     if (!tableOptions.sizeLocked && ParseNumber(arg, n)) SetTableBits(TableBitsForMegabytes(n));
   } else if (strcmp(word, "ics") == 0) {
@@ -324,7 +330,7 @@ void PlayEngineMove(const SearchResult& result) {
   DrawOfferRule();
   // The move is sent and played.
   char coordinates[8], text[8];
-  MoveToCoordinates(best, coordinates);
+  EngineMoveWord(best, coordinates);
   printf("move %s\n", coordinates);
   if (icsMode) {
     FormatMoveText(position, best, GameTextView(), text);

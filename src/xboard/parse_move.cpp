@@ -2,6 +2,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include "config/text.h"
 #include "xboard/xboard.h"
 
@@ -51,9 +52,49 @@ bool RewriteCastling(char* word) {
   }
   return false;
 }
+// The side a castling word names: 0 short, 1 long, -1 none.
+int CastlingWordSide(const char* word) {
+  std::string w(word);
+  while (!w.empty() && (w.back() == '+' || w.back() == '#')) w.pop_back();
+  if (w == "O-O" || w == "0-0" || w == "o-o") return 0;
+  if (w == "O-O-O" || w == "0-0-0" || w == "o-o-o") return 1;
+  return -1;
+}
+
+// A castle of Chess960 by its word: O-O or O-O-O, or the king taking its own rook (e1h1).
+bool FindChess960Castle(const char* word, Move& found) {
+  const int side = CastlingWordSide(word);
+  Move* list = nullptr;
+  int n = 0;
+  GenerateMoves(gameBoard, list, n);
+  for (int i = 0; i < n; i++) {
+    const Move& m = list[i];
+    if (!(m.flags & (MoveCastleShort | MoveCastleLong))) continue;
+    const int rook = CastlingRuleOf(position, m).rookFrom;
+    const char kingTakesRook[5] = {char('a' + FileOf(m.from) - 1), char('0' + RankOf(m.from)),
+                                   char('a' + FileOf(rook) - 1), char('0' + RankOf(rook)), 0};
+    const bool named = side >= 0 ? ((m.flags & MoveCastleLong) != 0) == (side == 1) : strcmp(word, kingTakesRook) == 0;
+    if (named) {
+      found = m;
+      return true;
+    }
+  }
+  return false;
+}
 }  // namespace
 
+bool IsCastlingWord(const char* word) { return CastlingWordSide(word) >= 0; }
+
+void EngineMoveWord(const Move& m, char* text) {
+  if (gameBoard.chess960 && (m.flags & (MoveCastleShort | MoveCastleLong))) {
+    strcpy(text, (m.flags & MoveCastleLong) ? "O-O-O" : "O-O");
+    return;
+  }
+  MoveToCoordinates(gameBoard, m, text);
+}
+
 void ParseMove(char* word) {
+  const char* reason = nullptr;
   // An empty word
   if (word[0] == 0) {
     if (suppressEmptyMoveError) {
@@ -65,12 +106,19 @@ void ParseMove(char* word) {
   }
   const std::string shown = Echo(word);
   const char* received = shown.c_str();
+  // Chess960 castles are named by their side or by the rook the king takes.
+  Move castle{};
+  if (gameBoard.chess960 && PositionIsPlayable(gameBoard, &reason) && FindChess960Castle(word, castle)) {
+    MakeRoomForMove();
+    MakeMove(gameBoard, castle);
+    gameClock.movesPlayed++;
+    return;
+  }
   // Rewrite into the engine's text form
   if (forceMode || !strchr(word, '-')) {
     if (!(engineSide == position.sideToMove && RewriteCastling(word))) GeneralRewrite(word);
   }
   // No move is played in a position the rules cannot come from (a king could be taken).
-  const char* reason = nullptr;
   if (!PositionIsPlayable(gameBoard, &reason)) {
     printf("Illegal move (illegal position): %s\n", received);
     return;

@@ -86,7 +86,7 @@ bool ExpectedMove(Move& reply) {
 
 void PrintHint(const Move& m) {
   char text[8];
-  MoveToCoordinates(m, text);
+  EngineMoveWord(m, text);
   printf("Hint: %s\n", text);
 }
 
@@ -137,7 +137,7 @@ bool PlayExpectedReply() {
     return false;
   }
   ponderMove = reply;
-  MoveToCoordinates(reply, ponderText);
+  MoveToCoordinates(gameBoard, reply, ponderText);
   return true;
 }
 }  // namespace

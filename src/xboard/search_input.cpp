@@ -24,7 +24,7 @@ bool StopsOwnSearch(const std::string& word) {
 
 void PrintStatus(const SearchProgress& p) {
   char move[8];
-  MoveToCoordinates(p.rootMove, move);
+  EngineMoveWord(p.rootMove, move);
   printf("stat01: %d %" PRIu64 " %d %d %d %s\n", int(ElapsedCentiseconds()), p.nodes, p.depth,
          p.rootMoveCount - p.rootIndex - 1, p.rootMoveCount, p.rootMoveCount ? move : "");
 }

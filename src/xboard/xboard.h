@@ -41,6 +41,10 @@ void AnswerDrawOffer();
 
 // --- move input ---
 void ParseMove(char* word);
+// Chess960's castling words: O-O and O-O-O, also with zeros, a check mark allowed.
+bool IsCastlingWord(const char* word);
+// How the engine writes its own move: coordinates, and O-O or O-O-O for a castle in Chess960.
+void EngineMoveWord(const Move& m, char* text);
 
 // --- pondering and hints ---
 // "hard" turns pondering on, "easy" off; "new" leaves it as it is.

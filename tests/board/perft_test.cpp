@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 #include "board/board.h"
+#include "eval/eval.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -36,10 +37,10 @@ struct SuitePosition {
   std::map<int, uint64_t> counts;  // depth -> published leaf count
 };
 
-// perft-suite.epd: "<fen> ;D1 20 ;D2 400 ...", '#' lines are comments.
-std::vector<SuitePosition> LoadSuite() {
+// An .epd file of the test data: "<fen> ;D1 20 ;D2 400 ...", '#' lines are comments.
+std::vector<SuitePosition> LoadSuite(const char* name = "perft-suite.epd") {
   std::vector<SuitePosition> suite;
-  std::ifstream in(TEST_DATA_DIR "/perft-suite.epd");
+  std::ifstream in(std::string(TEST_DATA_DIR) + "/" + name);
   std::string line;
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '#') continue;
@@ -107,7 +108,36 @@ TEST(Perft, RuleEdgePositions) {
   }
 }
 
+// Every Chess960 position of the table to depth 4: castling rules as data, king and rook lifted
+// together, rights lost with a captured rook, attacks a castling rook hid.
+TEST(Perft, Chess960Positions) {
+  const std::vector<SuitePosition> suite = LoadSuite("chess960-perft.epd");
+  ASSERT_GE(suite.size(), 17u);
+  for (const SuitePosition& entry : suite) {
+    SCOPED_TRACE(entry.fen);
+    auto board = std::make_unique<BoardContext>();
+    board->chess960 = true;
+    SetPieceValues(*board);
+    ASSERT_TRUE(SetupFen(*board, entry.fen.c_str()));
+    ASSERT_TRUE(entry.counts.count(4));
+    EXPECT_EQ(Perft(*board, 4), entry.counts.at(4));
+    EXPECT_TRUE(PositionIsConsistent(*board));
+  }
+}
+
 // Several seconds each; the sanitizer job leaves them out.
 TEST(DeepPerft, StandardPositions) { RunSuiteRows({{0, 6}, {1, 5}}); }
+
+TEST(DeepPerft, Chess960Positions) {
+  for (const SuitePosition& entry : LoadSuite("chess960-perft.epd")) {
+    SCOPED_TRACE(entry.fen);
+    auto board = std::make_unique<BoardContext>();
+    board->chess960 = true;
+    SetPieceValues(*board);
+    ASSERT_TRUE(SetupFen(*board, entry.fen.c_str()));
+    const int depth = entry.counts.rbegin()->first;
+    EXPECT_EQ(Perft(*board, depth), entry.counts.at(depth)) << "depth " << depth;
+  }
+}
 
 }  // namespace

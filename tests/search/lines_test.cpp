@@ -49,7 +49,8 @@ TEST(Lines, HandDownThenTakeBackRestoresTheLine) {
     EXPECT_EQ(below.length, length - 1);
     TakeBack(line, below);
     ASSERT_EQ(line.length, before.length);
-    for (int i = 0; i < length; i++) EXPECT_TRUE(SameMove(line.moves[i].move, before.moves[i].move)) << length << " " << i;
+    for (int i = 0; i < length; i++)
+      EXPECT_TRUE(SameMove(line.moves[i].move, before.moves[i].move)) << length << " " << i;
   }
 }
 

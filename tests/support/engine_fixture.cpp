@@ -53,7 +53,7 @@ std::vector<Move> LegalMoves(BoardContext& board) {
 
 std::string Coordinates(const Move& m) {
   char text[8];
-  MoveToCoordinates(m, text);
+  MoveToCoordinates(gameBoard, m, text);
   return text;
 }
 

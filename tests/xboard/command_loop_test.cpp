@@ -51,7 +51,7 @@ TEST(ProtocolCommandLoop, ProtoverListsTheFeaturesInOrder) {
             "feature reuse=0\n"
             "feature draw=1\n"
             "feature random=0\n"
-            "feature variants=\"normal\"\n"
+            "feature variants=\"normal,fischerandom\"\n"
             "feature setboard=1\n"
             "feature ping=1\n"
             "feature ics=1\n"
@@ -89,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ReplyCase{{"ping 1", "ping 2", "ping 1"}, "pong 1\npong 2\npong 1\n"}, ReplyCase{{""}, ""},
                       ReplyCase{{"", "", "ping 5", ""}, "pong 5\n"}, ReplyCase{{"variant normal"}, ""},
                       ReplyCase{{"variant suicide"}, "Error (unsupported variant):suicide\n"},
-                      ReplyCase{{"variant fischerandom"}, "Error (unsupported variant):fischerandom\n"},
+                      ReplyCase{{"variant fischerandom"}, ""},
+                      ReplyCase{{"variant crazyhouse"}, "Error (unsupported variant):crazyhouse\n"},
                       ReplyCase{{"sd 4"}, "# depth set to 4\n"}, ReplyCase{{"sd 1"}, "# depth set to 1\n"},
                       // Depths outside 1..80 are clamped, and the stored value is printed.
                       ReplyCase{{"sd 0"}, "# depth set to 1\n"}, ReplyCase{{"sd -5"}, "# depth set to 1\n"},

@@ -108,7 +108,7 @@ inline std::string SanToCoordinates(BoardContext& board, const std::string& word
   std::string why;
   if (!PlaySan(board, word, why)) return "";
   char text[8];
-  MoveToCoordinates(board.position.moveHistory[board.position.ply - 1], text);
+  MoveToCoordinates(board, board.position.moveHistory[board.position.ply - 1], text);
   UnmakeMove(board);
   return text;
 }
