@@ -40,8 +40,9 @@ inline bool AttackedThrough(BoardContext& ctx, int t, int c, uint64_t occupied) 
 // Whether the side to move, not in check, may castle by `rule` now: the squares between king and rook
 // empty, and no square the king crosses or lands on attacked. `occupied` is the board without the
 // king; the rook is lifted as well, as a rook beside the king may hide an attacker on the home rank
-// that its move lets through.
-inline bool CastleIsOpen(BoardContext& ctx, const CastlingRule& rule, int enemy, uint64_t occupied) {
+// that its move lets through. Inlined into the generator, whose every node with a right asks it.
+inline __attribute__((always_inline)) bool CastleIsOpen(BoardContext& ctx, const CastlingRule& rule, int enemy,
+                                                        uint64_t occupied) {
   if (Occupied(ctx) & rule.mustBeEmpty) return false;
   const uint64_t through = occupied & ~SquareBit(rule.rookFrom);
   for (uint64_t path = rule.kingPath; path; path &= path - 1)
