@@ -313,6 +313,9 @@ bool IsAttackedThrough(BoardContext& ctx, int square, int colour, uint64_t occup
 // Rebuilds the bit sets from the board.
 void ComputePieceBits(BoardContext& ctx);
 bool FirstPieceOnRay(BoardContext& ctx, const uint16_t* ray, int maxCount, int& square, uint8_t& code);
+// Whether a move the generators did not make here (a table entry's, which another search may have
+// written for another position) is one of the position's legal moves.
+bool MoveIsLegal(BoardContext& ctx, const Move& m);
 
 // ---------------------------------------------------------------------------
 // Positions from FEN text (setboard, perft, tests).

@@ -50,17 +50,6 @@ inline void AddHistory(Worker& w, const Move& m, int depth) {
 }
 }  // namespace
 
-bool TtMovePlausible(BoardContext& ctx, const Move& m) {
-  const int s = ctx.position.sideToMove;
-  if (m.from >= SquareCount || m.to >= SquareCount) return false;
-  const uint8_t piece = ctx.position.board[m.from];
-  if (piece == Empty || (piece & OffBoard) || (piece & 1) != s) return false;
-  const uint8_t target = ctx.position.board[m.to];
-  if (m.captured)
-    return (target && !(target & OffBoard) && (target & 1) != s) || (target == Empty && (m.flags & MoveEnPassant));
-  return target == Empty;
-}
-
 namespace {
 // The null-window search of a move already made, from an empty line below. When it beats best,
 // that line becomes the node's continuation, and a result below beta is searched again with the
@@ -101,7 +90,7 @@ int16_t AlphaBeta(Worker& w, int depth, int16_t alpha, int16_t beta) {
 
   // The table probe
   TtProbe probe{-1, 0, 0, 0, {}};
-  if (tableOptions.transpo && ProbeTransTable(w, probe) && !TtMovePlausible(w, probe.move)) {
+  if (tableOptions.transpo && ProbeTransTable(w, probe) && !MoveIsLegal(w, probe.move)) {
     char text[8];
     MoveToText(w, probe.move, text);
     Say("# Illegal move: %s\n", text);

@@ -17,11 +17,11 @@ struct TableOptions {
 };
 extern TableOptions tableOptions;
 
-// What the table saw since its options were set.
+// What the table saw since its options were set, of the probes and stores of the thread that reads them.
 struct TableStats {
   uint32_t reads, hits, writes, collisions;
 };
-extern TableStats tableStats;
+extern thread_local TableStats tableStats;
 
 // The size of the next table, 2^bits entries (0: the default); the one writer of tableOptions.bits.
 void SetTableBits(int bits);
