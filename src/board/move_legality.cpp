@@ -25,8 +25,7 @@ bool AttackedAfter(BoardContext& ctx, int t, int c, uint64_t occupied, uint64_t 
 }
 
 bool IsPromotionPiece(uint8_t promotion, int s) {
-  return promotion == (s | Queen) || promotion == (s | Knight) || promotion == (s | Rook) ||
-         promotion == (s | Bishop);
+  return promotion == (s | Queen) || promotion == (s | Knight) || promotion == (s | Rook) || promotion == (s | Bishop);
 }
 
 // A pawn's step, double step, capture or en passant, with a promotion exactly when it reaches the last rank.
@@ -59,9 +58,10 @@ bool CastlingFits(BoardContext& ctx, const Move& m, int s) {
     return m.to == g1 + base && (rights & (s == White ? CastleWhiteShort : CastleBlackShort)) &&
            p.board[f1 + base] == Empty && p.board[g1 + base] == Empty &&
            !AttackedThrough(ctx, f1 + base, o, occupied) && !AttackedThrough(ctx, g1 + base, o, occupied);
-  return m.flags == MoveCastleLong && m.to == c1 + base && (rights & (s == White ? CastleWhiteLong : CastleBlackLong)) &&
-         p.board[d1 + base] == Empty && p.board[c1 + base] == Empty && p.board[b1 + base] == Empty &&
-         !AttackedThrough(ctx, d1 + base, o, occupied) && !AttackedThrough(ctx, c1 + base, o, occupied);
+  return m.flags == MoveCastleLong && m.to == c1 + base &&
+         (rights & (s == White ? CastleWhiteLong : CastleBlackLong)) && p.board[d1 + base] == Empty &&
+         p.board[c1 + base] == Empty && p.board[b1 + base] == Empty && !AttackedThrough(ctx, d1 + base, o, occupied) &&
+         !AttackedThrough(ctx, c1 + base, o, occupied);
 }
 
 // A piece's own way from its square to the target: a knight's jump, a king's step, a slider's free line.

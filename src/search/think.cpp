@@ -222,8 +222,10 @@ void ResetWorker(Worker& w) {
   w.startPly = w.position.ply;
 }
 
-int DeepestIteration() {
-  return searchShared.limits.depth < MaxSearchDepth ? searchShared.limits.depth : MaxSearchDepth;
+// The depth limit is the main search's: the helpers deepen until it stops them, so that none of
+// them sits idle while the main search finishes its last iteration.
+int DeepestIteration(const Worker& w) {
+  return searchShared.limits.depth < MaxSearchDepth && !w.helper ? searchShared.limits.depth : MaxSearchDepth;
 }
 
 // The root moves, ordered once, the table move first, each with its line; their count (0: none).
@@ -263,7 +265,7 @@ int PrepareRoot(Worker& w, Move*& list) {
 // returned (one past the deepest when all ran), the last one started left in `started`. `best` is the
 // best line's score, `lineScores` the other lines'.
 int Iterate(Worker& w, Move* list, int n, int16_t& best, int16_t* lineScores, int& started) {
-  const int maxIteration = DeepestIteration();
+  const int maxIteration = DeepestIteration(w);
   w.searchLines = searchShared.limits.multiPv < 1   ? 1
                   : searchShared.limits.multiPv < n ? searchShared.limits.multiPv
                                                     : n;

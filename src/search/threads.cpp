@@ -13,9 +13,9 @@ struct HelperPool {
   std::mutex mutex;
   std::condition_variable wake, settled;
   std::vector<Worker*> workers;
-  uint32_t generation = 0;  // counts the searches started, so that a helper tells a new one
-  int running = 0;          // helpers still in the current search
-  int alive = 0;            // helper threads started and not ended
+  uint32_t generation = 0;      // counts the searches started, so that a helper tells a new one
+  int running = 0;              // helpers still in the current search
+  int alive = 0;                // helper threads started and not ended
   int keep = MaxSearchThreads;  // helpers from this place in the list on are asked to end
   int pending = 0;              // a thread count asked for while a search ran: taken by the next one
 };

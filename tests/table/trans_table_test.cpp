@@ -333,3 +333,28 @@ TEST_F(TransTableTest, UsageFigures) {
 }
 
 }  // namespace
+
+// Two threads storing into one slot at once can leave an entry whose words come from both stores. Such
+// an entry is found under neither key: it would lend one position's bound, value and move to the other.
+TEST_F(TransTableTest, AnEntryTornBetweenTwoStoresIsFoundUnderNeitherKey) {
+  const uint32_t slot = uint32_t(kKeyA) & ((1u << ttIndexBits) - 1);
+  StoreAt(kKeyA, 5, BoundExact, 111, 10);
+  const TtEntry a = transTable[slot];
+  Fresh();
+  StoreAt(kKeyD, 7, BoundLower, 222, 20);
+  const TtEntry d = transTable[slot];
+  // Word 4, the age stamp, is the same for both: a mix differs from a whole entry in words 0 to 3.
+  for (int fromA = 1; fromA < 15; fromA++) {
+    SCOPED_TRACE(fromA);
+    TtEntry torn = d;
+    for (int w = 0; w < 4; w++)
+      if (fromA & (1 << w)) torn.word[w] = a.word[w];
+    transTable[slot] = torn;
+    EXPECT_EQ(ProbeAt(kKeyA).depth, -1);
+    EXPECT_EQ(ProbeAt(kKeyD).depth, -1);
+  }
+  transTable[slot] = a;
+  EXPECT_EQ(ProbeAt(kKeyA).value, 111);
+  transTable[slot] = d;
+  EXPECT_EQ(ProbeAt(kKeyD).value, 222);
+}
