@@ -1,5 +1,6 @@
 // search/threads.cpp — the helper threads: started once, each with its worker, woken for every search.
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -38,6 +39,19 @@ void HelperLoop(Worker* w, int index, uint32_t seen) {
     std::lock_guard<std::mutex> lock(pool.mutex);
     if (--pool.running == 0) pool.settled.notify_all();
   }
+}
+
+// The main search's evaluation terms: its piece values and the tables of the game's phase, which
+// the position's sums were made with.
+void CopyTerms(IncrementalTerms& to, const IncrementalTerms& from) {
+  memcpy(to.pieceValue, from.pieceValue, sizeof(to.pieceValue));
+  memcpy(to.pawnEvalTable, from.pawnEvalTable, sizeof(to.pawnEvalTable));
+  memcpy(to.knightEvalTable, from.knightEvalTable, sizeof(to.knightEvalTable));
+  memcpy(to.bishopEvalTable, from.bishopEvalTable, sizeof(to.bishopEvalTable));
+  memcpy(to.rookEvalTable, from.rookEvalTable, sizeof(to.rookEvalTable));
+  memcpy(to.queenEvalTable, from.queenEvalTable, sizeof(to.queenEvalTable));
+  memcpy(to.kingEvalTable, from.kingEvalTable, sizeof(to.kingEvalTable));
+  to.exchangeBonus = from.exchangeBonus;
 }
 
 void EndHelpers(int keep) {
@@ -101,6 +115,7 @@ void StartHelpers(const Worker& main) {
   if (pool.workers.empty()) return;
   for (Worker* w : pool.workers) {
     w->position = main.position;
+    CopyTerms(w->terms, main.terms);
     w->textSides = main.textSides;
     w->publishedNodes.store(0, std::memory_order_relaxed);
   }
