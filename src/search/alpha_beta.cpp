@@ -91,10 +91,13 @@ int16_t AlphaBeta(Worker& w, int depth, int16_t alpha, int16_t beta) {
   // The table probe
   TtProbe probe{-1, 0, 0, 0, {}};
   if (tableOptions.transpo && ProbeTransTable(w, probe) && !MoveIsLegal(w, probe.move)) {
-    char text[8];
-    MoveToText(w, probe.move, text);
-    Say("# Illegal move: %s\n", text);
-    Say("# Error (Illegal move): %s\n", text);
+    // The output is the main thread's: a helper only counts what it refused.
+    if (!w.helper) {
+      char text[8];
+      MoveToText(w, probe.move, text);
+      Say("# Illegal move: %s\n", text);
+      Say("# Error (Illegal move): %s\n", text);
+    }
     w.illegalTtMoves++;
     probe.depth = -1;
   }
