@@ -160,6 +160,11 @@ struct KeyPrefetch {
   uint32_t entryBytes;
 };
 
+// What the transposition table saw of one context's probes and stores: each search counts its own.
+struct TableStats {
+  uint32_t reads, hits, writes, collisions;
+};
+
 // Where the layers that play the game keep the two values the move texts read (the engine's colour and
 // force mode), so that the board formats its game moves without owning either. Unset: the engine plays
 // Black and is not forced.
@@ -180,6 +185,7 @@ struct BoardContext {
   // are shown) and starts loading the new position's table entry.
   bool searchMakesMoves = false;
   KeyPrefetch keyPrefetch{};
+  TableStats tableStats{};
   MoveTextSides textSides;
   // Called by ClearBoard once this board is empty, by the layer that owns the board: the game's
   // board recomputes its positional sums and clears its search history. nullptr: nothing.

@@ -267,5 +267,6 @@ inline bool IsMateScore(int16_t score) { return score >= MateThreshold || score 
 void PrintTableRemaining();
 // The node counts of the search the worker ran.
 void PrintNodeStatistics(const Worker& w, double elapsed);
-void PrintTableStatistics();
+// The table figures of the search the worker ran (its own probes and stores; the fill is all threads').
+void PrintTableStatistics(const Worker& w);
 void PrintGeneratorStatistics();

@@ -220,6 +220,7 @@ void ResetWorker(Worker& w) {
   w.rootMoveCount = 0;
   w.pollCountdown = 1;
   w.startPly = w.position.ply;
+  w.tableStats = {};
 }
 
 // The depth limit is the main search's: the helpers deepen until it stops them, so that none of
@@ -338,7 +339,6 @@ SearchResult Think(Worker& w, const SearchLimits& limits, const SearchReporter* 
   searchShared.searchAborted = searchShared.searchInterrupted = searchShared.moveNowRequested = false;
   searchShared.stopSearch = false;
   ResetWorker(w);
-  tableStats.reads = tableStats.hits = tableStats.writes = tableStats.collisions = 0;
   searchShared.searchNumber++;
 
   // Depth 0 searches the captures only; deeper ones are capped at the deepest iteration.
@@ -385,7 +385,7 @@ SearchResult Think(Worker& w, const SearchLimits& limits, const SearchReporter* 
     // An interrupted iteration leaves nothing trustworthy to store.
     if (!searchShared.searchInterrupted)
       StoreTransTable(w, d - 1 > 31 ? 31 : d - 1, BoundExact, bestMove, best, allNodes);
-    if (settings.showHashStats) PrintTableStatistics();
+    if (settings.showHashStats) PrintTableStatistics(w);
     if (w.illegalTtMoves) Say("# Error (illegal moves): %d\n", int(w.illegalTtMoves));
   }
   if (settings.showHashStats) PrintGeneratorStatistics();

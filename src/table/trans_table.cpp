@@ -11,8 +11,6 @@
 #include "table/table.h"
 
 TableOptions tableOptions;
-// Each thread counts its own probes: the figures printed are the main search's.
-thread_local TableStats tableStats;
 TtEntry* transTable = nullptr;
 
 namespace {
@@ -236,16 +234,16 @@ void InitTransTable() {
 bool ProbeTransTable(BoardContext& ctx, TtProbe& r) {
   const uint64_t key = ctx.position.hashKey[ctx.position.ply];
   const uint32_t i = LowWord(key) & IndexMask();
-  tableStats.reads++;
+  ctx.tableStats.reads++;
   TtEntry e = Load(transTable[i]);
   if (Flag(e) == BoundNone) return false;
   if (!Matches(e, key)) {
     if (!tableOptions.twoLevel) return false;
-    tableStats.reads++;
+    ctx.tableStats.reads++;
     e = Load(transTable[i + (1u << ttIndexBits)]);
     if (!Matches(e, key)) return false;
   }
-  tableStats.hits++;
+  ctx.tableStats.hits++;
   Decode(ctx, e, r);
   return true;
 }
@@ -255,7 +253,7 @@ void StoreTransTable(BoardContext& ctx, int depth, int flag, const Move& m, int1
   const uint32_t i = LowWord(key) & IndexMask();
   TtEntry& firstSlot = transTable[i];
   const TtEntry first = Load(firstSlot);
-  tableStats.writes++;
+  ctx.tableStats.writes++;
   if (Flag(first) == BoundNone || Matches(first, key)) {
     Write(ctx, firstSlot, key, depth, flag, m, value, size);
     return;
@@ -267,7 +265,7 @@ void StoreTransTable(BoardContext& ctx, int depth, int flag, const Move& m, int1
       Write(ctx, firstSlot, key, depth, flag, m, value, size);
       return;
     }
-    tableStats.collisions++;
+    ctx.tableStats.collisions++;
     bool replaceFirst = false;
     if (tableOptions.keep == KeepDeep)
       replaceFirst = depth >= Depth(first);
@@ -285,7 +283,7 @@ void StoreTransTable(BoardContext& ctx, int depth, int flag, const Move& m, int1
     Write(ctx, firstSlot, key, depth, flag, m, value, size);
     return;
   }
-  tableStats.collisions++;
+  ctx.tableStats.collisions++;
   if (tableOptions.useFlag && flag == BoundExact && Flag(first) != BoundExact) {
     Write(ctx, firstSlot, key, depth, flag, m, value, size);
     return;
