@@ -163,14 +163,11 @@ void SearchRootMoves(Worker& w, Move* list, int first, int n, int d, int16_t& be
       }
     }
     UnmakeMove(w);
-    if (searchShared.stopSearch) break;
     // The stop rules are the main search's: a helper searches on until it is stopped.
-    if (w.helper) continue;
     // A move asked for before the first root move was searched is played now.
-    if (searchShared.moveNowRequested) {
-      searchShared.stopSearch = searchShared.searchInterrupted = true;
-      break;
-    }
+    if (!w.helper && searchShared.moveNowRequested) searchShared.stopSearch = searchShared.searchInterrupted = true;
+    if (searchShared.stopSearch) break;
+    if (w.helper) continue;
     // With several lines the shortest mate ends nothing: the other lines still deepen.
     if (best == MateScore - d) {
       if (searchShared.limits.analysis) {
