@@ -53,14 +53,15 @@ bool ChoosesUci(const std::string& text) {
   return text.compare(start, end - start, "uci") == 0;
 }
 
-// "mirvane bench [depth]": what testing frameworks run to check a build and measure its speed.
+// "mirvane bench [depth] [threads]": what testing frameworks run to check a build and measure its speed.
 int RunBenchCommand(int argc, char** argv) {
-  int depth = BenchDepth;
-  if (argc > 2 && (depth = atoi(argv[2])) < 1) {
-    fprintf(stderr, "usage: mirvane bench [depth], depth at least 1\n");
+  int depth = BenchDepth, threads = 1;
+  if ((argc > 2 && (depth = atoi(argv[2])) < 1) ||
+      (argc > 3 && ((threads = atoi(argv[3])) < 1 || threads > MaxSearchThreads))) {
+    fprintf(stderr, "usage: mirvane bench [depth] [threads], depth at least 1, threads 1 to %d\n", MaxSearchThreads);
     return 1;
   }
-  return RunBench(depth) ? 0 : 1;
+  return RunBench(depth, BenchSeed, threads) ? 0 : 1;
 }
 }  // namespace
 

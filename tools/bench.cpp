@@ -6,7 +6,7 @@
 
 namespace {
 int Usage() {
-  fprintf(stderr, "usage: bench [depth] [seed] | bench --fens\n");
+  fprintf(stderr, "usage: bench [depth] [seed] [threads] | bench --fens\n");
   return 2;
 }
 }  // namespace
@@ -20,5 +20,7 @@ int main(int argc, char** argv) {
   uint32_t seed = BenchSeed;
   if (argc > 1 && (depth = atoi(argv[1])) < 1) return Usage();
   if (argc > 2) seed = uint32_t(strtoul(argv[2], nullptr, 10));
-  return RunBench(depth, seed) ? 0 : 2;
+  int threads = 1;
+  if (argc > 3 && ((threads = atoi(argv[3])) < 1 || threads > MaxSearchThreads)) return Usage();
+  return RunBench(depth, seed, threads) ? 0 : 2;
 }

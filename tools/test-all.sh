@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# tools/test-all.sh — builds the engine optimised and with sanitizers, and runs every test on both.
+# tools/test-all.sh — builds the engine optimised and with sanitizers, and runs every test on them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -15,3 +15,9 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRVANE_SANITIZE=ON
 cmake --build build-asan -j "$jobs"
 # The deepest perft rows and the timed GUI matches are for the optimised build.
 ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE gui -E '^Deep|\.Deep'
+
+echo "== ThreadSanitizer build: the searches on several threads =="
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRVANE_TSAN=ON -DMIRVANE_WERROR=ON
+cmake --build build-tsan -j "$jobs"
+# The threaded unit and protocol tests and the threaded fuzz sessions; a race fails them.
+ctest --test-dir build-tsan --output-on-failure -j "$jobs" -R '^(ThreadedSearch|ThreadCounts/(UciThreads|XboardCores))\.|^uci_fuzz_threaded_sessions$'

@@ -174,6 +174,11 @@ struct KeyPrefetch {
   uint32_t entryBytes;
 };
 
+// What the transposition table saw of one context's probes and stores: each search counts its own.
+struct TableStats {
+  uint32_t reads, hits, writes, collisions;
+};
+
 // Where the layers that play the game keep the two values the move texts read (the engine's colour and
 // force mode), so that the board formats its game moves without owning either. Unset: the engine plays
 // Black and is not forced.
@@ -200,6 +205,7 @@ struct BoardContext {
   // are shown) and starts loading the new position's table entry.
   bool searchMakesMoves = false;
   KeyPrefetch keyPrefetch{};
+  TableStats tableStats{};
   MoveTextSides textSides;
   // Called by ClearBoard once this board is empty, by the layer that owns the board: the game's
   // board recomputes its positional sums and clears its search history. nullptr: nothing.
@@ -333,6 +339,9 @@ bool IsAttackedThrough(BoardContext& ctx, int square, int colour, uint64_t occup
 // Rebuilds the bit sets from the board.
 void ComputePieceBits(BoardContext& ctx);
 bool FirstPieceOnRay(BoardContext& ctx, const uint16_t* ray, int maxCount, int& square, uint8_t& code);
+// Whether a move the generators did not make here (a table entry's, which another search may have
+// written for another position) is one of the position's legal moves.
+bool MoveIsLegal(BoardContext& ctx, const Move& m);
 
 // Perft: the leaves of the legal move tree `depth` plies deep (the moves are made silently when the
 // context's searchMakesMoves is set), and the same for each root move, written into moves and counts

@@ -41,7 +41,8 @@ const char* const benchPositions[] = {
 };
 const int benchPositionCount = int(sizeof(benchPositions) / sizeof(benchPositions[0]));
 
-bool RunBench(int depth, uint32_t seed) {
+bool RunBench(int depth, uint32_t seed, int threads) {
+  SetSearchThreads(threads);
   uint64_t totalNodes = 0;
   double totalSeconds = 0;
   int index = 0;

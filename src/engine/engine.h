@@ -83,4 +83,5 @@ constexpr int BenchDepth = 6;
 constexpr uint32_t BenchSeed = 20261221;
 extern const char* const benchPositions[];
 extern const int benchPositionCount;
-bool RunBench(int depth, uint32_t seed = BenchSeed);
+// With more threads than one the nodes and the moves vary from run to run: only one thread gives the signature.
+bool RunBench(int depth, uint32_t seed = BenchSeed, int threads = 1);

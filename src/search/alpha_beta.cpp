@@ -48,19 +48,6 @@ inline void AddHistory(Worker& w, const Move& m, int depth) {
 }
 }  // namespace
 
-bool TtMovePlausible(BoardContext& ctx, const Move& m) {
-  const int s = ctx.position.sideToMove;
-  if (m.from >= SquareCount || m.to >= SquareCount) return false;
-  const uint8_t piece = ctx.position.board[m.from];
-  if (piece == Empty || (piece & OffBoard) || (piece & 1) != s) return false;
-  // A castle's king may land on its own rook: its right and its squares tell instead.
-  if (m.flags & (MoveCastleShort | MoveCastleLong)) return CastleFitsBoard(ctx.position, m);
-  const uint8_t target = ctx.position.board[m.to];
-  if (m.captured)
-    return (target && !(target & OffBoard) && (target & 1) != s) || (target == Empty && (m.flags & MoveEnPassant));
-  return target == Empty;
-}
-
 namespace {
 // The null-window search of a move already made, from an empty line below. When it beats best,
 // that line becomes the node's continuation, and a result below beta is searched again with the
@@ -101,11 +88,14 @@ int16_t AlphaBeta(Worker& w, int depth, int16_t alpha, int16_t beta) {
 
   // The table probe
   TtProbe probe{-1, 0, 0, 0, {}};
-  if (tableOptions.transpo && ProbeTransTable(w, probe) && !TtMovePlausible(w, probe.move)) {
-    char text[8];
-    MoveToText(w, probe.move, text);
-    Say("# Illegal move: %s\n", text);
-    Say("# Error (Illegal move): %s\n", text);
+  if (tableOptions.transpo && ProbeTransTable(w, probe) && !MoveIsLegal(w, probe.move)) {
+    // The output is the main thread's: a helper only counts what it refused.
+    if (!w.helper) {
+      char text[8];
+      MoveToText(w, probe.move, text);
+      Say("# Illegal move: %s\n", text);
+      Say("# Error (Illegal move): %s\n", text);
+    }
     w.illegalTtMoves++;
     probe.depth = -1;
   }

@@ -10,3 +10,4 @@ inline Position& position = gameWorker.position;
 inline ChecksAndPins& checksAndPins = gameWorker.checksAndPins;
 inline MoveCounters& moveCounters = gameWorker.moveCounters;
 inline IncrementalTerms& terms = gameWorker.terms;
+inline TableStats& tableStats = gameWorker.tableStats;

@@ -138,6 +138,12 @@ struct alignas(64) Worker : BoardContext {
   int shownLength = 0;
   int16_t shownScore = 0;
   Move shownLine[MaxLineLength];
+  // A helper's worker searches beside the main search: it tells nobody, stops nothing and plays no
+  // move; it only fills the table the threads share. Odd helpers search each iteration one deeper.
+  bool helper = false;
+  int depthOffset = 0;
+  // A helper's node count as it last published it, for the main search's limits and reports.
+  std::atomic<uint64_t> publishedNodes{0};
 };
 extern Worker gameWorker;
 
@@ -159,8 +165,27 @@ struct alignas(64) SearchShared {
   // The running search's limits and its reporter (nullptr: it tells nothing).
   SearchLimits limits;
   const SearchReporter* reporter = nullptr;
+  // The worker of the running (or last) search's main thread: the one that talks and decides.
+  const Worker* mainWorker = &gameWorker;
 };
 extern SearchShared searchShared;
+
+// --- the threads that search ---
+// The most threads a search may run on: the main one and helpers.
+constexpr int MaxSearchThreads = 256;
+// How many threads each search runs on, 1 to MaxSearchThreads: the caller's and count - 1 helpers,
+// each with a worker of its own. The helpers are started here and kept for the searches to come.
+// Never while a search runs.
+void SetSearchThreads(int count);
+int SearchThreads();
+// The nodes of the running (or last) search over all its threads.
+uint64_t SearchNodes(const Worker& main);
+// The helpers start on the main worker's root, each with its own copy of the position, and search
+// until StopHelpers; it returns once all of them have stopped.
+void StartHelpers(const Worker& main);
+void StopHelpers();
+// A helper's part of a search: the root moves, the iterations, nothing reported.
+void HelperSearch(Worker& w);
 
 // Searches the worker's position within `limits`, telling `reporter` (nullptr: nobody) what it finds.
 SearchResult Think(Worker& w, const SearchLimits& limits, const SearchReporter* reporter);
@@ -176,7 +201,6 @@ void SetLineMove(BoardContext& ctx, PathLine& line, const Move& move);
 void HandDown(const PathLine& line, PathLine& below);
 // What the child's search left below becomes the line's continuation.
 void TakeBack(PathLine& line, const PathLine& below);
-bool TtMovePlausible(BoardContext& ctx, const Move& move);
 // Looks at the clock and through the front end's input watch at what arrived; may stop the search.
 void PollDuringSearch(Worker& w);
 // How far a running search has come, for the front end's status lines.
@@ -245,5 +269,6 @@ inline bool IsMateScore(int16_t score) { return score >= MateThreshold || score 
 void PrintTableRemaining();
 // The node counts of the search the worker ran.
 void PrintNodeStatistics(const Worker& w, double elapsed);
-void PrintTableStatistics();
+// The table figures of the search the worker ran (its own probes and stores; the fill is all threads').
+void PrintTableStatistics(const Worker& w);
 void PrintGeneratorStatistics();

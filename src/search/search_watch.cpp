@@ -21,7 +21,10 @@ constexpr uint64_t FirstMoveGraceNodes = PollInterval / 2;
 int64_t moveNowAskedAt = 0;
 
 // Until the first root move of the first iteration is searched there is no move worth playing.
-bool FirstMoveSearched() { return gameWorker.currentDepth > 1 || gameWorker.currentRootIndex > 0; }
+bool FirstMoveSearched() {
+  const Worker* w = searchShared.mainWorker;
+  return w && (w->currentDepth > 1 || w->currentRootIndex > 0);
+}
 
 constexpr uint64_t NoNodeLimit = UINT64_MAX;
 
@@ -41,8 +44,7 @@ uint64_t NodeLimit() {
 
 // Every search call counts at most one node and looks at the countdown once, so a countdown no
 // longer than the nodes left stops the search on its target, not up to a poll interval past it.
-void CountDownTo(Worker& w, uint64_t target) {
-  const uint64_t visited = w.nodeCount;
+void CountDownTo(Worker& w, uint64_t visited, uint64_t target) {
   if (target == NoNodeLimit || visited + PollInterval <= target) return;
   w.pollCountdown = visited >= target ? 1 : int(target - visited);
 }
@@ -70,26 +72,33 @@ void TimeRunningSearch(const SearchLimits& plan) {
 
 void PollDuringSearch(Worker& w) {
   w.pollCountdown = PollInterval;
+  // A helper only tells the main search how far it has come: the input and the clock are the main
+  // thread's.
+  if (w.helper) {
+    w.publishedNodes.store(w.nodeCount, std::memory_order_relaxed);
+    return;
+  }
   if (searchShared.stopSearch) return;
   // A node limit waits half a poll interval at most for the first root move; then the first move is
-  // played (the unwinding of the search adds a few nodes more).
+  // played (the unwinding of the search adds a few nodes more). The limit counts every thread's nodes.
+  const uint64_t visited = SearchNodes(w);
   const uint64_t limit = NodeLimit();
-  if (limit != NoNodeLimit && w.nodeCount >= limit + FirstMoveGraceNodes) {
+  if (limit != NoNodeLimit && visited >= limit + FirstMoveGraceNodes) {
     Interrupt(false);
     return;
   }
-  CountDownTo(w, limit == NoNodeLimit || w.nodeCount < limit ? limit : limit + FirstMoveGraceNodes);
+  CountDownTo(w, visited, limit == NoNodeLimit || visited < limit ? limit : limit + FirstMoveGraceNodes);
   if (searchShared.moveNowRequested) {
     RequestMoveNow();
     return;
   }
 #ifndef MIRVANE_NO_INPUT_WATCH
   if (searchInputWatch)
-    searchInputWatch({w.nodeCount, w.currentDepth, w.currentRootIndex, w.rootMoveCount, w.currentRootMove});
+    searchInputWatch({visited, w.currentDepth, w.currentRootIndex, w.rootMoveCount, w.currentRootMove});
   if (searchShared.stopSearch) return;
 #endif
   // A hard limit guards the clock; the first root move of the first iteration is always searched.
   const int64_t hardLimit = HardLimitMs();
   if (hardLimit != NoTimeLimit && SearchUsedMs() >= hardLimit) RequestMoveNow();
-  if (w.nodeCount >= limit) RequestMoveNow();
+  if (visited >= limit) RequestMoveNow();
 }

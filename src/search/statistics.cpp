@@ -14,13 +14,14 @@ void PrintNodeStatistics(const Worker& w, double elapsed) {
       w.interiorNodes, w.leafNodes, w.quiesceNodes, nps);
 }
 
-void PrintTableStatistics() {
+void PrintTableStatistics(const Worker& w) {
+  const TableStats& stats = w.tableStats;
   const uint32_t used = CountUsedEntries();
   Say("# %lu filled (%5.2f%%), %lu reads, %lu hits (%5.2f%%) %lu writes\n", (unsigned long)used, FillPercentage(),
-      (unsigned long)tableStats.reads, (unsigned long)tableStats.hits,
-      tableStats.reads ? tableStats.hits * 100.0 / tableStats.reads : 0.0, (unsigned long)tableStats.writes);
-  Say("# %lu collisions, %lu expected\n", (unsigned long)tableStats.collisions,
-      (unsigned long)ExpectedCollisions(used + tableStats.collisions));
+      (unsigned long)stats.reads, (unsigned long)stats.hits, stats.reads ? stats.hits * 100.0 / stats.reads : 0.0,
+      (unsigned long)stats.writes);
+  Say("# %lu collisions, %lu expected\n", (unsigned long)stats.collisions,
+      (unsigned long)ExpectedCollisions(used + stats.collisions));
 }
 
 void PrintGeneratorStatistics() {

@@ -74,11 +74,11 @@ void KeepShownLine(Worker& w, int16_t score) {
 enum LineEvent { FirstRootMove, NewBestMove, IterationDone };
 
 LineReport ReportOf(const Worker& w, int d, int16_t score, int index) {
-  return {d, score, index, w.rootLines[index], w.nodeCount, w.startPly, searchShared.shortestMateFound};
+  return {d, score, index, w.rootLines[index], SearchNodes(w), w.startPly, searchShared.shortestMateFound};
 }
 
 void ShowLine(Worker& w, LineEvent event, int d, int16_t score) {
-  if (!searchShared.reporter || w.searchLines > 1) return;
+  if (w.helper || !searchShared.reporter || w.searchLines > 1) return;
   bool (*report)(const LineReport&) = event == FirstRootMove ? searchShared.reporter->firstRootMove
                                       : event == NewBestMove ? searchShared.reporter->newBestMove
                                                              : searchShared.reporter->iterationDone;
@@ -92,12 +92,13 @@ bool RequestedMateFound(int16_t best) {
 
 // Line `index` of several is done for this iteration; the first of them is the one a cut-short search plays.
 void ShowFinishedLine(Worker& w, int d, int index, int16_t score) {
-  if (!searchShared.reporter || !searchShared.reporter->lineDone) return;
+  if (w.helper || !searchShared.reporter || !searchShared.reporter->lineDone) return;
   if (searchShared.reporter->lineDone(ReportOf(w, d, score, index)) && index == 0) KeepShownLine(w, score);
 }
 
 // A stop rule: at once with one line, after the iteration's last line with several.
 void StopSearching(Worker& w) {
+  if (w.helper) return;
   if (w.searchLines > 1)
     w.stopAfterIteration = true;
   else
@@ -162,9 +163,11 @@ void SearchRootMoves(Worker& w, Move* list, int first, int n, int d, int16_t& be
       }
     }
     UnmakeMove(w);
+    // The stop rules are the main search's: a helper searches on until it is stopped.
     // A move asked for before the first root move was searched is played now.
-    if (searchShared.moveNowRequested) searchShared.stopSearch = searchShared.searchInterrupted = true;
+    if (!w.helper && searchShared.moveNowRequested) searchShared.stopSearch = searchShared.searchInterrupted = true;
     if (searchShared.stopSearch) break;
+    if (w.helper) continue;
     // With several lines the shortest mate ends nothing: the other lines still deepen.
     if (best == MateScore - d) {
       if (searchShared.limits.analysis) {
@@ -202,25 +205,137 @@ void PromoteMove(Move* list, int n, const Move& m) {
     }
 }
 
+namespace {
+// A fresh search's counters and progress figures, on any worker.
+void ResetWorker(Worker& w) {
+  w.moveCounters.movesGenerated = w.moveCounters.generatorCalls = 0;
+  w.shownLength = 0;
+  memset(w.rootLines, 0, sizeof(w.rootLines));
+  w.nodeCount = w.interiorNodes = w.leafNodes = w.quiesceNodes = w.creditedNodes = w.illegalTtMoves = 0;
+  w.currentDepth = 0;
+  w.currentRootIndex = 0;
+  w.rootMoveCount = 0;
+  w.pollCountdown = 1;
+  w.startPly = w.position.ply;
+  w.tableStats = {};
+}
+
+// The depth limit is the main search's: the helpers deepen until it stops them, so that none of
+// them sits idle while the main search finishes its last iteration.
+int DeepestIteration(const Worker& w) {
+  return searchShared.limits.depth < MaxSearchDepth && !w.helper ? searchShared.limits.depth : MaxSearchDepth;
+}
+
+// The root moves, ordered once, the table move first, each with its line; their count (0: none).
+int PrepareRoot(Worker& w, Move*& list) {
+  // A copy of the root's frame: a reporter that writes the line in SAN walks back to the root and
+  // generates there while the list is still in use.
+  int n = 0;
+  GenerateMoves(w, list, n);
+  if (n > 0) {
+    list = static_cast<Move*>(memcpy(w.rootMoves, list, sizeof(Move) * size_t(n)));
+    KeepOnlyRequestedMoves(list, n);
+  }
+  if (n == 0) return 0;
+  w.rootMoveCount = n;
+  SortRootMoves(w, list, n);
+  if (tableOptions.transpo) {
+    TtProbe probe;
+    if (ProbeTransTable(w, probe)) {
+      if (!MoveIsLegal(w, probe.move)) {
+        char text[8];
+        MoveToText(w, probe.move, text);
+        if (!w.helper) Say("# Illegal move: %s\n", text);
+        w.illegalTtMoves = 1;
+      } else if (tableOptions.move) {
+        PromoteMove(list, n, probe.move);
+      }
+    }
+  }
+  for (int i = 0; i < n; i++) {
+    w.rootLines[i] = &w.rootLineStore[i];
+    SetLineMove(w, *w.rootLines[i], list[i]);
+  }
+  return n;
+}
+
+// The iterations over the root moves, until the deepest or a stop: the iteration the loop ended at is
+// returned (one past the deepest when all ran), the last one started left in `started`. `best` is the
+// best line's score, `lineScores` the other lines'.
+int Iterate(Worker& w, Move* list, int n, int16_t& best, int16_t* lineScores, int& started) {
+  const int maxIteration = DeepestIteration(w);
+  w.searchLines = searchShared.limits.multiPv < 1   ? 1
+                  : searchShared.limits.multiPv < n ? searchShared.limits.multiPv
+                                                    : n;
+  w.stopAfterIteration = false;
+  int d;
+  for (d = 1; d <= maxIteration; d++) {
+    w.nodeCount++;
+    w.interiorNodes++;
+    w.currentDepth = d;
+    // The first iteration always runs, so that a legal move is never played unsearched.
+    if (!w.helper && d > 1 && !IterationMayStart()) {
+      searchShared.stopSearch = true;
+      break;
+    }
+    started = d;
+    const int depth = d + w.depthOffset < maxIteration ? d + w.depthOffset : maxIteration;
+    // Line k is the best of the moves the better lines left; its own last score centres its window.
+    for (int k = 0; k < w.searchLines; k++) {
+      int16_t& lineBest = k == 0 ? best : lineScores[k];
+      SearchRootMoves(w, list, k, n, depth, lineBest);
+      if (searchShared.stopSearch) break;
+      if (w.searchLines > 1) ShowFinishedLine(w, d, k, lineBest);
+    }
+    if (w.stopAfterIteration) searchShared.stopSearch = true;
+    if (!(list[0].flags & MoveCapture) && d < 16)
+      w.historyTable[w.position.sideToMove][list[0].from][list[0].to] = uint16_t(
+          w.historyTable[w.position.sideToMove][list[0].from][list[0].to] + (1u << d));
+    if (w.helper) {
+      if (searchShared.stopSearch) break;
+      continue;
+    }
+    // An iteration ended by a found mate is shown too: its best move is proven.
+    if (!searchShared.searchInterrupted) ShowLine(w, IterationDone, d, best);
+    if (!searchShared.limits.analysis && best <= LosingScore) {
+      Say("# --> Best value loses, stop searching\n");
+      break;
+    }
+    if (searchShared.stopSearch) break;
+  }
+  return d;
+}
+}  // namespace
+
+void HelperSearch(Worker& w) {
+  SearchMakesMovesScope searchMovesOnly(w);
+  w.keyPrefetch = TableLocation();
+  ResetWorker(w);
+  ClearHistoryTable(w);
+  Move* list = nullptr;
+  const int n = PrepareRoot(w, list);
+  if (n > 0) {
+    int16_t best = 0;
+    int16_t lineScores[MaxMoves] = {};
+    int started = 0;
+    Iterate(w, list, n, best, lineScores, started);
+  }
+  memset(w.rootLines, 0, sizeof(w.rootLines));
+  w.publishedNodes.store(w.nodeCount - w.creditedNodes, std::memory_order_relaxed);
+}
+
 SearchResult Think(Worker& w, const SearchLimits& limits, const SearchReporter* reporter) {
   SearchMakesMovesScope searchMovesOnly(w);
   w.keyPrefetch = TableLocation();
   // A fresh search: clock, counters, flags and empty root lines
   searchShared.limits = limits;
   searchShared.reporter = reporter;
+  searchShared.mainWorker = &w;
   StartClock();
-  w.moveCounters.movesGenerated = w.moveCounters.generatorCalls = 0;
   searchShared.shortestMateFound = false;
   searchShared.searchAborted = searchShared.searchInterrupted = searchShared.moveNowRequested = false;
   searchShared.stopSearch = false;
-  w.shownLength = 0;
-  memset(w.rootLines, 0, sizeof(w.rootLines));
-  w.nodeCount = w.interiorNodes = w.leafNodes = w.quiesceNodes = w.creditedNodes = w.illegalTtMoves = 0;
-  tableStats.reads = tableStats.hits = tableStats.writes = tableStats.collisions = 0;
-  w.currentDepth = 0;
-  w.currentRootIndex = 0;
-  w.rootMoveCount = 0;
-  w.pollCountdown = 1;
+  ResetWorker(w);
   searchShared.searchNumber++;
 
   // Depth 0 searches the captures only; deeper ones are capped at the deepest iteration.
@@ -229,9 +344,7 @@ SearchResult Think(Worker& w, const SearchLimits& limits, const SearchReporter* 
     QuiescenceOnly(w);
     return result;
   }
-  const int maxIteration = limits.depth < MaxSearchDepth ? limits.depth : MaxSearchDepth;
   // Mate distances count from the root, however long the game is.
-  w.startPly = w.position.ply;
   SetTableRoot(w.position.ply);
   // Without time stamps the table ages by one search; the history starts empty, the evaluation tables anew.
   if (tableOptions.transpo) {
@@ -241,81 +354,20 @@ SearchResult Think(Worker& w, const SearchLimits& limits, const SearchReporter* 
   ClearHistoryTable(w);
   BuildEvalTables(w);
 
-  // The root moves, ordered once, the table move first
-  // A copy of the root's frame: a reporter that writes the line in SAN walks back to the root and
-  // generates there while the list is still in use.
   Move* list = nullptr;
-  int n = 0;
-  GenerateMoves(w, list, n);
-  if (n > 0) {
-    list = static_cast<Move*>(memcpy(w.rootMoves, list, sizeof(Move) * size_t(n)));
-    KeepOnlyRequestedMoves(list, n);
-  }
+  const int n = PrepareRoot(w, list);
   if (n == 0) {
     AnnounceNoLegalMove(w);
     return result;
   }
-  w.rootMoveCount = n;
-  SortRootMoves(w, list, n);
-  if (tableOptions.transpo) {
-    TtProbe probe;
-    if (ProbeTransTable(w, probe)) {
-      if (!TtMovePlausible(w, probe.move)) {
-        char text[8];
-        MoveToText(w, probe.move, text);
-        Say("# Illegal move: %s\n", text);
-        w.illegalTtMoves = 1;
-      } else if (tableOptions.move) {
-        PromoteMove(list, n, probe.move);
-      }
-    }
-  }
-  // One line per root move
-  for (int i = 0; i < n; i++) {
-    w.rootLines[i] = &w.rootLineStore[i];
-    SetLineMove(w, *w.rootLines[i], list[i]);
-  }
 
-  // The iterations.
+  // The iterations, the helpers beside them on the same root.
+  StartHelpers(w);
   int16_t best = 0;
-  w.searchLines = searchShared.limits.multiPv < 1   ? 1
-                  : searchShared.limits.multiPv < n ? searchShared.limits.multiPv
-                                                    : n;
-  w.stopAfterIteration = false;
   int16_t lineScores[MaxMoves] = {};
-  double elapsed = 0;
-  int d;
-  for (d = 1; d <= maxIteration; d++) {
-    w.nodeCount++;
-    w.interiorNodes++;
-    w.currentDepth = d;
-    // The first iteration always runs, so that a legal move is never played unsearched.
-    if (d > 1 && !IterationMayStart()) {
-      searchShared.stopSearch = true;
-      break;
-    }
-    result.depth = d;
-    // Line k is the best of the moves the better lines left; its own last score centres its window.
-    for (int k = 0; k < w.searchLines; k++) {
-      int16_t& lineBest = k == 0 ? best : lineScores[k];
-      SearchRootMoves(w, list, k, n, d, lineBest);
-      if (searchShared.stopSearch) break;
-      if (w.searchLines > 1) ShowFinishedLine(w, d, k, lineBest);
-    }
-    if (w.stopAfterIteration) searchShared.stopSearch = true;
-    elapsed = ElapsedSeconds();
-    if (!(list[0].flags & MoveCapture) && d < 16)
-      w.historyTable[w.position.sideToMove][list[0].from][list[0].to] = uint16_t(
-          w.historyTable[w.position.sideToMove][list[0].from][list[0].to] + (1u << d));
-    // An iteration ended by a found mate is shown too: its best move is proven.
-    if (!searchShared.searchInterrupted) ShowLine(w, IterationDone, d, best);
-    if (!searchShared.limits.analysis && best <= LosingScore) {
-      Say("# --> Best value loses, stop searching\n");
-      break;
-    }
-    if (searchShared.stopSearch) break;
-  }
-
+  const int d = Iterate(w, list, n, best, lineScores, result.depth);
+  StopHelpers();
+  const double elapsed = ElapsedSeconds();
   // End of the search. Cut short, it plays what it last showed.
   Move bestMove = list[0];
   if (searchShared.searchInterrupted && w.shownLength > 0) {
@@ -330,13 +382,13 @@ SearchResult Think(Worker& w, const SearchLimits& limits, const SearchReporter* 
     // An interrupted iteration leaves nothing trustworthy to store.
     if (!searchShared.searchInterrupted)
       StoreTransTable(w, d - 1 > 31 ? 31 : d - 1, BoundExact, bestMove, best, allNodes);
-    if (settings.showHashStats) PrintTableStatistics();
+    if (settings.showHashStats) PrintTableStatistics(w);
     if (w.illegalTtMoves) Say("# Error (illegal moves): %d\n", int(w.illegalTtMoves));
   }
   if (settings.showHashStats) PrintGeneratorStatistics();
   result.move = bestMove;
   result.score = best;
-  result.nodes = w.nodeCount;
+  result.nodes = SearchNodes(w);
   result.aborted = searchShared.searchAborted;
   result.lineLength = w.shownLength;
   for (int i = 0; i < w.shownLength; i++) result.line[i] = w.shownLine[i];

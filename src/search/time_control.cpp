@@ -62,7 +62,7 @@ void StartClock() {
 int64_t SearchUsedUs() {
   // Under "nps" the engine's clock runs on nodes: the rate given is one second.
   const int64_t rate = searchShared.limits.nodesPerSecond;
-  if (rate > 0) return NodeTimeUs(gameWorker.nodeCount, rate);
+  if (rate > 0) return NodeTimeUs(searchShared.mainWorker ? SearchNodes(*searchShared.mainWorker) : 0, rate);
   int64_t s, us;
   ReadClock(s, us);
   return (s * 1000 + us / 1000 - searchShared.searchStartMs) * 1000 + us % 1000;

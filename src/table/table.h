@@ -17,12 +17,6 @@ struct TableOptions {
 };
 extern TableOptions tableOptions;
 
-// What the table saw since its options were set.
-struct TableStats {
-  uint32_t reads, hits, writes, collisions;
-};
-extern TableStats tableStats;
-
 // The size of the next table, 2^bits entries (0: the default); the one writer of tableOptions.bits.
 void SetTableBits(int bits);
 // A size chosen at start-up (settings file, command line) that the memory command may not change.

@@ -11,7 +11,6 @@
 #include "table/table.h"
 
 TableOptions tableOptions;
-TableStats tableStats;
 TtEntry* transTable = nullptr;
 
 namespace {
@@ -29,8 +28,22 @@ void LockTableSize(int bits) {
 int ttIndexBits = 0;
 
 // Word 0: bound flag in bits 0-1, depth in bits 2-6, the key's low word above the index bits.
+// Word 1: the key's high word XOR words 0, 2, 3 and 4, so that an entry whose words two searches wrote
+// at once fails the key test instead of lending one position's move to another.
 // Word 2: value + ScoreInfinity in bits 0-14, move kind 15-17, promotion 18-19, to 20-25, from 26-31.
+// Several threads probe and store without a lock: each word is loaded and stored whole, and an entry
+// is read into a copy first, so that a test and the decoding read the same words.
 namespace {
+inline uint32_t LoadWord(const uint32_t& word) { return __atomic_load_n(&word, __ATOMIC_RELAXED); }
+inline void StoreWord(uint32_t& word, uint32_t value) { __atomic_store_n(&word, value, __ATOMIC_RELAXED); }
+inline TtEntry Load(const TtEntry& e) {
+  return {{LoadWord(e.word[0]), LoadWord(e.word[1]), LoadWord(e.word[2]), LoadWord(e.word[3]), LoadWord(e.word[4])}};
+}
+inline void Store(TtEntry& e, const TtEntry& c) {
+  for (int i = 0; i < 5; i++) StoreWord(e.word[i], c.word[i]);
+}
+inline uint32_t DataCheck(const TtEntry& e) { return e.word[0] ^ e.word[2] ^ e.word[3] ^ e.word[4]; }
+
 const char* const keepNames[5] = {"New", "Old", "Deep", "Big1", "BigAll"};
 const char* YesNo(bool on) { return on ? "true" : "false"; }
 
@@ -41,7 +54,7 @@ inline int Flag(const TtEntry& e) { return e.word[0] & 3; }  // a BoundKind
 inline int Depth(const TtEntry& e) { return (e.word[0] >> 2) & 31; }
 
 inline bool Matches(const TtEntry& e, uint64_t key) {
-  return Flag(e) != BoundNone && e.word[1] == HighWord(key) &&
+  return Flag(e) != BoundNone && (e.word[1] ^ DataCheck(e)) == HighWord(key) &&
          (e.word[0] >> ttIndexBits) == (LowWord(key) >> ttIndexBits);
 }
 
@@ -62,11 +75,11 @@ inline int FromStored(BoardContext& ctx, int s) {
   return s >= MateThreshold ? s - Distance(ctx) : s <= -MateThreshold ? s + Distance(ctx) : s;
 }
 
-void Write(BoardContext& ctx, TtEntry& e, uint64_t key, int depth, int flag, const Move& m, int16_t value,
+void Write(BoardContext& ctx, TtEntry& slot, uint64_t key, int depth, int flag, const Move& m, int16_t value,
            uint64_t size) {
   if (depth > 31) depth = 31;
   if (depth < 0) depth = 0;
-  e.word[1] = HighWord(key);
+  TtEntry e;
   e.word[0] = (LowWord(key) & ~IndexMask()) | uint32_t(depth) << 2 | uint32_t(flag & 3);
   uint32_t packedValue = uint32_t(ToStored(ctx, value) + ScoreInfinity) & 0x7FFF;
   e.word[2] = packedValue | uint32_t(moveKindIndex[m.flags & 63]) << 15 |
@@ -76,6 +89,8 @@ void Write(BoardContext& ctx, TtEntry& e, uint64_t key, int depth, int flag, con
   // A subtree past 2^32 nodes is kept as the largest size the word holds, never as its low bits.
   e.word[3] = size < UINT32_MAX ? uint32_t(size) : UINT32_MAX;
   e.word[4] = tableRootPly & 0xFF;
+  e.word[1] = HighWord(key) ^ DataCheck(e);
+  Store(slot, e);
 }
 
 void Decode(BoardContext& ctx, const TtEntry& e, TtProbe& r) {
@@ -219,57 +234,58 @@ void InitTransTable() {
 bool ProbeTransTable(BoardContext& ctx, TtProbe& r) {
   const uint64_t key = ctx.position.hashKey[ctx.position.ply];
   const uint32_t i = LowWord(key) & IndexMask();
-  tableStats.reads++;
-  const TtEntry* e = &transTable[i];
-  if (Flag(*e) == BoundNone) return false;
-  if (!Matches(*e, key)) {
+  ctx.tableStats.reads++;
+  TtEntry e = Load(transTable[i]);
+  if (Flag(e) == BoundNone) return false;
+  if (!Matches(e, key)) {
     if (!tableOptions.twoLevel) return false;
-    tableStats.reads++;
-    e = &transTable[i + (1u << ttIndexBits)];
-    if (!Matches(*e, key)) return false;
+    ctx.tableStats.reads++;
+    e = Load(transTable[i + (1u << ttIndexBits)]);
+    if (!Matches(e, key)) return false;
   }
-  tableStats.hits++;
-  Decode(ctx, *e, r);
+  ctx.tableStats.hits++;
+  Decode(ctx, e, r);
   return true;
 }
 
 void StoreTransTable(BoardContext& ctx, int depth, int flag, const Move& m, int16_t value, uint64_t size) {
   const uint64_t key = ctx.position.hashKey[ctx.position.ply];
   const uint32_t i = LowWord(key) & IndexMask();
-  TtEntry& first = transTable[i];
-  tableStats.writes++;
+  TtEntry& firstSlot = transTable[i];
+  const TtEntry first = Load(firstSlot);
+  ctx.tableStats.writes++;
   if (Flag(first) == BoundNone || Matches(first, key)) {
-    Write(ctx, first, key, depth, flag, m, value, size);
+    Write(ctx, firstSlot, key, depth, flag, m, value, size);
     return;
   }
   if (tableOptions.twoLevel) {
     TtEntry& second = transTable[i + (1u << ttIndexBits)];
     if (tableOptions.timeStamp && IsOld(first)) {
-      second = first;
-      Write(ctx, first, key, depth, flag, m, value, size);
+      Store(second, first);
+      Write(ctx, firstSlot, key, depth, flag, m, value, size);
       return;
     }
-    tableStats.collisions++;
+    ctx.tableStats.collisions++;
     bool replaceFirst = false;
     if (tableOptions.keep == KeepDeep)
       replaceFirst = depth >= Depth(first);
     else if (tableOptions.keep == KeepBig1 || tableOptions.keep == KeepBigAll)
       replaceFirst = size >= first.word[3];
     if (replaceFirst) {
-      second = first;
-      Write(ctx, first, key, depth, flag, m, value, size);
+      Store(second, first);
+      Write(ctx, firstSlot, key, depth, flag, m, value, size);
     } else {
       Write(ctx, second, key, depth, flag, m, value, size);
     }
     return;
   }
   if (tableOptions.timeStamp && IsOld(first)) {
-    Write(ctx, first, key, depth, flag, m, value, size);
+    Write(ctx, firstSlot, key, depth, flag, m, value, size);
     return;
   }
-  tableStats.collisions++;
+  ctx.tableStats.collisions++;
   if (tableOptions.useFlag && flag == BoundExact && Flag(first) != BoundExact) {
-    Write(ctx, first, key, depth, flag, m, value, size);
+    Write(ctx, firstSlot, key, depth, flag, m, value, size);
     return;
   }
   bool write = false;
@@ -280,7 +296,7 @@ void StoreTransTable(BoardContext& ctx, int depth, int flag, const Move& m, int1
     case KeepBigAll: write = size >= first.word[3]; break;
     default: break;
   }
-  if (write) Write(ctx, first, key, depth, flag, m, value, size);
+  if (write) Write(ctx, firstSlot, key, depth, flag, m, value, size);
 }
 
 void AgeTransTable() {
@@ -295,7 +311,7 @@ uint32_t Capacity() { return tableOptions.twoLevel ? 2u << ttIndexBits : 1u << t
 
 uint32_t CountUsedEntries() {
   uint32_t used = 0;
-  for (uint32_t i = 0, c = Capacity(); i < c; i++) used += Flag(transTable[i]) != BoundNone;
+  for (uint32_t i = 0, c = Capacity(); i < c; i++) used += (LoadWord(transTable[i].word[0]) & 3) != 0;
   return used;
 }
 
@@ -321,6 +337,6 @@ int TableBitsForMegabytes(int32_t megabytes) {
 int FillPermille() {
   const uint32_t n = Capacity() < 1000 ? Capacity() : 1000;
   uint32_t used = 0;
-  for (uint32_t i = 0; i < n; i++) used += (transTable[i].word[0] & 3) != 0;
+  for (uint32_t i = 0; i < n; i++) used += (LoadWord(transTable[i].word[0]) & 3) != 0;
   return n ? int(used * 1000 / n) : 0;
 }

@@ -15,6 +15,7 @@
 #include "eval/eval.h"
 #include "table/table.h"
 #include "search/game.h"
+#include "search/search.h"
 #include "uci/session.h"
 
 namespace uci {
@@ -56,7 +57,7 @@ void PrintOptions() {
   Send("option name Clear Hash type button");
   Send("option name MultiPV type spin default 1 min 1 max " + std::to_string(MaxMultiPv));
   Send("option name Ponder type check default false");
-  Send("option name Threads type spin default 1 min 1 max 1");
+  Send("option name Threads type spin default 1 min 1 max " + std::to_string(MaxSearchThreads));
   Send("option name UCI_Chess960 type check default false");
   for (const SpinOption& o : evalOptions)
     Send(std::string("option name ") + o.name + " type spin default " + std::to_string(o.defaultValue) + " min " +
@@ -151,7 +152,7 @@ void SetOption(const std::string& name, const std::string& value) {
   } else if (SameText(name, "UCI_Chess960")) {
     SetChess960(value);
   } else if (SameText(name, "Threads")) {
-    SpinValue("Threads", value, 1, 1, 1, v);
+    if (SpinValue("Threads", value, 1, MaxSearchThreads, SearchThreads(), v)) SetSearchThreads(v);
   } else {
     for (SpinOption& o : evalOptions)
       if (SameText(name, o.name)) {

@@ -84,6 +84,7 @@ void PrintFeatures() {
   printf("feature name=1\n");
   printf("feature analyze=1\n");
   printf("feature nps=1\n");
+  printf("feature smp=1\n");
   printf("feature exclude=1\n");
   printf("feature option=\"MultiPV -spin 1 1 64\"\n");
   printf("feature done=1\n");
@@ -220,6 +221,8 @@ void HandleCommand(char* line, char* word, bool prompted) {
       printf("Error (unsupported variant):%s\n", Echo(name).c_str());
   } else if (strcmp(word, "memory") == 0) {
     if (!tableOptions.sizeLocked && ParseNumber(arg, n)) SetTableBits(TableBitsForMegabytes(n));
+  } else if (strcmp(word, "cores") == 0) {
+    if (ParseNumber(arg, n)) SetSearchThreads(n < 1 ? 1 : n > MaxSearchThreads ? MaxSearchThreads : int(n));
   } else if (strcmp(word, "ics") == 0) {
     icsMode = strlen(line) > 4 && line[4] == '-' ? 0 : 1;
   } else if (strcmp(word, "told") == 0) {

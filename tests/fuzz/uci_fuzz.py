@@ -63,9 +63,10 @@ def option(r):
                      "setoption  name  Ponder  value  true", "setoption name Hash value", "setoption name Threads"])
 
 
-def session(seed):
+def session(seed, threads=1):
     r = random.Random(seed)
-    lines = ["uci"]
+    # A thread count above one searches every "go" of the session on that many threads.
+    lines = ["uci"] + (["setoption name Threads value %d" % threads] if threads > 1 else [])
     for _ in range(r.randint(3, 25)):
         k = r.random()
         if k < 0.25:
@@ -119,8 +120,8 @@ class Output:
             return self.data.count(text)
 
 
-def check(engine, seed, workdir):
-    lines = session(seed)
+def check(engine, seed, workdir, threads):
+    lines = session(seed, threads)
     r = random.Random(seed + 1000000)
     trickle = r.random() < 0.5
     run = subprocess.Popen([engine], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
@@ -180,14 +181,15 @@ def main():
     parser.add_argument("--engine", required=True)
     parser.add_argument("--sessions", type=int, default=100)
     parser.add_argument("--seed", type=int, default=0)
+    parser.add_argument("--threads", type=int, default=1, help="the search threads of every session")
     args = parser.parse_args()
     failed = 0
     with tempfile.TemporaryDirectory() as workdir:
         for seed in range(args.seed, args.seed + args.sessions):
-            problem = check(os.path.abspath(args.engine), seed, workdir)
+            problem = check(os.path.abspath(args.engine), seed, workdir, args.threads)
             if problem:
                 failed += 1
-                print("uci fuzz: seed %d FAILED: %s\n    input: %r" % (seed, problem, session(seed)))
+                print("uci fuzz: seed %d FAILED: %s\n    input: %r" % (seed, problem, session(seed, args.threads)))
     print("uci fuzz: %d sessions passed, %d failed" % (args.sessions - failed, failed))
     return 1 if failed else 0
 

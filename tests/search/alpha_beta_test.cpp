@@ -136,7 +136,7 @@ TEST_F(AlphaBetaTest, ExactTableEntryCutsTheNodeOffWithItsMove) {
   SetUpPosition("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
   StartSearchHere();
   const Move stored = FindMove(*worker, "e2e4");
-  tableStats.reads = tableStats.hits = tableStats.writes = 0;
+  worker->tableStats.reads = worker->tableStats.hits = worker->tableStats.writes = 0;
   StoreTransTable(*worker, 6, 1, stored, 321, 5000);
   const uint32_t calls = worker->moveCounters.generatorCalls;
   EXPECT_EQ(Search(4), 321);

@@ -34,7 +34,7 @@ class TransTableTest : public ::testing::Test {
     AllocateTransTable(TestTableBits);
     board->position.ply = 0;
     SetTableRoot(0);
-    tableStats.reads = tableStats.hits = tableStats.writes = tableStats.collisions = 0;
+    board->tableStats.reads = board->tableStats.hits = board->tableStats.writes = board->tableStats.collisions = 0;
   }
   // The table is process-wide: the options these tests change and the entries they store go, so that
   // the tests after them find the table as the program set it up.
@@ -55,9 +55,9 @@ class TransTableTest : public ::testing::Test {
   TtProbe ProbeAt(uint64_t key, int* reads = nullptr) {
     board->position.hashKey[board->position.ply] = key;
     TtProbe r{-1, 0, 0, 0, {}};
-    const uint32_t before = tableStats.reads;
+    const uint32_t before = board->tableStats.reads;
     if (!ProbeTransTable(*board, r)) r.depth = -1;
-    if (reads) *reads = int(tableStats.reads - before);
+    if (reads) *reads = int(board->tableStats.reads - before);
     return r;
   }
 
@@ -86,7 +86,7 @@ TEST_F(TransTableTest, StoreThenProbeReturnsEveryField) {
   int depth = 0;
   for (const Move& m : moves) {
     SCOPED_TRACE(Coordinates(m));
-    tableStats.reads = tableStats.hits = tableStats.writes = tableStats.collisions = 0;
+    board->tableStats.reads = board->tableStats.hits = board->tableStats.writes = board->tableStats.collisions = 0;
     const int flag = 1 + depth % 3;
     const int16_t value = int16_t(depth * 37 - 500);
     StoreTransTable(*board, depth, flag, m, value, 100000u + uint32_t(depth));
@@ -98,10 +98,10 @@ TEST_F(TransTableTest, StoreThenProbeReturnsEveryField) {
     EXPECT_EQ(r.value, value);
     EXPECT_EQ(r.size, 100000u + uint32_t(depth));
     if (first) {
-      EXPECT_EQ(tableStats.writes, 1u);
-      EXPECT_EQ(tableStats.reads, 1u);
-      EXPECT_EQ(tableStats.hits, 1u);
-      EXPECT_EQ(tableStats.collisions, 0u);
+      EXPECT_EQ(board->tableStats.writes, 1u);
+      EXPECT_EQ(board->tableStats.reads, 1u);
+      EXPECT_EQ(board->tableStats.hits, 1u);
+      EXPECT_EQ(board->tableStats.collisions, 0u);
       first = false;
     }
     depth = (depth + 1) % 32;
@@ -198,7 +198,7 @@ TEST_F(TransTableTest, NewPutsTheCollidingPositionOnTheSecondLevel) {
   tableOptions.keep = KeepNew;
   StoreAt(kKeyA, 5, 1, 11, 100);
   StoreAt(kKeyB, 2, 2, 22, 1);
-  EXPECT_EQ(tableStats.collisions, 1u);
+  EXPECT_EQ(board->tableStats.collisions, 1u);
   int reads = 0;
   EXPECT_EQ(ProbeAt(kKeyA, &reads).value, 11);
   EXPECT_EQ(reads, 1);
@@ -214,9 +214,9 @@ TEST_F(TransTableTest, NewPutsTheCollidingPositionOnTheSecondLevel) {
   EXPECT_EQ(ProbeAt(kKeyA, &reads).value, 11);
   EXPECT_EQ(reads, 1);
   // Storing a position again overwrites its own entry without a collision.
-  const uint32_t collisions = tableStats.collisions;
+  const uint32_t collisions = board->tableStats.collisions;
   StoreAt(kKeyA, 9, 3, 44, 7);
-  EXPECT_EQ(tableStats.collisions, collisions);
+  EXPECT_EQ(board->tableStats.collisions, collisions);
   EXPECT_EQ(ProbeAt(kKeyA).value, 44);
 }
 
@@ -268,7 +268,7 @@ TEST_F(TransTableTest, OneLevelTableKeepMethods) {
     tableOptions.keep = c.method;
     StoreAt(kKeyA, 5, c.flagA, 11, 1000);
     StoreAt(kKeyB, c.depthB, c.flagB, 22, c.sizeB);
-    EXPECT_EQ(tableStats.collisions, 1u);
+    EXPECT_EQ(board->tableStats.collisions, 1u);
     int reads = 0;
     const TtProbe a = ProbeAt(kKeyA, &reads), b = ProbeAt(kKeyB);
     EXPECT_EQ(reads, 1);
@@ -294,9 +294,9 @@ TEST_F(TransTableTest, OldEntriesAreSweptOrReplaced) {
   SetTableRoot(0);
   StoreAt(kKeyA, 5, 1, 11, 1000);
   SetTableRoot(20);
-  tableStats.collisions = 0;
+  board->tableStats.collisions = 0;
   StoreAt(kKeyB, 1, 2, 22, 1);
-  EXPECT_EQ(tableStats.collisions, 0u);
+  EXPECT_EQ(board->tableStats.collisions, 0u);
   int reads = 0;
   EXPECT_EQ(ProbeAt(kKeyB, &reads).value, 22);
   EXPECT_EQ(reads, 1);
@@ -325,7 +325,7 @@ TEST_F(TransTableTest, NothingAgesUnderTheStandardLimit) {
   EXPECT_EQ(ProbeAt(kKeyA).value, 11);
   tableOptions.keep = KeepOld;
   StoreAt(kKeyB, 1, 2, 22, 1);
-  EXPECT_EQ(tableStats.collisions, 1u);
+  EXPECT_EQ(board->tableStats.collisions, 1u);
 }
 
 TEST_F(TransTableTest, UsageFigures) {
@@ -343,3 +343,28 @@ TEST_F(TransTableTest, UsageFigures) {
 }
 
 }  // namespace
+
+// Two threads storing into one slot at once can leave an entry whose words come from both stores. Such
+// an entry is found under neither key: it would lend one position's bound, value and move to the other.
+TEST_F(TransTableTest, AnEntryTornBetweenTwoStoresIsFoundUnderNeitherKey) {
+  const uint32_t slot = uint32_t(kKeyA) & ((1u << ttIndexBits) - 1);
+  StoreAt(kKeyA, 5, BoundExact, 111, 10);
+  const TtEntry a = transTable[slot];
+  Fresh();
+  StoreAt(kKeyD, 7, BoundLower, 222, 20);
+  const TtEntry d = transTable[slot];
+  // Word 4, the age stamp, is the same for both: a mix differs from a whole entry in words 0 to 3.
+  for (int fromA = 1; fromA < 15; fromA++) {
+    SCOPED_TRACE(fromA);
+    TtEntry torn = d;
+    for (int w = 0; w < 4; w++)
+      if (fromA & (1 << w)) torn.word[w] = a.word[w];
+    transTable[slot] = torn;
+    EXPECT_EQ(ProbeAt(kKeyA).depth, -1);
+    EXPECT_EQ(ProbeAt(kKeyD).depth, -1);
+  }
+  transTable[slot] = a;
+  EXPECT_EQ(ProbeAt(kKeyA).value, 111);
+  transTable[slot] = d;
+  EXPECT_EQ(ProbeAt(kKeyD).value, 222);
+}

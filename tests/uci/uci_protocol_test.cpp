@@ -77,7 +77,7 @@ TEST(UciProtocol, HandshakeNamesTheEngineListsItsOptionsAndSaysNothingElse) {
   EXPECT_NE(out.find("\noption name castling_incentive type spin default 80 min 0 max 1000\n"), std::string::npos);
   // Testers and GUIs look for these two before they ponder or start a match.
   EXPECT_NE(out.find("\noption name Ponder type check default false\n"), std::string::npos);
-  EXPECT_NE(out.find("\noption name Threads type spin default 1 min 1 max 1\n"), std::string::npos);
+  EXPECT_NE(out.find("\noption name Threads type spin default 1 min 1 max 256\n"), std::string::npos);
   EXPECT_EQ(out.find("resign"), std::string::npos);
   // Nothing but UCI lines: no settings listing, no table listing, no empty lines, no counters.
   static const std::regex uciLine(R"((id|option|uciok|readyok|info|bestmove)( .*)?)");
@@ -125,6 +125,7 @@ TEST(UciProtocol, OptionsAreCheckedAndOverrideTheSettingsFile) {
                                    "setoption name Ponder",
                                    "setoption name Threads value 1",
                                    "setoption name threads value 2",
+                                   "setoption name Threads value 257",
                                    "setoption name Threads value",
                                    "setoption value 3",
                                    "isready"},
@@ -134,7 +135,7 @@ TEST(UciProtocol, OptionsAreCheckedAndOverrideTheSettingsFile) {
         "Hash needs a value; it stays 10\n", "pawn_value must be a number from 1 to 1000; it stays 140\n",
         "castling_incentive must be a number from 0 to 1000; it stays 80\n", "no such option: Nonsense\n",
         "Ponder must be true or false; it stays false\n", "Ponder needs a value; it stays false\n",
-        "Threads must be a number from 1 to 1; it stays 1\n", "Threads needs a value; it stays 1\n",
+        "Threads must be a number from 1 to 256; it stays 2\n", "Threads needs a value; it stays 2\n",
         "setoption needs a name\n"})
     EXPECT_NE(out.find(std::string("\ninfo string ") + line), std::string::npos) << line << out;
   EXPECT_EQ(CountOf(out, "info string"), 13) << out;

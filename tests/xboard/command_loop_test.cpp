@@ -59,6 +59,7 @@ TEST(ProtocolCommandLoop, ProtoverListsTheFeaturesInOrder) {
             "feature name=1\n"
             "feature analyze=1\n"
             "feature nps=1\n"
+            "feature smp=1\n"
             "feature exclude=1\n"
             "feature option=\"MultiPV -spin 1 1 64\"\n"
             "feature done=1\n");

@@ -1,0 +1,135 @@
+// search/threads.cpp — the helper threads: started once, each with its worker, woken for every search.
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+#include "search/search.h"
+
+namespace {
+// What the helpers and the main thread meet on. Never destroyed: a process that ends in the middle of
+// a search (a "quit" read by its input watch) leaves its helpers running to the last instant, and
+// they must find their worker and this state still there.
+struct HelperPool {
+  std::mutex mutex;
+  std::condition_variable wake, settled;
+  std::vector<Worker*> workers;
+  uint32_t generation = 0;      // counts the searches started, so that a helper tells a new one
+  int running = 0;              // helpers still in the current search
+  int alive = 0;                // helper threads started and not ended
+  int keep = MaxSearchThreads;  // helpers from this place in the list on are asked to end
+  int pending = 0;              // a thread count asked for while a search ran: taken by the next one
+};
+HelperPool& pool = *new HelperPool;
+
+// A helper's life: wait for a search, search, report done; until asked to end.
+void HelperLoop(Worker* w, int index, uint32_t seen) {
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> lock(pool.mutex);
+      pool.wake.wait(lock, [&] { return index >= pool.keep || pool.generation != seen; });
+      if (index >= pool.keep) {
+        pool.alive--;
+        pool.settled.notify_all();
+        return;
+      }
+      seen = pool.generation;
+    }
+    HelperSearch(*w);
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    if (--pool.running == 0) pool.settled.notify_all();
+  }
+}
+
+// The main search's evaluation terms: its piece values and the tables of the game's phase, which
+// the position's sums were made with.
+void CopyTerms(IncrementalTerms& to, const IncrementalTerms& from) {
+  memcpy(to.pieceValue, from.pieceValue, sizeof(to.pieceValue));
+  memcpy(to.pawnEvalTable, from.pawnEvalTable, sizeof(to.pawnEvalTable));
+  memcpy(to.knightEvalTable, from.knightEvalTable, sizeof(to.knightEvalTable));
+  memcpy(to.bishopEvalTable, from.bishopEvalTable, sizeof(to.bishopEvalTable));
+  memcpy(to.rookEvalTable, from.rookEvalTable, sizeof(to.rookEvalTable));
+  memcpy(to.queenEvalTable, from.queenEvalTable, sizeof(to.queenEvalTable));
+  memcpy(to.kingEvalTable, from.kingEvalTable, sizeof(to.kingEvalTable));
+  to.exchangeBonus = from.exchangeBonus;
+}
+
+void EndHelpers(int keep) {
+  std::unique_lock<std::mutex> lock(pool.mutex);
+  if (int(pool.workers.size()) <= keep) return;
+  pool.keep = keep;
+  pool.wake.notify_all();
+  pool.settled.wait(lock, [keep] { return pool.alive == keep; });
+  for (int i = keep; i < int(pool.workers.size()); i++) delete pool.workers[i];
+  pool.workers.resize(size_t(keep));
+  pool.keep = MaxSearchThreads;
+}
+}  // namespace
+
+void SetSearchThreads(int count) {
+  {
+    // A search may be running below the input watch that read the command: its helpers stay as they
+    // are until it ends.
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    if (pool.running > 0) {
+      pool.pending = count;
+      return;
+    }
+    pool.pending = 0;
+  }
+  const int helpers = (count < 1 ? 1 : count > MaxSearchThreads ? MaxSearchThreads : count) - 1;
+  EndHelpers(helpers);
+  std::lock_guard<std::mutex> lock(pool.mutex);
+  while (int(pool.workers.size()) < helpers) {
+    const int index = int(pool.workers.size());
+    // Default-initialised: the large arrays are written before they are read, and stay untouched memory
+    // until a search reaches them.
+    Worker* w = new Worker;
+    w->helper = true;
+    w->depthOffset = index & 1;
+    pool.workers.push_back(w);
+    pool.alive++;
+    std::thread(HelperLoop, w, index, pool.generation).detach();
+  }
+}
+
+int SearchThreads() {
+  std::lock_guard<std::mutex> lock(pool.mutex);
+  return pool.pending ? pool.pending : int(pool.workers.size()) + 1;
+}
+
+uint64_t SearchNodes(const Worker& main) {
+  uint64_t nodes = main.nodeCount;
+  for (const Worker* w : pool.workers) nodes += w->publishedNodes.load(std::memory_order_relaxed);
+  return nodes;
+}
+
+void StartHelpers(const Worker& main) {
+  int pending = 0;
+  {
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    pending = pool.pending;
+  }
+  if (pending) SetSearchThreads(pending);
+  std::lock_guard<std::mutex> lock(pool.mutex);
+  if (pool.workers.empty()) return;
+  for (Worker* w : pool.workers) {
+    w->position = main.position;
+    CopyTerms(w->terms, main.terms);
+    w->textSides = main.textSides;
+    w->publishedNodes.store(0, std::memory_order_relaxed);
+  }
+  pool.running = int(pool.workers.size());
+  pool.generation++;
+  pool.wake.notify_all();
+}
+
+void StopHelpers() {
+  std::unique_lock<std::mutex> lock(pool.mutex);
+  if (pool.running == 0) return;
+  // The helpers stop on the search's own flag; what it said before is given back once they have.
+  const bool stopped = searchShared.stopSearch;
+  searchShared.stopSearch = true;
+  pool.settled.wait(lock, [] { return pool.running == 0; });
+  searchShared.stopSearch = stopped;
+}
