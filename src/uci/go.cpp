@@ -15,6 +15,7 @@
 #include "eval/eval.h"
 #include "table/table.h"
 #include "search/game.h"
+#include "engine/play_options.h"
 #include "uci/session.h"
 
 namespace uci {
@@ -133,6 +134,21 @@ void AnswerBestMove(const Move& best, const std::vector<std::string>& line) {
   Send(answer);
 }
 
+// A game's move on a clock or a fixed time comes from the book while the position is in it; analysis,
+// pondering, depths, nodes, mates and chosen root moves are searched.
+bool AnswerFromBook(const GoRequest& request, bool timed) {
+  if (!timed || request.infinite || pondering || request.depth > 0 || request.nodes || request.mateMoves ||
+      !request.rootMoves.empty())
+    return false;
+  Move move{};
+  if (!GameBookMove(move)) return false;
+  char text[8];
+  MoveToCoordinates(move, text);
+  Send(std::string("info string book move ") + text);
+  Send(std::string("bestmove ") + text);
+  return true;
+}
+
 // Parses the "go" line into the limits, searches and answers with "bestmove".
 void HandleGo(const std::string& line) {
   if (!engineReady || newGameNeeded) ApplyOptionsKeepingPosition();
@@ -146,6 +162,7 @@ void HandleGo(const std::string& line) {
   ResetClockForNewGame();
   ApplyClock(request);
   const bool timed = request.fixedTime || request.clock[position.sideToMove];
+  if (AnswerFromBook(request, timed)) return;
   int32_t depth = request.depth;
   // A mate in N moves is found at N + N - 1 plies: no deeper search can find a shorter one.
   if (request.mateMoves > 0 && depth <= 0)

@@ -15,6 +15,7 @@
 #include "eval/eval.h"
 #include "table/table.h"
 #include "search/game.h"
+#include "engine/play_options.h"
 #include "uci/session.h"
 
 namespace uci {
@@ -57,6 +58,9 @@ void PrintOptions() {
   Send("option name MultiPV type spin default 1 min 1 max " + std::to_string(MaxMultiPv));
   Send("option name Ponder type check default false");
   Send("option name Threads type spin default 1 min 1 max 1");
+  Send("option name OwnBook type check default false");
+  Send("option name BookFile type string default <empty>");
+  Send("option name BestBookMove type check default false");
   for (const SpinOption& o : evalOptions)
     Send(std::string("option name ") + o.name + " type spin default " + std::to_string(o.defaultValue) + " min " +
          std::to_string(o.min) + " max " + std::to_string(o.max));
@@ -73,6 +77,11 @@ void RefuseHash(int32_t asked) {
   hashMb = TableMegabytes();
   Send("info string Hash " + std::to_string(asked) + " MB cannot be allocated; the table keeps " +
        std::to_string(hashMb) + " MB");
+}
+
+void ReportBook() {
+  const std::string error = UpdateBook();
+  if (!error.empty()) Send("info string " + error);
 }
 
 // What setoption chose, applied over what the settings file set.
@@ -92,6 +101,7 @@ void NewGame() {
   settingUp = false;
   if (hashSet && ttIndexBits + 1 != TableBitsForMegabytes(hashMb)) RefuseHash(hashMb);
   SavePosition(gameBoard, startPosition);
+  ReportBook();
   engineReady = true;
   newGameNeeded = false;
 }
@@ -113,13 +123,35 @@ bool SpinValue(const std::string& name, const std::string& value, int32_t min, i
   return true;
 }
 
-void SetPonder(const std::string& value) {
+// The value of a check option, or false after a line saying why the option keeps `current`.
+bool CheckValue(const std::string& name, const std::string& value, bool current, bool& on) {
   if (SameText(value, "true") || SameText(value, "false")) {
-    ponderOption = SameText(value, "true");
-    return;
+    on = SameText(value, "true");
+    return true;
   }
-  Send(std::string("info string Ponder ") + (value.empty() ? "needs a value" : "must be true or false") +
-       "; it stays " + (ponderOption ? "true" : "false"));
+  Send("info string " + name + (value.empty() ? " needs a value" : " must be true or false") + "; it stays " +
+       (current ? "true" : "false"));
+  return false;
+}
+
+void SetPonder(const std::string& value) {
+  bool on = false;
+  if (CheckValue("Ponder", value, ponderOption, on)) ponderOption = on;
+}
+
+// The book's options: the file is opened (or closed) as soon as they say so, and a file that is no
+// book is told at once.
+void SetBookOption(const std::string& name, const std::string& value) {
+  bool on = false;
+  if (SameText(name, "BookFile")) {
+    ChooseBookFile(value == "<empty>" ? "" : value);
+  } else if (SameText(name, "OwnBook")) {
+    if (!CheckValue("OwnBook", value, playOptions.ownBook, on)) return;
+    ChooseOwnBook(on);
+  } else if (CheckValue("BestBookMove", value, playOptions.bestBookMove, on)) {
+    ChooseBestBookMove(on);
+  }
+  ReportBook();
 }
 
 void SetOption(const std::string& name, const std::string& value) {
@@ -136,6 +168,8 @@ void SetOption(const std::string& name, const std::string& value) {
     SetPonder(value);
   } else if (SameText(name, "MultiPV")) {
     if (SpinValue("MultiPV", value, 1, MaxMultiPv, multiPv, v)) multiPv = v;
+  } else if (SameText(name, "OwnBook") || SameText(name, "BookFile") || SameText(name, "BestBookMove")) {
+    SetBookOption(name, value);
   } else if (SameText(name, "Threads")) {
     SpinValue("Threads", value, 1, 1, 1, v);
   } else {

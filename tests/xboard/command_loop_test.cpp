@@ -61,6 +61,9 @@ TEST(ProtocolCommandLoop, ProtoverListsTheFeaturesInOrder) {
             "feature nps=1\n"
             "feature exclude=1\n"
             "feature option=\"MultiPV -spin 1 1 64\"\n"
+            "feature option=\"OwnBook -check 0\"\n"
+            "feature option=\"BookFile -file \"\n"
+            "feature option=\"BestBookMove -check 0\"\n"
             "feature done=1\n");
 }
 
