@@ -3,6 +3,7 @@
 #include "search/game.h"
 #include "engine/book.h"
 #include "engine/play_options.h"
+#include "engine/strength.h"
 
 PlayOptions playOptions;
 
@@ -71,4 +72,14 @@ std::string UpdateBook() {
 
 bool GameBookMove(Move& move) {
   return playOptions.ownBook && BookIsOpen() && FindBookMove(gameBoard, playOptions.bestBookMove, move);
+}
+
+int32_t ChosenElo() {
+  const int32_t elo = playOptions.elo;
+  return elo == 0 || elo > MaxElo ? MaxElo : elo < MinElo ? MinElo : elo;
+}
+
+SearchResult ThinkForGame(Worker& w, const SearchLimits& limits, const SearchReporter* reporter, bool analysis) {
+  if (!playOptions.limitStrength || analysis) return Think(w, limits, reporter);
+  return ThinkAtLevel(w, limits, reporter, ChosenElo());
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include "board/board.h"
+#include "search/search.h"
 
 struct PlayOptions {
   bool ownBook = false;       // moves come from the book while the position is in it
@@ -28,3 +29,7 @@ void TakePlaySettings();
 std::string UpdateBook();
 // The book's move for the game's position when the book is on and holds it.
 bool GameBookMove(Move& move);
+// A search of the game: at the chosen level while limitStrength is on, unless it is an analysis.
+SearchResult ThinkForGame(Worker& w, const SearchLimits& limits, const SearchReporter* reporter, bool analysis);
+// The level the options choose: the top one until UCI_Elo (or "elo") names another.
+int32_t ChosenElo();

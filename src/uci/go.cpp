@@ -183,7 +183,8 @@ void HandleGo(const std::string& line) {
   keptLines = 0;
   stopOwed = false;
   searching = true;
-  const SearchResult result = Think(gameWorker, limits, &uciReporter);
+  // Pondering is play: it searches at the level the game is played at; only analysis is at full strength.
+  const SearchResult result = ThinkForGame(gameWorker, limits, &uciReporter, endless && !pondering);
   searching = false;
   const Move best = result.move;
   // An endless search that ended by itself answers only after "stop" (or "ponderhit").

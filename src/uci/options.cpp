@@ -16,6 +16,7 @@
 #include "table/table.h"
 #include "search/game.h"
 #include "engine/play_options.h"
+#include "engine/strength.h"
 #include "uci/session.h"
 
 namespace uci {
@@ -61,6 +62,9 @@ void PrintOptions() {
   Send("option name OwnBook type check default false");
   Send("option name BookFile type string default <empty>");
   Send("option name BestBookMove type check default false");
+  Send("option name UCI_LimitStrength type check default false");
+  Send("option name UCI_Elo type spin default " + std::to_string(MaxElo) + " min " + std::to_string(MinElo) + " max " +
+       std::to_string(MaxElo));
   for (const SpinOption& o : evalOptions)
     Send(std::string("option name ") + o.name + " type spin default " + std::to_string(o.defaultValue) + " min " +
          std::to_string(o.min) + " max " + std::to_string(o.max));
@@ -170,6 +174,11 @@ void SetOption(const std::string& name, const std::string& value) {
     if (SpinValue("MultiPV", value, 1, MaxMultiPv, multiPv, v)) multiPv = v;
   } else if (SameText(name, "OwnBook") || SameText(name, "BookFile") || SameText(name, "BestBookMove")) {
     SetBookOption(name, value);
+  } else if (SameText(name, "UCI_LimitStrength")) {
+    bool on = false;
+    if (CheckValue("UCI_LimitStrength", value, playOptions.limitStrength, on)) ChooseLimitStrength(on);
+  } else if (SameText(name, "UCI_Elo")) {
+    if (SpinValue("UCI_Elo", value, MinElo, MaxElo, ChosenElo(), v)) ChooseElo(v);
   } else if (SameText(name, "Threads")) {
     SpinValue("Threads", value, 1, 1, 1, v);
   } else {

@@ -123,7 +123,7 @@ void MakeEngineMove() {
     PlayEngineMove(fromBook);
     return;
   }
-  PlayEngineMove(Think(gameWorker, LimitsForMove(gameClock), &xboardReporter));
+  PlayEngineMove(ThinkForGame(gameWorker, LimitsForMove(gameClock), &xboardReporter, false));
 }
 
 // An analysis has no limits of its own and leaves the game's clock and depth settings as they were.

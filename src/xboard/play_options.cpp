@@ -1,8 +1,10 @@
 // xboard/play_options.cpp — the book and strength options as xboard offers and sets them.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include "engine/play_options.h"
+#include "engine/strength.h"
 #include "xboard/xboard.h"
 
 namespace {
@@ -15,12 +17,24 @@ bool CheckValue(const char* name, const std::string& value, bool& on) {
   printf("Error (%s must be 0 or 1): %s\n", name, value.c_str());
   return false;
 }
+// A level within the range; anything else keeps the level there is.
+void SetElo(const std::string& value) {
+  char* end = nullptr;
+  const long elo = strtol(value.c_str(), &end, 10);
+  if (value.empty() || *end != 0 || elo < MinElo || elo > MaxElo) {
+    printf("Error (UCI_Elo must be %d to %d): %s\n", MinElo, MaxElo, value.c_str());
+    return;
+  }
+  ChooseElo(int32_t(elo));
+}
 }  // namespace
 
 void PrintPlayOptionFeatures() {
   printf("feature option=\"OwnBook -check %d\"\n", playOptions.ownBook ? 1 : 0);
   printf("feature option=\"BookFile -file %s\"\n", playOptions.bookFile.c_str());
   printf("feature option=\"BestBookMove -check %d\"\n", playOptions.bestBookMove ? 1 : 0);
+  printf("feature option=\"UCI_LimitStrength -check %d\"\n", playOptions.limitStrength ? 1 : 0);
+  printf("feature option=\"UCI_Elo -spin %d %d %d\"\n", ChosenElo(), MinElo, MaxElo);
 }
 
 bool SetPlayOption(const char* name, const char* valueText) {
@@ -33,6 +47,12 @@ bool SetPlayOption(const char* name, const char* valueText) {
     ChooseOwnBook(on);
   } else if (strcmp(name, "BestBookMove") == 0) {
     if (CheckValue(name, value, on)) ChooseBestBookMove(on);
+  } else if (strcmp(name, "UCI_LimitStrength") == 0) {
+    if (CheckValue(name, value, on)) ChooseLimitStrength(on);
+    return true;
+  } else if (strcmp(name, "UCI_Elo") == 0) {
+    SetElo(value);
+    return true;
   } else {
     return false;
   }

@@ -64,6 +64,8 @@ TEST(ProtocolCommandLoop, ProtoverListsTheFeaturesInOrder) {
             "feature option=\"OwnBook -check 0\"\n"
             "feature option=\"BookFile -file \"\n"
             "feature option=\"BestBookMove -check 0\"\n"
+            "feature option=\"UCI_LimitStrength -check 0\"\n"
+            "feature option=\"UCI_Elo -spin 1600 800 1600\"\n"
             "feature done=1\n");
 }
 
