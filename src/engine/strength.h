@@ -18,7 +18,7 @@ LevelLimits LimitsForLevel(int32_t elo);
 
 // A search at the level `elo` (MaxElo or above: the search as it is). The move is legal and comes
 // from the searched lines; the clock's limits stay, so the level only ever shortens a search. The
-// reporter sees only the lines `shownLines` asks for.
+// reporter sees only the lines `limits.multiPv` asks for.
 SearchResult ThinkAtLevel(Worker& w, SearchLimits limits, const SearchReporter* reporter, int32_t elo);
 // Seeds the level's choice among lines: the same seed gives the same choices.
 void SeedLevelDraws(uint64_t seed);
