@@ -66,8 +66,10 @@ int ChooseLine(int spreadCp) {
 LevelLimits LimitsForLevel(int32_t elo) {
   if (elo >= MaxElo) return {0, 1, 0};
   if (elo < MinElo) elo = MinElo;
-  // Each 100 points below the top halve the nodes; the spread grows by 25 cp.
-  const double nodes = 1.0e6 * std::pow(2.0, double(elo - MaxElo) / 100.0);
+  // Each 100 points below the top halve the nodes down to 1000, each 200 below it: at a few thousand
+  // nodes a doubling is worth more. The spread grows by 25 cp per 100 points.
+  const int32_t downTo1000 = MaxElo - (elo > 1000 ? elo : 1000), below1000 = elo < 1000 ? 1000 - elo : 0;
+  const double nodes = 1.0e6 * std::pow(2.0, -double(downTo1000) / 100.0 - double(below1000) / 200.0);
   return {uint64_t(nodes), 4, int((MaxElo - elo) / 4)};
 }
 
