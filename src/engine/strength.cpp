@@ -6,6 +6,19 @@
 namespace {
 std::mt19937_64 draws{std::random_device{}()};
 
+// The levels as measured at 10+0.1: each anchor's node budget and spread in centipawns. 1400 and
+// 1500 score 35-65% against Stockfish at the same UCI_Elo; each 200 points below score 20-30%
+// against the level 200 above.
+struct LevelAnchor {
+  int32_t elo;
+  double nodes;
+  int spreadCp;
+};
+const LevelAnchor levelAnchors[] = {
+    {MinElo, 12000, 200}, {1000, 32000, 150}, {1200, 85000, 95},
+    {1400, 250000, 50},   {1500, 500000, 25}, {MaxElo, 1000000, 0},
+};
+
 // The latest line reported for each root line of the search at a level.
 struct LevelLine {
   Move move{};
@@ -66,11 +79,14 @@ int ChooseLine(int spreadCp) {
 LevelLimits LimitsForLevel(int32_t elo) {
   if (elo >= MaxElo) return {0, 1, 0};
   if (elo < MinElo) elo = MinElo;
-  // Each 100 points below the top halve the nodes down to 1000, each 200 below it: at a few thousand
-  // nodes a doubling is worth more. The spread grows by 25 cp per 100 points.
-  const int32_t downTo1000 = MaxElo - (elo > 1000 ? elo : 1000), below1000 = elo < 1000 ? 1000 - elo : 0;
-  const double nodes = 1.0e6 * std::pow(2.0, -double(downTo1000) / 100.0 - double(below1000) / 200.0);
-  return {uint64_t(nodes), 4, int((MaxElo - elo) / 4)};
+  // Between two anchors the nodes grow geometrically and the spread shrinks linearly.
+  int i = 0;
+  while (elo > levelAnchors[i + 1].elo) i++;
+  const LevelAnchor& low = levelAnchors[i];
+  const LevelAnchor& high = levelAnchors[i + 1];
+  const double share = double(elo - low.elo) / double(high.elo - low.elo);
+  const double nodes = low.nodes * std::pow(high.nodes / low.nodes, share);
+  return {uint64_t(nodes), 4, int(low.spreadCp + share * (high.spreadCp - low.spreadCp) + 0.5)};
 }
 
 SearchResult ThinkAtLevel(Worker& w, SearchLimits limits, const SearchReporter* reporter, int32_t elo) {

@@ -61,9 +61,9 @@ TEST(UciStrength, ALevelLimitsTheSearchOnlyWhileSwitchedOn) {
     lines.insert(lines.end(), {"position startpos moves e2e4 e7e5", "go movetime 400"});
     const std::string out = Search(lines);
     const uint64_t nodes = LastNodes(out);
-    // 800 has a budget of a few thousand nodes; 400 ms of search visit hundreds of thousands.
+    // 800 has a budget of some ten thousand nodes; 400 ms of search visit hundreds of thousands.
     if (c.limited)
-      EXPECT_LT(nodes, 10000u) << out;
+      EXPECT_LT(nodes, 20000u) << out;
     else
       EXPECT_GT(nodes, 50000u) << out;
   }
