@@ -60,14 +60,14 @@ bool ForwardLine(const LineReport& r) {
 const SearchReporter levelReporter = {ForwardFirst, ForwardBest, ForwardDone, ForwardNoMove, ForwardLine};
 
 // Each line's score plus a random share of the spread: the best sum is played. A line that loses
-// more than the spread is never chosen; the best one always may be.
+// more than the spread is never chosen; the best one always may be. -1 when no line has a move.
 int ChooseLine(int spreadCp) {
   std::uniform_int_distribution<int> noise(0, spreadCp > 0 ? spreadCp : 0);
-  int chosen = 0, chosenValue = 0;
+  int chosen = -1, chosenValue = 0;
   for (int i = 0; i < levelLineCount; i++) {
     if (levelLines[i].move.from == 0) continue;
     const int value = levelLines[i].score + noise(draws);
-    if (i == 0 || value > chosenValue) {
+    if (chosen < 0 || value > chosenValue) {
       chosen = i;
       chosenValue = value;
     }
@@ -101,8 +101,9 @@ SearchResult ThinkAtLevel(Worker& w, SearchLimits limits, const SearchReporter* 
   SearchResult result = Think(w, limits, &levelReporter);
   shownReporter = nullptr;
   if (result.aborted || result.move.from == 0 || levelLineCount < 2) return result;
-  const LevelLine& chosen = levelLines[ChooseLine(level.spreadCp)];
-  if (SameMove(chosen.move, result.move)) return result;
+  const int index = ChooseLine(level.spreadCp);
+  if (index < 0 || SameMove(levelLines[index].move, result.move)) return result;
+  const LevelLine& chosen = levelLines[index];
   result.move = chosen.move;
   result.score = chosen.score;
   result.line[0] = chosen.move;
