@@ -1,6 +1,7 @@
 // config/config.h — the settings file and the tunable values it sets.
 #pragma once
 #include <cstdint>
+#include <string>
 
 // The values the settings file sets, with the defaults a process starts from. The evaluation,
 // the table, the clock and the front ends read them; the file (and UCI options) write them.
@@ -18,10 +19,15 @@ struct Settings {
   int32_t tableBits = 0;
   // Switched on by the file, never off.
   int32_t bookthinkerMode = 0, resignEnabled = 0, drawOffersEnabled = 0, insufDrawEnabled = 0;
+  // The opening book: "own_book" 1 plays from "book_file"; "best_book_move" 1 the heaviest move, not a draw.
+  int32_t ownBook = 0, bestBookMove = 0;
+  std::string bookFile;
+  // "limit_strength" 1 plays at the level "elo" names (0: the file names none).
+  int32_t limitStrength = 0, elo = 0;
 };
 extern Settings settings;
 
-constexpr int SettingsKeyCount = 27;
+constexpr int SettingsKeyCount = 32;
 extern const char SettingsKeyTable[200][150];
 
 void LoadSettings(const char* fileName);

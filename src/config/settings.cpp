@@ -41,7 +41,12 @@ const char SettingsKeyTable[200][150] = {"use_bookthinker",
                                          "rook_value_endgame",
                                          "queen_value_endgame",
                                          "king_value_endgame",
-                                         "use_insuf_draw"};
+                                         "use_insuf_draw",
+                                         "own_book",
+                                         "book_file",
+                                         "best_book_move",
+                                         "limit_strength",
+                                         "elo"};
 
 namespace {
 constexpr size_t MaxKeyLength = 119, MaxValueLength = 3999;
@@ -158,6 +163,21 @@ void ApplyHashSize(int32_t v) {
   Say("[mirvane] hash size selected not supported\n");
   Say("[mirvane] using default 32mb hash size\n");
 }
+// The book and the strength: switches and a level taken as they are, the book's file as a word.
+void ApplyPlaySetting(const char* key, const char* valueText, int32_t v) {
+  if (strcmp(key, "own_book") == 0) {
+    settings.ownBook = v != 0;
+  } else if (strcmp(key, "book_file") == 0) {
+    settings.bookFile = valueText;
+    Say("\n[mirvane] book file    = %s\n", valueText);
+  } else if (strcmp(key, "best_book_move") == 0) {
+    settings.bestBookMove = v != 0;
+  } else if (strcmp(key, "limit_strength") == 0) {
+    settings.limitStrength = v != 0;
+  } else if (strcmp(key, "elo") == 0) {
+    settings.elo = v;
+  }
+}
 }  // namespace
 
 int32_t SettingValue(const char* text) {
@@ -219,6 +239,8 @@ void ApplySetting(const char* key, const char* valueText) {
     Say("\n[mirvane] using insuf-drw selected\n");
   } else if (strcmp(key, "use_hashsize") == 0) {
     if (v != 0) ApplyHashSize(v);
+  } else {
+    ApplyPlaySetting(key, valueText, v);
   }
 }
 

@@ -3,6 +3,7 @@
 #include "eval/eval.h"
 #include "table/table.h"
 #include "engine/engine.h"
+#include "engine/play_options.h"
 
 namespace {
 // The game's board emptied has no positional sums (the recomputation still writes its line), and the
@@ -41,6 +42,7 @@ void InitEngine(void (*afterSettings)()) {
   // The settings file, then the front end's own settings over it; the keys are drawn before the board.
   LoadSettings("mirvane.ini");
   if (settings.tableBits) LockTableSize(settings.tableBits);
+  TakePlaySettings();
   if (afterSettings) afterSettings();
   InitHashKeys();
   CheckHashKeys();

@@ -15,6 +15,7 @@
 #include "eval/eval.h"
 #include "table/table.h"
 #include "search/game.h"
+#include "engine/play_options.h"
 #include "uci/session.h"
 
 namespace uci {
@@ -155,6 +156,21 @@ void AnswerPerft(const std::vector<std::string>& words) {
   Send("Nodes searched: " + std::to_string(total));
 }
 
+// A game's move on a clock or a fixed time comes from the book while the position is in it; analysis,
+// pondering, depths, nodes, mates and chosen root moves are searched.
+bool AnswerFromBook(const GoRequest& request, bool timed) {
+  if (!timed || request.infinite || pondering || request.depth > 0 || request.nodes || request.mateMoves ||
+      !request.rootMoves.empty())
+    return false;
+  Move move{};
+  if (!GameBookMove(move)) return false;
+  char text[8];
+  MoveToCoordinates(gameBoard, move, text);
+  Send(std::string("info string book move ") + text);
+  Send(std::string("bestmove ") + text);
+  return true;
+}
+
 // Parses the "go" line into the limits, searches and answers with "bestmove".
 void HandleGo(const std::string& line) {
   if (!engineReady || newGameNeeded) ApplyOptionsKeepingPosition();
@@ -173,6 +189,7 @@ void HandleGo(const std::string& line) {
   ResetClockForNewGame();
   ApplyClock(request);
   const bool timed = request.fixedTime || request.clock[position.sideToMove];
+  if (AnswerFromBook(request, timed)) return;
   int32_t depth = request.depth;
   // A mate in N moves is found at N + N - 1 plies: no deeper search can find a shorter one.
   if (request.mateMoves > 0 && depth <= 0)
@@ -193,7 +210,8 @@ void HandleGo(const std::string& line) {
   keptLines = 0;
   stopOwed = false;
   searching = true;
-  const SearchResult result = Think(gameWorker, limits, &uciReporter);
+  // Pondering is play: it searches at the level the game is played at; only analysis is at full strength.
+  const SearchResult result = ThinkForGame(gameWorker, limits, &uciReporter, endless && !pondering);
   searching = false;
   const Move best = result.move;
   // An endless search that ended by itself answers only after "stop" (or "ponderhit").

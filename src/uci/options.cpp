@@ -16,6 +16,8 @@
 #include "table/table.h"
 #include "search/game.h"
 #include "search/search.h"
+#include "engine/play_options.h"
+#include "engine/strength.h"
 #include "uci/session.h"
 
 namespace uci {
@@ -59,6 +61,12 @@ void PrintOptions() {
   Send("option name Ponder type check default false");
   Send("option name Threads type spin default 1 min 1 max " + std::to_string(MaxSearchThreads));
   Send("option name UCI_Chess960 type check default false");
+  Send("option name OwnBook type check default false");
+  Send("option name BookFile type string default <empty>");
+  Send("option name BestBookMove type check default false");
+  Send("option name UCI_LimitStrength type check default false");
+  Send("option name UCI_Elo type spin default " + std::to_string(MaxElo) + " min " + std::to_string(MinElo) + " max " +
+       std::to_string(MaxElo));
   for (const SpinOption& o : evalOptions)
     Send(std::string("option name ") + o.name + " type spin default " + std::to_string(o.defaultValue) + " min " +
          std::to_string(o.min) + " max " + std::to_string(o.max));
@@ -75,6 +83,11 @@ void RefuseHash(int32_t asked) {
   hashMb = TableMegabytes();
   Send("info string Hash " + std::to_string(asked) + " MB cannot be allocated; the table keeps " +
        std::to_string(hashMb) + " MB");
+}
+
+void ReportBook() {
+  const std::string error = UpdateBook();
+  if (!error.empty()) Send("info string " + error);
 }
 
 // What setoption chose, applied over what the settings file set.
@@ -94,6 +107,7 @@ void NewGame() {
   settingUp = false;
   if (hashSet && ttIndexBits + 1 != TableBitsForMegabytes(hashMb)) RefuseHash(hashMb);
   SavePosition(gameBoard, startPosition);
+  ReportBook();
   engineReady = true;
   newGameNeeded = false;
 }
@@ -115,24 +129,42 @@ bool SpinValue(const std::string& name, const std::string& value, int32_t min, i
   return true;
 }
 
-void SetPonder(const std::string& value) {
+// The value of a check option, or false after a line saying why the option keeps `current`.
+bool CheckValue(const std::string& name, const std::string& value, bool current, bool& on) {
   if (SameText(value, "true") || SameText(value, "false")) {
-    ponderOption = SameText(value, "true");
-    return;
+    on = SameText(value, "true");
+    return true;
   }
-  Send(std::string("info string Ponder ") + (value.empty() ? "needs a value" : "must be true or false") +
-       "; it stays " + (ponderOption ? "true" : "false"));
+  Send("info string " + name + (value.empty() ? " needs a value" : " must be true or false") + "; it stays " +
+       (current ? "true" : "false"));
+  return false;
+}
+
+void SetPonder(const std::string& value) {
+  bool on = false;
+  if (CheckValue("Ponder", value, ponderOption, on)) ponderOption = on;
+}
+
+// The book's options: the file is opened (or closed) as soon as they say so, and a file that is no
+// book is told at once.
+void SetBookOption(const std::string& name, const std::string& value) {
+  bool on = false;
+  if (SameText(name, "BookFile")) {
+    ChooseBookFile(value == "<empty>" ? "" : value);
+  } else if (SameText(name, "OwnBook")) {
+    if (!CheckValue("OwnBook", value, playOptions.ownBook, on)) return;
+    ChooseOwnBook(on);
+  } else if (CheckValue("BestBookMove", value, playOptions.bestBookMove, on)) {
+    ChooseBestBookMove(on);
+  }
+  ReportBook();
 }
 
 // Chess960: FEN castling letters of every form, and castling written and read as the king taking its
 // own rook. The position already set keeps its rules; the next "position" line is read the new way.
 void SetChess960(const std::string& value) {
-  if (SameText(value, "true") || SameText(value, "false")) {
-    gameBoard.chess960 = gameBoard.kingTakesRook = SameText(value, "true");
-    return;
-  }
-  Send(std::string("info string UCI_Chess960 ") + (value.empty() ? "needs a value" : "must be true or false") +
-       "; it stays " + (gameBoard.chess960 ? "true" : "false"));
+  bool on = false;
+  if (CheckValue("UCI_Chess960", value, gameBoard.chess960, on)) gameBoard.chess960 = gameBoard.kingTakesRook = on;
 }
 
 void SetOption(const std::string& name, const std::string& value) {
@@ -151,6 +183,13 @@ void SetOption(const std::string& name, const std::string& value) {
     if (SpinValue("MultiPV", value, 1, MaxMultiPv, multiPv, v)) multiPv = v;
   } else if (SameText(name, "UCI_Chess960")) {
     SetChess960(value);
+  } else if (SameText(name, "OwnBook") || SameText(name, "BookFile") || SameText(name, "BestBookMove")) {
+    SetBookOption(name, value);
+  } else if (SameText(name, "UCI_LimitStrength")) {
+    bool on = false;
+    if (CheckValue("UCI_LimitStrength", value, playOptions.limitStrength, on)) ChooseLimitStrength(on);
+  } else if (SameText(name, "UCI_Elo")) {
+    if (SpinValue("UCI_Elo", value, MinElo, MaxElo, ChosenElo(), v)) ChooseElo(v);
   } else if (SameText(name, "Threads")) {
     if (SpinValue("Threads", value, 1, MaxSearchThreads, SearchThreads(), v)) SetSearchThreads(v);
   } else {

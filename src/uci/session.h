@@ -35,6 +35,8 @@ extern PositionSnapshot startPosition;
 void PrintOptions();
 void NewGame();
 void HandleSetOption(const std::string& line);
+// Opens or closes the book as the options say; a file that is no book gets one line.
+void ReportBook();
 
 // --- positions (position_command.cpp) ---
 // The last accepted "position" line, and whether the last one was refused.

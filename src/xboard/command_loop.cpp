@@ -10,6 +10,7 @@
 #include "eval/eval.h"
 #include "table/table.h"
 #include "search/search.h"
+#include "engine/play_options.h"
 #include "xboard/xboard.h"
 
 int32_t forceMode = 1;
@@ -87,6 +88,7 @@ void PrintFeatures() {
   printf("feature smp=1\n");
   printf("feature exclude=1\n");
   printf("feature option=\"MultiPV -spin 1 1 64\"\n");
+  PrintPlayOptionFeatures();
   printf("feature done=1\n");
 }
 
@@ -113,7 +115,16 @@ void MakeEngineMove() {
   const EngineMovePrep prep = PrepareEngineMove();
   if (prep.endgameSwitched) EndgameBanner();
   if (prep.censusTaken) CensusDrawFlags(evalValues.censusCount);
-  PlayEngineMove(Think(gameWorker, LimitsForMove(gameClock), &xboardReporter));
+  // A game's move comes from the book while the position is in it, unless a depth ("sd") limits the
+  // search: a game at a fixed depth is searched, as UCI's "go depth" is.
+  Move bookMove{};
+  if (gameClock.budgetKind != BudgetFixedDepth && gameClock.maxDepth >= MaxSearchDepth && GameBookMove(bookMove)) {
+    SearchResult fromBook;
+    fromBook.move = bookMove;
+    PlayEngineMove(fromBook);
+    return;
+  }
+  PlayEngineMove(ThinkForGame(gameWorker, LimitsForMove(gameClock), &xboardReporter, false));
 }
 
 // An analysis has no limits of its own and leaves the game's clock and depth settings as they were.
@@ -373,6 +384,7 @@ void ResetGameState() {
 void NewEngineGame() {
   ResetGameState();
   InitEngine();
+  ReportBook();
   forceMode = 0;
   suppressEmptyMoveError = 1;
 }

@@ -6,6 +6,7 @@
 #include "config/text.h"
 #include "eval/eval.h"
 #include "search/search.h"
+#include "engine/play_options.h"
 #include "xboard/xboard.h"
 
 int32_t ponderEnabled = 0;
@@ -175,7 +176,8 @@ bool PonderUntilReply(SearchResult& reply) {
   limits.analysis = true;
   pondering = true;
   replyCame = false;
-  reply = Think(gameWorker, limits, &xboardReporter);
+  // The move it may become is searched at the game's level.
+  reply = ThinkForGame(gameWorker, limits, &xboardReporter, false);
   if (!reply.aborted) WaitForOpponent();
   pondering = false;
   if (!replyCame) {

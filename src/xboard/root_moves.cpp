@@ -55,6 +55,7 @@ void SetEngineOption(const char* argument) {
   const char* equals = strchr(argument, '=');
   const size_t length = equals ? size_t(equals - argument) : strcspn(argument, "\r\n");
   snprintf(name, sizeof(name), "%.*s", int(length < sizeof(name) ? length : sizeof(name) - 1), argument);
+  if (equals && SetPlayOption(name, equals + 1)) return;
   if (strcmp(name, "MultiPV") != 0) {
     printf("Error (unknown option): %s\n", name);
     return;

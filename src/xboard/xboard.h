@@ -77,6 +77,12 @@ void LineHandled();
 // --- options and the root moves of an analysis ---
 // "option NAME=VALUE": MultiPV, the lines an analysis shows.
 void SetEngineOption(const char* argument);
+// The book's (and the strength's) "feature option" lines, and their "option" commands: false for a
+// name that is none of them.
+void PrintPlayOptionFeatures();
+bool SetPlayOption(const char* name, const char* value);
+// Opens or closes the book as the options say; a file that is no book gets one "tellusererror" line.
+void ReportBook();
 // "exclude MOVE", "include MOVE", with "all" for every legal move: what an analysis of this position
 // leaves out. Another position starts with every move included.
 void ChangeExcludedMoves(const char* argument, bool exclude);

@@ -72,7 +72,7 @@ done
 keys=(use_bookthinker use_resign pawn_value knight_value bishop_value rook_value queen_value king_value Use_New
     Use_Big1 Use_BigAll Use_Deep Use_Old show_hash_stats castling_incentive use_draw_offer use_hashsize
     time_adjust resign_count resign_score pawn_value_endgame knight_value_endgame bishop_value_endgame
-    rook_value_endgame queen_value_endgame king_value_endgame use_insuf_draw)
+    rook_value_endgame queen_value_endgame king_value_endgame use_insuf_draw own_book best_book_move limit_strength elo)
 for key in "${keys[@]}"; do
     [ "$(grep -cE "^(\*| ) +$key +[0-9]+ +[^ ]" "$example")" = 1 ] || fail "example: no one line with a comment for $key"
 done

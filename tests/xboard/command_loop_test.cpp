@@ -62,6 +62,11 @@ TEST(ProtocolCommandLoop, ProtoverListsTheFeaturesInOrder) {
             "feature smp=1\n"
             "feature exclude=1\n"
             "feature option=\"MultiPV -spin 1 1 64\"\n"
+            "feature option=\"OwnBook -check 0\"\n"
+            "feature option=\"BookFile -file \"\n"
+            "feature option=\"BestBookMove -check 0\"\n"
+            "feature option=\"UCI_LimitStrength -check 0\"\n"
+            "feature option=\"UCI_Elo -spin 1600 800 1600\"\n"
             "feature done=1\n");
 }
 
