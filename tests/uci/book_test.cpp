@@ -165,6 +165,22 @@ TEST(UciBook, NoBookWithoutBothOptions) {
   EXPECT_EQ(BestMoves(out).size(), 2u);
 }
 
+// A book holds standard chess: a Chess960 game is searched even from the standard start, and the
+// book comes back with standard chess.
+TEST(UciBook, NoBookInChess960) {
+  TempDir dir;
+  dir.WriteFile("small.bin", BookBytes(SmallBook));
+  std::vector<std::string> lines = BookOn(dir.Path() + "/small.bin");
+  for (const std::string& line :
+       {"setoption name UCI_Chess960 value true", "position startpos", "go wtime 3000 btime 3000",
+        "setoption name UCI_Chess960 value false", "position startpos", "go wtime 3000 btime 3000"})
+    lines.push_back(line);
+  const std::string out = Session(lines, 2);
+  ASSERT_EQ(BestMoves(out).size(), 2u) << out;
+  EXPECT_EQ(CountOf(out, "info string book move"), 1) << out;
+  EXPECT_GT(out.find("info string book move"), out.find("bestmove ")) << out;
+}
+
 // Debian's book gives the start position and a main line of the Ruy Lopez their book moves.
 TEST(UciBook, DebiansBookGivesBookMoves) {
   const std::string path = "/usr/share/games/gnuchess/book.bin";
