@@ -28,9 +28,12 @@ void ChooseOwnBook(bool on) {
   tried.retry = true;
 }
 
+// An empty name chooses no file of its own: xboard sends every option back at its value when it
+// restarts an engine, the file's empty default among them, and that must not undo the book the
+// settings file names.
 void ChooseBookFile(const std::string& path) {
-  playOptions.bookFile = path;
-  chosen.bookFile = true;
+  chosen.bookFile = !path.empty();
+  playOptions.bookFile = path.empty() ? settings.bookFile : path;
   tried.retry = true;
 }
 

@@ -80,6 +80,8 @@ TEST(XboardBook, AFileThatIsNoBookGetsOneErrorAndPlayGoesOn) {
 }
 
 // The settings file turns the book on; an option a client sends wins over the file at every new game.
+// An empty file name chooses no file: xboard sends every option back at its value when it restarts an
+// engine, the file's empty default among them, and that keeps the settings file's book.
 TEST(XboardBook, TheSettingsFileChoosesTheBookAndOptionsWinOverIt) {
   TempDir dir;
   dir.WriteFile("book.bin", BookBytes({{"", "e2e4", 1}}));
@@ -87,7 +89,9 @@ TEST(XboardBook, TheSettingsFileChoosesTheBookAndOptionsWinOverIt) {
   struct Case {
     std::vector<std::string> options;
     bool fromBook;
-  } cases[] = {{{}, true}, {{"option OwnBook=0"}, false}};
+  } cases[] = {{{}, true},
+               {{"option OwnBook=0"}, false},
+               {{"option OwnBook=1", "option BookFile=", "option BestBookMove=0"}, true}};
   for (const Case& c : cases) {
     std::vector<std::string> lines = {"xboard", "protover 2", "post"};
     lines.insert(lines.end(), c.options.begin(), c.options.end());
