@@ -63,3 +63,10 @@ Move FindMove(BoardContext& board, const char* coordinates) {
   ADD_FAILURE() << "no legal move " << coordinates;
   return Move{};
 }
+
+bool IsLegalIn(const char* fen, const std::string& coordinates) {
+  auto board = NewBoard(fen);
+  for (const Move& m : LegalMoves(*board))
+    if (Coordinates(m) == coordinates) return true;
+  return false;
+}

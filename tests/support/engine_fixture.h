@@ -33,3 +33,5 @@ std::vector<Move> LegalMoves(BoardContext& board);
 // The move whose coordinate form (e2e4, e7e8n) is given; fails the test when there is none.
 Move FindMove(BoardContext& board, const char* coordinates);
 std::string Coordinates(const Move& m);
+// Whether the move in coordinate form (e2e4, e7e8q) is legal in the FEN's position.
+bool IsLegalIn(const char* fen, const std::string& coordinates);

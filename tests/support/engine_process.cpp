@@ -245,3 +245,10 @@ long EngineProcess::ResidentKilobytes() const {
     if (line.compare(0, 6, "VmRSS:") == 0) return std::stol(line.substr(6));
   return -1;
 }
+
+std::vector<std::string> Captures(const std::string& text, const std::regex& pattern, int group) {
+  std::vector<std::string> found;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern); it != std::sregex_iterator(); ++it)
+    found.push_back((*it)[group]);
+  return found;
+}

@@ -1,5 +1,6 @@
 // tests/support/engine_process.h — the real engine binary run as a child process behind pipes, with deadlines.
 #pragma once
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -77,3 +78,7 @@ constexpr const char* SyncToken = "session-end";
 // the input, reads all output and waits for the exit.
 EngineRun RunEngine(const std::vector<std::string>& lines, const std::vector<std::string>& args = {},
                     const std::string& workDir = "", double seconds = EngineProcess::DefaultTimeout);
+
+// Group `group` of every match of the pattern in the text, in order: the moves of the "bestmove" or
+// "move" lines, the node counts of the thinking lines.
+std::vector<std::string> Captures(const std::string& text, const std::regex& pattern, int group = 1);

@@ -10,20 +10,13 @@
 using namespace protocol;
 
 namespace {
+// Each "go" line's answer, in order.
+std::vector<std::string> BestMoves(const std::string& out) { return Captures(out, std::regex(R"(bestmove (\S+))")); }
 // White's first move and Black's answers to 1.e4; nothing after 1.e4 e5.
 const std::vector<BookLine> SmallBook = {{"", "e2e4", 3}, {"", "d2d4", 1}, {"e2e4", "e7e5", 1}, {"e2e4", "c7c5", 1}};
 
 std::vector<std::string> BookOn(const std::string& path) {
   return {"uci", "setoption name OwnBook value true", "setoption name BookFile value " + path, "isready"};
-}
-
-// Each "go" line's answer, in order.
-std::vector<std::string> BestMoves(const std::string& out) {
-  static const std::regex pattern(R"(bestmove (\S+))");
-  std::vector<std::string> moves;
-  for (auto it = std::sregex_iterator(out.begin(), out.end(), pattern); it != std::sregex_iterator(); ++it)
-    moves.push_back((*it)[1]);
-  return moves;
 }
 
 // Sends the lines and waits for `answers` bestmove lines (one for each "go" line).

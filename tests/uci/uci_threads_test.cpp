@@ -8,25 +8,11 @@
 #include "support/engine_process.h"
 
 namespace {
+// The moves of the "bestmove" lines, in order.
+std::vector<std::string> BestMoves(const std::string& out) { return Captures(out, std::regex(R"(\nbestmove (\S+))")); }
 const char* const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 const char* const Kiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
 const char* const MateInOne = "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1";
-
-bool LegalIn(const char* fen, const std::string& move) {
-  auto board = NewBoard(fen);
-  for (const Move& m : LegalMoves(*board))
-    if (Coordinates(m) == move) return true;
-  return false;
-}
-
-// The moves of the "bestmove" lines in the text.
-std::vector<std::string> BestMoves(const std::string& out) {
-  static const std::regex pattern(R"(\nbestmove (\S+))");
-  std::vector<std::string> moves;
-  for (auto it = std::sregex_iterator(out.begin(), out.end(), pattern); it != std::sregex_iterator(); ++it)
-    moves.push_back((*it)[1]);
-  return moves;
-}
 
 // An engine searching on `threads` threads.
 class UciThreads : public ::testing::TestWithParam<int> {
@@ -73,7 +59,7 @@ TEST_P(UciThreads, EachGoAnswersOnceWithALegalMove) {
     SCOPED_TRACE(c.go);
     const std::vector<std::string> moves = BestMoves(Search(c.fen, c.go));
     ASSERT_EQ(moves.size(), 1u);
-    EXPECT_TRUE(LegalIn(c.fen, moves[0])) << moves[0];
+    EXPECT_TRUE(IsLegalIn(c.fen, moves[0])) << moves[0];
     if (!c.moves.empty()) EXPECT_EQ(c.moves.count(moves[0]), 1u) << moves[0];
   }
   EXPECT_EQ(BestMoves(engine.Output()).size(), sizeof(cases) / sizeof(cases[0]));
@@ -91,7 +77,7 @@ TEST_P(UciThreads, StopPonderhitAndIsreadyActAtOnce) {
     ASSERT_TRUE(engine.WaitFor("\n", engine.Output().find("\nbestmove ", from) + 1));
     const std::vector<std::string> moves = BestMoves(engine.Output().substr(from));
     ASSERT_EQ(moves.size(), 1u);
-    EXPECT_TRUE(LegalIn(Kiwipete, moves[0])) << moves[0];
+    EXPECT_TRUE(IsLegalIn(Kiwipete, moves[0])) << moves[0];
   }
 }
 
@@ -110,7 +96,7 @@ TEST_P(UciThreads, MultiPvShowsDistinctLines) {
   EXPECT_EQ(firsts.size(), 3u) << out;
   const std::vector<std::string> moves = BestMoves(out);
   ASSERT_EQ(moves.size(), 1u);
-  EXPECT_TRUE(LegalIn(Kiwipete, moves[0]));
+  EXPECT_TRUE(IsLegalIn(Kiwipete, moves[0]));
 }
 
 INSTANTIATE_TEST_SUITE_P(ThreadCounts, UciThreads, ::testing::Values(2, 4));

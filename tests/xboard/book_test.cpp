@@ -10,13 +10,11 @@ using namespace protocol;
 namespace {
 const std::vector<BookLine> SmallBook = {{"", "e2e4", 3}, {"", "d2d4", 1}, {"e2e4", "e7e5", 1}};
 
+// The moves of the "move" lines, in order.
 std::vector<std::string> EngineMoves(const std::string& out) {
-  static const std::regex pattern(R"((^|\n)move (\S+))");
-  std::vector<std::string> moves;
-  for (auto it = std::sregex_iterator(out.begin(), out.end(), pattern); it != std::sregex_iterator(); ++it)
-    moves.push_back((*it)[2]);
-  return moves;
+  return Captures(out, std::regex(R"((^|\n)move (\S+))"), 2);
 }
+
 }  // namespace
 
 // The options are offered, and a game on a clock plays the book's moves at once, leaving the book at

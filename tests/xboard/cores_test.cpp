@@ -7,23 +7,10 @@
 #include "support/engine_process.h"
 
 namespace {
+// The moves of the "move" lines, in order.
+std::vector<std::string> EngineMoves(const std::string& out) { return Captures(out, std::regex(R"(\nmove (\S+))")); }
 const char* const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 const char* const Kiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
-
-bool LegalIn(const char* fen, const std::string& move) {
-  auto board = NewBoard(fen);
-  for (const Move& m : LegalMoves(*board))
-    if (Coordinates(m) == move) return true;
-  return false;
-}
-
-std::vector<std::string> EngineMoves(const std::string& out) {
-  static const std::regex pattern(R"(\nmove (\S+))");
-  std::vector<std::string> moves;
-  for (auto it = std::sregex_iterator(out.begin(), out.end(), pattern); it != std::sregex_iterator(); ++it)
-    moves.push_back((*it)[1]);
-  return moves;
-}
 
 class XboardCores : public ::testing::TestWithParam<int> {
  protected:
@@ -64,7 +51,7 @@ TEST_P(XboardCores, EverySearchPlaysOneLegalMove) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines[0]);
     const std::string move = MoveAfter(c.fen, c.lines);
-    EXPECT_TRUE(LegalIn(c.fen, move)) << move;
+    EXPECT_TRUE(IsLegalIn(c.fen, move)) << move;
   }
 }
 
