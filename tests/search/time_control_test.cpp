@@ -8,8 +8,8 @@ namespace {
 
 // A control further off is planned as if the clock had to last this many moves; one clock for the
 // whole game, as if it had to last SuddenDeathMoves.
-constexpr int PlannedMoves = 32;
-constexpr int SuddenDeathMoves = 40;
+constexpr int PlannedMoves = 24;
+constexpr int SuddenDeathMoves = 30;
 
 class TimeControlTest : public ::testing::Test {
  protected:
