@@ -5,12 +5,17 @@ Reads games written with "{... 1.234s, tl=5.678s}" comments (fastchess -pgnout t
 "{+0.25/6 1.2}" comments (xboard), or "{[%clk h:mm:ss]}" comments, and prints for each player: games, losses on time, the largest share of
 its clock one move took, the clock left at move 40 as a share of the starting clock, and the share of
 the clock used by the last move before each control of a repeating control ("40/60").
+With --plan BUILD/clock_plan it also asks the engine's own plan for each move's clock (it assumes
+every player plans as this engine does, so read it for this engine's lines only) and prints the median
+share of its target that each player's first 30 moves spent, and how many of them spent more than their
+hard limit and the 30 ms the plan leaves the GUI and the pipes.
 An xboard debug log (xboard -debug -nameOfDebugFile NAME.debug) is read instead for exact times: the
 "time" sent before each move is the clock, and the move's time runs from the last line sent to the
 engine to its "move" line. Its players are "first" and "second".
-usage: tools/pgn_times.py GAMES.pgn|XBOARD.debug [...]
+usage: tools/pgn_times.py [--plan BUILD/clock_plan] GAMES.pgn|XBOARD.debug [...]
 """
 import re
+import subprocess
 import sys
 from collections import defaultdict
 
@@ -60,7 +65,20 @@ def clocks(body):
 
 
 def new_stats():
-    return defaultdict(lambda: {'games': 0, 'time_losses': 0, 'max_share': 0.0, 'at40': [], 'last_of_control': []})
+    return defaultdict(lambda: {'games': 0, 'time_losses': 0, 'max_share': 0.0, 'at40': [], 'last_of_control': [],
+                                'planned': []})
+
+
+def plans(planner, queries):
+    """(target, hard limit) in seconds for each (clock s, increment s, moves to go), from the engine's plan."""
+    text = ''.join(f"{round(c * 1000)} {round(i * 1000)} {m}\n" for c, i, m in queries)
+    out = subprocess.run([planner], input=text, capture_output=True, text=True, check=True).stdout.split('\n')
+    return [(int(t) / 1000, int(h) / 1000) for t, h in (line.split() for line in out if line.strip())]
+
+
+def median(values):
+    v = sorted(values)
+    return v[len(v) // 2] if len(v) % 2 else (v[len(v) // 2 - 1] + v[len(v) // 2]) / 2
 
 
 DEBUG_LINE = re.compile(r'^(\d+) ([<>])(first|second)\s*: (.*)$')
@@ -98,6 +116,9 @@ def read_debug(path, stats):
 
 
 def main(paths):
+    planner = None
+    if paths and paths[0] == '--plan':
+        planner, paths = paths[1], paths[2:]
     stats = new_stats()
     for path in paths:
         if path.endswith('.debug'):
@@ -132,10 +153,17 @@ def main(paths):
                 s['at40'].append((left - refill) / base)
             if mpc and made[mover] % mpc == 0 and had > 0.05:
                 s['last_of_control'].append(spent / had)
+            if made[mover] <= 30 and had > 0:
+                to_go = mpc - (made[mover] - 1) % mpc if mpc else 0
+                s['planned'].append((spent, (had, inc, to_go)))
             clock[mover] = left
             if mover == 1:
                 number += 1
             mover = 1 - mover
+    if planner:
+        for s in stats.values():
+            limits = plans(planner, [q for _, q in s['planned']]) if s['planned'] else []
+            s['planned'] = [(spent, target, hard) for (spent, _), (target, hard) in zip(s['planned'], limits)]
     for name, s in sorted(stats.items()):
         at40 = s['at40']
         line = f"{name}: games {s['games']}, time losses {s['time_losses']}, largest move {100 * s['max_share']:.1f}% of its clock"
@@ -144,6 +172,10 @@ def main(paths):
         if s['last_of_control']:
             lc = s['last_of_control']
             line += f", last move before a control used {100 * min(lc):.0f}-{100 * max(lc):.0f}% (mean {100 * sum(lc) / len(lc):.0f}%) of its clock"
+        if planner and s['planned']:
+            shares = [spent / target for spent, target, _ in s['planned'] if target > 0]
+            past = sum(1 for spent, _, hard in s['planned'] if spent > hard + 0.030)
+            line += f", moves 1-30: median {100 * median(shares):.0f}% of target, {past} of {len(s['planned'])} past the hard limit and overhead"
         print(line)
 
 

@@ -39,11 +39,8 @@ struct SearchLimits {
   // milliseconds of the search's clock (node time under "nps").
   int64_t targetMs = NoTimeLimit;
   int64_t hardLimitMs = NoTimeLimit;
-  // The target is a share of a running clock: an iteration starts only when it is expected to end within it.
+  // The target is a share of a running clock: an iteration starts only while half of it is left.
   bool clockShare = false;
-  // The move is the last before the clock is refilled: what it leaves unused is lost, so its last
-  // iteration may run into the hard limit.
-  bool lastMoveOfControl = false;
   int32_t nodesPerSecond = 0;  // "nps": the clock runs on nodes, this many to the second; 0 on the wall clock
   bool analysis = false;       // no clock, and neither a found mate nor a lost score ends it
   uint64_t nodes = 0;          // the search stops once it has visited this many nodes; 0 none
@@ -158,6 +155,9 @@ struct alignas(64) SearchShared {
   std::atomic<bool> searchInterrupted{false};
   // "?", the hard limit or the end of input asked for the move; it is played once one is searched.
   std::atomic<bool> moveNowRequested{false};
+  // The clock's hard limit asked for it: the best root move the search has is played, not the line
+  // last shown, which a search under a quiet reporter may have shown iterations ago.
+  std::atomic<bool> hardLimitReached{false};
   // Counts the searches, so that a watch can tell a new one.
   uint32_t searchNumber = 0;
   double searchStart = 0;
@@ -253,8 +253,8 @@ void ClearHistoryTable(Worker& w);
 // The running search's clock starts now.
 void StartClock();
 bool TimeIsUp();
-// Called as each iteration ends: whether the next one may start. On a clock it must be expected to
-// end within the target, judged by how the last iterations grew.
+// Called as each iteration ends: whether the next one may start. On a clock at most half the target
+// may be used; the hard limit stops what started too late.
 bool IterationMayStart();
 // What the running search has used of its clock (node time under "nps").
 int64_t SearchUsedMs();

@@ -65,7 +65,6 @@ void TimeRunningSearch(const SearchLimits& plan) {
   limits.targetMs = plan.targetMs;
   limits.hardLimitMs = plan.hardLimitMs;
   limits.clockShare = plan.clockShare;
-  limits.lastMoveOfControl = plan.lastMoveOfControl;
   EndAnalysis();
   StartClock();
 }
@@ -99,6 +98,9 @@ void PollDuringSearch(Worker& w) {
 #endif
   // A hard limit guards the clock; the first root move of the first iteration is always searched.
   const int64_t hardLimit = HardLimitMs();
-  if (hardLimit != NoTimeLimit && SearchUsedMs() >= hardLimit) RequestMoveNow();
+  if (hardLimit != NoTimeLimit && SearchUsedMs() >= hardLimit) {
+    searchShared.hardLimitReached = true;
+    RequestMoveNow();
+  }
   if (visited >= limit) RequestMoveNow();
 }

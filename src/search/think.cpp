@@ -334,6 +334,7 @@ SearchResult Think(Worker& w, const SearchLimits& limits, const SearchReporter* 
   StartClock();
   searchShared.shortestMateFound = false;
   searchShared.searchAborted = searchShared.searchInterrupted = searchShared.moveNowRequested = false;
+  searchShared.hardLimitReached = false;
   searchShared.stopSearch = false;
   ResetWorker(w);
   searchShared.searchNumber++;
@@ -368,11 +369,18 @@ SearchResult Think(Worker& w, const SearchLimits& limits, const SearchReporter* 
   const int d = Iterate(w, list, n, best, lineScores, result.depth);
   StopHelpers();
   const double elapsed = ElapsedSeconds();
-  // End of the search. Cut short, it plays what it last showed.
+  // End of the search. Cut short by a command, it plays what it last showed; cut short by the clock,
+  // the best root move it has: the last finished iteration's, or one the unfinished iteration proved
+  // better. Either way `best` is that move's score.
   Move bestMove = list[0];
-  if (searchShared.searchInterrupted && w.shownLength > 0) {
+  const bool playsRootBest = searchShared.hardLimitReached || w.shownLength == 0;
+  if (searchShared.searchInterrupted && !playsRootBest) {
     bestMove = w.shownLine[0];
     best = w.shownScore;
+  } else if (searchShared.searchInterrupted && w.shownLength > 0 && !SameMove(w.shownLine[0], bestMove)) {
+    // The line shown is another move's: of the new best move only the move itself is sure.
+    w.shownLine[0] = bestMove;
+    w.shownLength = 1;
   }
   memset(w.rootLines, 0, sizeof(w.rootLines));
   const uint64_t allNodes = w.nodeCount;

@@ -314,4 +314,72 @@ TEST(ThinkTest, AReporterGeneratingAtTheRootLeavesTheRootMovesAlone) {
   }
 }
 
+// What a reporter like the xboard one is told: a best move that changes inside an iteration is not
+// shown until the iteration ends. Each call is kept with the nodes searched by then.
+struct ToldLine {
+  bool iterationDone;
+  int depth;
+  Move move;
+  uint64_t nodes;
+};
+std::vector<ToldLine> told;
+bool KeepsTold(const LineReport& line, bool iterationDone) {
+  told.push_back({iterationDone, line.depth, line.line->moves[0].move, line.nodes});
+  return iterationDone;
+}
+bool ShowsFinishedIterations(const LineReport& line) { return KeepsTold(line, true); }
+bool KeepsChangedBestMoves(const LineReport& line) { return KeepsTold(line, false); }
+const SearchReporter showsIterations{ShowsFinishedIterations, KeepsChangedBestMoves, ShowsFinishedIterations,
+                                     TellsNoMove, ShowsFinishedIterations};
+
+// The clock runs on nodes ("nps"), so a search stopped at its hard limit is the same search every time.
+SearchResult SearchOnNodeClock(Worker& w, int depth, int64_t hardLimitMs) {
+  SearchLimits limits;
+  limits.depth = depth;
+  limits.nodesPerSecond = 1000000;
+  limits.hardLimitMs = hardLimitMs;
+  limits.clockShare = true;
+  told.clear();
+  return Think(w, limits, &showsIterations);
+}
+
+// A search the hard limit stops just after a later root move proved better than the last iteration's
+// best plays that move, not the older one it last showed.
+TEST(ThinkTest, AHardLimitStopPlaysTheBestRootMoveFound) {
+  bool found = false;
+  for (const char* fen : {kKiwipete, "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
+                          "r1bq1rk1/4bppp/p1np1n2/1p2p3/4P3/1BN2N1P/PPP2PP1/R1BQR1K1 w - - 0 10",
+                          "r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 10"}) {
+    for (int depth = 3; depth <= 5 && !found; depth++) {
+      const auto full = WorkerFor(fen);
+      SearchOnNodeClock(*full, depth, NoTimeLimit);
+      const std::vector<ToldLine> run = told;
+      // The last iteration's changes of mind, and the move the iteration before it ended with.
+      Move before{};
+      uint64_t iterationEnd = 0;
+      for (const ToldLine& t : run)
+        if (t.iterationDone && t.depth == depth - 1) before = t.move;
+      for (const ToldLine& t : run)
+        if (t.iterationDone && t.depth == depth) iterationEnd = t.nodes;
+      for (size_t i = 0; i + 1 < run.size(); i++) {
+        // The iteration's last change of mind (every root move that beats the best is told, once its
+        // score is known), and a stop a millisecond of node time after it, well before the iteration ends.
+        const ToldLine& t = run[i];
+        const int64_t stopMs = int64_t(t.nodes / 1000) + 2;
+        if (t.iterationDone || t.depth != depth || !run[i + 1].iterationDone || SameMove(t.move, before) ||
+            uint64_t(stopMs + 2) * 1000 > iterationEnd)
+          continue;
+        SCOPED_TRACE(std::string(fen) + " depth " + std::to_string(depth) + " change to " + Coordinates(t.move));
+        const auto cut = WorkerFor(fen);
+        const SearchResult result = SearchOnNodeClock(*cut, depth, stopMs);
+        EXPECT_LT(result.nodes, iterationEnd);
+        EXPECT_TRUE(SameMove(result.move, t.move)) << Coordinates(result.move);
+        found = true;
+        break;
+      }
+    }
+  }
+  EXPECT_TRUE(found) << "no position changed its mind inside an iteration";
+}
+
 }  // namespace

@@ -6,6 +6,11 @@
 
 namespace {
 
+// A control further off is planned as if the clock had to last this many moves; one clock for the
+// whole game, as if it had to last SuddenDeathMoves.
+constexpr int PlannedMoves = 24;
+constexpr int SuddenDeathMoves = 30;
+
 class TimeControlTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -33,15 +38,15 @@ class TimeControlTest : public ::testing::Test {
 };
 
 // Under one clock for the whole game no move may take more than 8% of the clock it had, the GUI's
-// share included; the target is a few percent of it, and the hard limit lies above the target at 7%.
+// share included; the target is a small share of it, and the hard limit lies above the target at 7%.
 TEST_F(TimeControlTest, SuddenDeathTargetAndHardLimitAreSharesOfTheClock) {
   for (int64_t clock : {300000, 60000, 10000, 2000, 500}) {
     SCOPED_TRACE(clock);
     AllotClock(clock, 0, 0);
     EXPECT_EQ(gameClock.budgetKind, BudgetClock);
     const SearchLimits plan = Plan();
-    EXPECT_GE(plan.targetMs, clock / 25);
-    EXPECT_LE(plan.targetMs, clock / 18);
+    EXPECT_GE(plan.targetMs, clock / (SuddenDeathMoves + 5));
+    EXPECT_LE(plan.targetMs, clock / SuddenDeathMoves);
     EXPECT_GT(plan.hardLimitMs, plan.targetMs);
     EXPECT_LE(plan.hardLimitMs, clock * 7 / 100);
     EXPECT_TRUE(plan.clockShare);
@@ -68,26 +73,27 @@ TEST_F(TimeControlTest, IncrementsRaiseTheTargetButNeverPastTheClock) {
   }
 }
 
-// A repeating control spreads the clock over the moves left, at most 16 of them since a search
-// rarely uses its whole target; the last move before the refill uses most of the clock, with a reserve
-// for the GUI's own overhead.
+// A repeating control spreads the clock over the moves left, at most PlannedMoves of them; the last
+// move before the refill uses most of the clock, but never more than 80% of it: a slow GUI would
+// make it lose on time.
 TEST_F(TimeControlTest, MovesToGoSpreadTheClock) {
-  for (int32_t movesToGo : {40, 16, 8, 3}) {
+  for (int32_t movesToGo : {40, PlannedMoves, 8, 3}) {
     SCOPED_TRACE(movesToGo);
     AllotClock(60000, 0, movesToGo);
-    const int32_t share = movesToGo < 16 ? movesToGo : 16;
+    const int32_t share = movesToGo < PlannedMoves ? movesToGo : PlannedMoves;
     EXPECT_GE(Plan().targetMs, 60000 / share * 9 / 10);
     EXPECT_LE(Plan().targetMs, 60000 / share);
     EXPECT_LE(Plan().hardLimitMs, 60000 / 5 > Plan().targetMs ? 60000 / 5 : Plan().targetMs);
   }
   AllotClock(10000, 0, 2);
   EXPECT_GE(Plan().targetMs, 4000);
-  EXPECT_LE(Plan().hardLimitMs, 9500);
-  EXPECT_FALSE(Plan().lastMoveOfControl);
-  AllotClock(5000, 0, 1);
-  EXPECT_TRUE(Plan().lastMoveOfControl);
-  EXPECT_GE(Plan().targetMs, 4500);
-  EXPECT_LE(Plan().hardLimitMs, 5000 - 100);
+  EXPECT_LE(Plan().hardLimitMs, 5000);
+  for (int64_t clock : {300000, 5000, 1000, 200}) {
+    SCOPED_TRACE(clock);
+    AllotClock(clock, 0, 1);
+    EXPECT_GE(Plan().targetMs, clock * 78 / 100);
+    EXPECT_LE(Plan().hardLimitMs, clock * 80 / 100);
+  }
 }
 
 // The reserve: however short the clock, a running search stops inside it; an empty or overdrawn
@@ -196,10 +202,10 @@ TEST_F(TimeControlTest, LevelBaseIsTheClockUntilATimeReport) {
   SetLevel(40, 30000, 0);
   EXPECT_EQ(gameClock.budgetKind, BudgetClock);
   EXPECT_EQ(gameClock.levelMoves, 40);
-  EXPECT_GE(Plan().targetMs, 30000 / 16 * 9 / 10);
-  EXPECT_LE(Plan().targetMs, 30000 / 16);
+  EXPECT_GE(Plan().targetMs, 30000 / PlannedMoves * 9 / 10);
+  EXPECT_LE(Plan().targetMs, 30000 / PlannedMoves);
   AllotTime(600);  // "time 600": 6 s
-  EXPECT_LE(Plan().targetMs, 6000 / 16);
+  EXPECT_LE(Plan().targetMs, 6000 / PlannedMoves);
   SetLevel(0, 120000, 2000);  // "level 0 2 2": moves 0 means 40, and the whole game under one clock
   EXPECT_EQ(gameClock.movesPerControl, 40);
   EXPECT_EQ(gameClock.levelMoves, 0);
@@ -213,68 +219,38 @@ TEST_F(TimeControlTest, RepeatingControlCountsTheMovesToGo) {
   SetLevel(40, 300000, 0);
   struct Case {
     int32_t plies;
-    bool last;
-    int32_t share;  // the clock is spread over this many moves
-  } cases[] = {{0, false, 16}, {1, false, 16}, {60, false, 10}, {61, false, 10},
-               {76, false, 2}, {78, true, 1},  {79, true, 1},   {80, false, 16}};
+    int32_t share;  // the clock is spread over this many moves; 1: the last move before the refill
+  } cases[] = {{0, PlannedMoves}, {1, PlannedMoves}, {60, 10}, {61, 10}, {76, 2}, {78, 1}, {79, 1}, {80, PlannedMoves}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.plies);
     gameClock.movesPlayed = c.plies > 0 ? c.plies - 1 : 0;
     AllotTime(30000);
     gameClock.movesPlayed = c.plies;
     const SearchLimits plan = Plan();
-    EXPECT_EQ(plan.lastMoveOfControl, c.last);
-    EXPECT_GE(plan.targetMs, 300000 / c.share * 9 / 10);
-    EXPECT_LE(plan.targetMs, 300000 / c.share);
+    const int64_t planned = c.share == 1 ? 300000 * 80 / 100 : 300000 / c.share;
+    EXPECT_GE(plan.targetMs, planned * 9 / 10);
+    EXPECT_LE(plan.targetMs, planned);
   }
 }
 
-// Iteration lengths in the test are node counts: under "nps 1000000" a node is a microsecond.
-TEST_F(TimeControlTest, NoIterationStartsThatIsNotExpectedToEndWithinTheTarget) {
+// Iteration lengths in the test are node counts: under "nps 1000000" a node is a microsecond. An
+// iteration starts while half the target is left, however long the last one took: the hard limit stops
+// one that runs long, and what it proved by then is played.
+TEST_F(TimeControlTest, AnIterationStartsWhileHalfTheTargetIsLeft) {
   SetNodesPerSecond(1000000);
-  AllotClock(3000000, 0, 0);
-  const int64_t targetUs = Plan().targetMs * 1000;
-  ASSERT_GT(targetUs, 50000);
-  Start();
-  // Iterations growing fourfold: the next is expected to take four times the last.
-  int64_t used = 0, length = targetUs / 400;
-  bool refusedEarly = false;
-  for (int call = 1; used < targetUs; call++) {
-    used += length;
-    gameWorker.nodeCount = uint32_t(used);
-    const bool started = IterationMayStart();
-    if (call > 1) EXPECT_EQ(started, used + 4 * length <= targetUs) << used;  // a growth to go by
-    if (!started) {
-      refusedEarly = used < targetUs;
-      break;
-    }
-    length *= 4;
+  for (int32_t movesToGo : {0, 1, 10}) {
+    SCOPED_TRACE(movesToGo);
+    AllotClock(3000000, 0, movesToGo);
+    const int64_t targetUs = Plan().targetMs * 1000;
+    ASSERT_GT(targetUs, 50000);
+    Start();
+    gameWorker.nodeCount = 1000;
+    ASSERT_TRUE(IterationMayStart());
+    gameWorker.nodeCount = uint64_t(targetUs / 2 - 10);  // the last iteration grew far beyond fourfold
+    EXPECT_TRUE(IterationMayStart());
+    gameWorker.nodeCount = uint64_t(targetUs / 2 + 1000);
+    EXPECT_FALSE(IterationMayStart());
   }
-  EXPECT_TRUE(refusedEarly);  // refused with time left, where the budget alone would have started it
-  // Uneven growth: the larger of the last two ratios is expected.
-  AllotClock(2575, 0, 0);
-  ASSERT_LE(30000 + 3 * 20000, Plan().targetMs * 1000);
-  ASSERT_GT(30000 + 9 * 20000, Plan().targetMs * 1000);
-  Start();
-  gameWorker.nodeCount = 1000;
-  ASSERT_TRUE(IterationMayStart());
-  gameWorker.nodeCount = 10000;  // grew ninefold
-  ASSERT_TRUE(IterationMayStart());
-  gameWorker.nodeCount = 30000;  // grew twofold; after a ninefold growth, 9 x 20000 more would overrun
-  EXPECT_FALSE(IterationMayStart());
-}
-
-TEST_F(TimeControlTest, LastMoveBeforeTheControlRunsIntoTheHardLimit) {
-  SetNodesPerSecond(1000000);
-  AllotClock(5000, 0, 1);
-  const int64_t targetUs = Plan().targetMs * 1000;
-  Start();
-  gameWorker.nodeCount = uint32_t(targetUs / 4);
-  ASSERT_TRUE(IterationMayStart());
-  gameWorker.nodeCount = uint32_t(targetUs / 2 - 1);  // grew twofold; expected to end past the target, yet started
-  EXPECT_TRUE(IterationMayStart());
-  gameWorker.nodeCount = uint32_t(targetUs / 2 + 1000);
-  EXPECT_FALSE(IterationMayStart());
 }
 
 TEST_F(TimeControlTest, FixedTimeAndFixedDepth) {
