@@ -156,7 +156,7 @@ struct alignas(64) SearchShared {
   // "?", the hard limit or the end of input asked for the move; it is played once one is searched.
   std::atomic<bool> moveNowRequested{false};
   // The clock's hard limit asked for it: the best root move the search has is played, not the line
-  // last shown, which a search under a quiet reporter may have shown iterations ago.
+  // last shown, which may be the last iteration's when a later root move proved better since.
   std::atomic<bool> hardLimitReached{false};
   // Counts the searches, so that a watch can tell a new one.
   uint32_t searchNumber = 0;
