@@ -29,9 +29,11 @@ class TimeControlTest : public ::testing::Test {
   }
   // The limits the clock gives the next move.
   static SearchLimits Plan() { return LimitsForMove(gameClock); }
-  // A search starts under them, as Think starts one.
+  // A search starts under them, as Think starts one, on the game's worker: its nodes are the clock
+  // under "nps".
   static void Start() {
     searchShared.limits = Plan();
+    searchShared.mainWorker = &gameWorker;
     StartClock();
   }
   int32_t savedMoves = 0, savedAdjust = 60;
