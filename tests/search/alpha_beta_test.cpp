@@ -23,8 +23,10 @@ class AlphaBetaTest : public ::testing::Test {
   // Prepares a search rooted at the current ply, as Think does.
   void StartSearchHere() {
     worker->startPly = worker->position.ply;
+    searchShared.mainWorker = worker.get();
     searchShared.stopSearch = false;
     searchShared.searchInterrupted = false;
+    searchShared.moveNowRequested = false;
     worker->currentDepth = 0;
     searchShared.limits = SearchLimits{};
     worker->nodeCount = worker->leafNodes = worker->interiorNodes = worker->quiesceNodes = worker->creditedNodes =

@@ -11,6 +11,8 @@ class SearchWatchTest : public ::testing::Test {
     watch = searchInputWatch;
     searchInputWatch = nullptr;
     searchShared.limits = SearchLimits{};
+    // The watch asks the search's main worker whether a move is searched yet.
+    searchShared.mainWorker = &gameWorker;
     StartClock();
   }
   void TearDown() override {

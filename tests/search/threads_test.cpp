@@ -1,5 +1,6 @@
 // Searches on several threads: the same answers as one thread gives, limits over all threads, no trace left.
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,14 +37,19 @@ class ThreadedSearch : public ::testing::Test {
 };
 
 // Full width and no pruning: what the helpers leave in the table is what the main search would have found
-// itself, so a fixed depth scores each position as one thread does, give or take the deeper entries the
-// helpers store. Helpers that evaluated with other terms than the main search's would leave values far off.
+// itself, so a fixed depth scores each position as one thread does, or as one thread does a ply or two
+// deeper: helpers that ran ahead store deeper entries, and in a position whose score turns at depth 7 the
+// main search may read them. Helpers that evaluated with other terms than the main search's would leave
+// values far off all of these.
 TEST_F(ThreadedSearch, ScoresAsOneThreadDoes) {
   for (int i = 14; i < benchPositionCount; i++) {
     SCOPED_TRACE(benchPositions[i]);
     const SearchResult one = SearchAt(benchPositions[i], 6, 1);
     const SearchResult four = SearchAt(benchPositions[i], 6, 4);
-    EXPECT_NEAR(four.score, one.score, 60);
+    bool near = std::abs(four.score - one.score) <= 60;
+    for (int deeper = 7; deeper <= 8 && !near; deeper++)
+      near = std::abs(four.score - SearchAt(benchPositions[i], deeper, 1).score) <= 60;
+    EXPECT_TRUE(near) << "four threads " << four.score << ", one thread at depth 6 " << one.score;
     EXPECT_TRUE(IsLegalIn(benchPositions[i], four.move));
     EXPECT_EQ(four.depth, one.depth);
     EXPECT_GT(four.nodes, 0u);
