@@ -228,8 +228,8 @@ TEST_F(TimeControlTest, RepeatingControlCountsTheMovesToGo) {
   struct Case {
     int32_t plies;
     int32_t share;  // the clock is spread over this many moves; 1: the last move before the refill
-  } cases[] = {{0, PlannedMoves},     {1, PlannedMoves}, {60, SpreadOver(10)}, {61, SpreadOver(10)},
-               {76, SpreadOver(2)}, {78, 1},            {79, 1},              {80, PlannedMoves}};
+  } cases[] = {{0, PlannedMoves}, {1, PlannedMoves}, {60, SpreadOver(10)}, {61, SpreadOver(10)}, {76, SpreadOver(2)},
+               {78, 1},           {79, 1},           {80, PlannedMoves}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.plies);
     gameClock.movesPlayed = c.plies > 0 ? c.plies - 1 : 0;
