@@ -32,6 +32,18 @@ constexpr int64_t DefaultTimeAdjust = 60;
 // "sd" alone: about 9.3 hours, so that the depth decides.
 constexpr int32_t FixedDepthBudget = 33554432;
 
+// A move spends about its target, often more, and each move before a refill is planned on what the
+// moves before it left: planned for exactly the moves to go, the clock of a 40/60 control ran down to
+// 0.35 s before the refill. Planned as if a few more moves were to come, a second or so is left.
+constexpr int ControlSpareMoves = 3;
+
+// The moves the clock is spread over.
+int64_t MovesToPlanFor(int32_t movesToGo, bool suddenDeath) {
+  if (suddenDeath) return SuddenDeathMovesLeft;
+  if (movesToGo <= 0 || movesToGo + ControlSpareMoves > PlannedMovesLeft) return PlannedMovesLeft;
+  return movesToGo == 1 ? 1 : movesToGo + ControlSpareMoves;
+}
+
 // Clock values and settings can be anything a 32-bit number holds: compute wide, keep 32 bits.
 int32_t Clamp32(int64_t v) { return int32_t(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v); }
 
@@ -40,9 +52,7 @@ void PlanClock(int64_t clockMs, int64_t incrementMs, int32_t movesToGo, int64_t 
   const int64_t clock = clockMs < 0 ? 0 : clockMs > INT32_MAX ? INT32_MAX : clockMs;
   const int64_t increment = incrementMs < 0 ? 0 : incrementMs > INT32_MAX ? INT32_MAX : incrementMs;
   const bool suddenDeath = increment == 0 && movesToGo <= 0;
-  const int64_t movesLeft = suddenDeath                                      ? SuddenDeathMovesLeft
-                            : movesToGo <= 0 || movesToGo > PlannedMovesLeft ? PlannedMovesLeft
-                                                                             : movesToGo;
+  const int64_t movesLeft = MovesToPlanFor(movesToGo, suddenDeath);
   int64_t usable = clock - MoveOverheadMs - clock / ReserveDivisor;
   if (movesToGo == 1 && usable > clock * LastMoveClockPercent / 100) usable = clock * LastMoveClockPercent / 100;
   if (usable < 0) usable = 0;

@@ -7,9 +7,14 @@
 namespace {
 
 // A control further off is planned as if the clock had to last this many moves; one clock for the
-// whole game, as if it had to last SuddenDeathMoves.
+// whole game, as if it had to last SuddenDeathMoves. A nearer control is planned as if a few more
+// moves than those to go were to come, the last move before it excepted.
 constexpr int PlannedMoves = 24;
 constexpr int SuddenDeathMoves = 30;
+constexpr int SpareMoves = 3;
+int SpreadOver(int movesToGo) {
+  return movesToGo == 1 ? 1 : movesToGo + SpareMoves < PlannedMoves ? movesToGo + SpareMoves : PlannedMoves;
+}
 
 class TimeControlTest : public ::testing::Test {
  protected:
@@ -75,21 +80,22 @@ TEST_F(TimeControlTest, IncrementsRaiseTheTargetButNeverPastTheClock) {
   }
 }
 
-// A repeating control spreads the clock over the moves left, at most PlannedMoves of them; the last
+// A repeating control spreads the clock over the moves left and a few more, at most PlannedMoves; the last
 // move before the refill uses most of the clock, but never more than 80% of it: a slow GUI would
 // make it lose on time.
 TEST_F(TimeControlTest, MovesToGoSpreadTheClock) {
   for (int32_t movesToGo : {40, PlannedMoves, 8, 3}) {
     SCOPED_TRACE(movesToGo);
     AllotClock(60000, 0, movesToGo);
-    const int32_t share = movesToGo < PlannedMoves ? movesToGo : PlannedMoves;
+    const int32_t share = SpreadOver(movesToGo);
     EXPECT_GE(Plan().targetMs, 60000 / share * 9 / 10);
     EXPECT_LE(Plan().targetMs, 60000 / share);
     EXPECT_LE(Plan().hardLimitMs, 60000 / 5 > Plan().targetMs ? 60000 / 5 : Plan().targetMs);
   }
+  // Two moves to go: the move before the last leaves it more than half.
   AllotClock(10000, 0, 2);
-  EXPECT_GE(Plan().targetMs, 4000);
-  EXPECT_LE(Plan().hardLimitMs, 5000);
+  EXPECT_GE(Plan().targetMs, 10000 / SpreadOver(2) * 9 / 10);
+  EXPECT_LE(Plan().hardLimitMs, 10000 / 4);
   for (int64_t clock : {300000, 5000, 1000, 200}) {
     SCOPED_TRACE(clock);
     AllotClock(clock, 0, 1);
@@ -222,7 +228,8 @@ TEST_F(TimeControlTest, RepeatingControlCountsTheMovesToGo) {
   struct Case {
     int32_t plies;
     int32_t share;  // the clock is spread over this many moves; 1: the last move before the refill
-  } cases[] = {{0, PlannedMoves}, {1, PlannedMoves}, {60, 10}, {61, 10}, {76, 2}, {78, 1}, {79, 1}, {80, PlannedMoves}};
+  } cases[] = {{0, PlannedMoves}, {1, PlannedMoves}, {60, SpreadOver(10)}, {61, SpreadOver(10)}, {76, SpreadOver(2)},
+               {78, 1},           {79, 1},           {80, PlannedMoves}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.plies);
     gameClock.movesPlayed = c.plies > 0 ? c.plies - 1 : 0;
