@@ -3,12 +3,14 @@
 
 Reads games written with "{... 1.234s, tl=5.678s}" comments (fastchess -pgnout timeleft=true),
 "{+0.25/6 1.2}" comments (xboard), or "{[%clk h:mm:ss]}" comments, and prints for each player: games, losses on time, the largest share of
-its clock one move took, the clock left at move 40 as a share of the starting clock, and the share of
-the clock used by the last move before each control of a repeating control ("40/60").
+its clock one move took, the clock left at move 40 as a share of the starting clock, the share of
+the clock used by the last move before each control of a repeating control ("40/60"), and the lowest
+clock left after a move (before a refill).
 With --plan BUILD/clock_plan it also asks the engine's own plan for each move's clock (it assumes
 every player plans as this engine does, so read it for this engine's lines only) and prints the median
 share of its target that each player's first 30 moves spent, and how many of them spent more than their
-hard limit and the 30 ms the plan leaves the GUI and the pipes.
+hard limit and the 30 ms the plan leaves the GUI and the pipes (a move time is taken at the low end of
+what its written digits allow: cutechess writes two significant digits).
 An xboard debug log (xboard -debug -nameOfDebugFile NAME.debug) is read instead for exact times: the
 "time" sent before each move is the clock, and the move's time runs from the last line sent to the
 engine to its "move" line. Its players are "first" and "second".
@@ -48,25 +50,32 @@ def games(paths):
             yield headers, ' '.join(body)
 
 
+def rounding(text):
+    """Half the last digit of a written time: cutechess writes 12s for anything from 11.5 to 12.5 s."""
+    decimals = len(text.partition('.')[2])
+    return 0.5 * 10 ** -decimals
+
+
 def clocks(body):
-    """(move time or None, clock left after the move or None) for each ply, from the comments in order."""
+    """(move time or None, clock left after the move or None, how far the move time may be off by its
+    rounding) for each ply, from the comments in order."""
     for comment in re.findall(r'\{([^}]*)\}', body):
         m = MOVE_TIME.search(comment)
         if m:
-            yield float(m.group(1)), float(m.group(2))
+            yield float(m.group(1)), float(m.group(2)), rounding(m.group(1))
             continue
         m = CLK.search(comment)
         if m:
-            yield None, int(m.group(1)) * 3600 + int(m.group(2)) * 60 + float(m.group(3))
+            yield None, int(m.group(1)) * 3600 + int(m.group(2)) * 60 + float(m.group(3)), 0.0
             continue
         m = SCORE_DEPTH_TIME.match(comment.strip())
         if m:
-            yield float(m.group(1) or 0), None
+            yield float(m.group(1) or 0), None, rounding(m.group(1) or '0')
 
 
 def new_stats():
     return defaultdict(lambda: {'games': 0, 'time_losses': 0, 'max_share': 0.0, 'at40': [], 'last_of_control': [],
-                                'planned': []})
+                                'planned': [], 'lowest': None})
 
 
 def plans(planner, queries):
@@ -138,7 +147,7 @@ def main(paths):
                 stats[names[loser]]['time_losses'] += 1
         clock = [base, base]
         made = [0, 0]  # moves each side made in this game
-        for spent, left in clocks(body):
+        for spent, left, off in clocks(body):
             s = stats[names[mover]]
             made[mover] += 1
             refill = base if mpc and made[mover] % mpc == 0 else 0
@@ -155,7 +164,9 @@ def main(paths):
                 s['last_of_control'].append(spent / had)
             if made[mover] <= 30 and had > 0:
                 to_go = mpc - (made[mover] - 1) % mpc if mpc else 0
-                s['planned'].append((spent, (had, inc, to_go)))
+                s['planned'].append(((spent, off), (had, inc, to_go)))
+            if s['lowest'] is None or left - refill < s['lowest']:
+                s['lowest'] = left - refill
             clock[mover] = left
             if mover == 1:
                 number += 1
@@ -172,9 +183,11 @@ def main(paths):
         if s['last_of_control']:
             lc = s['last_of_control']
             line += f", last move before a control used {100 * min(lc):.0f}-{100 * max(lc):.0f}% (mean {100 * sum(lc) / len(lc):.0f}%) of its clock"
+        if s['lowest'] is not None:
+            line += f", lowest clock after a move {s['lowest']:.2f} s"
         if planner and s['planned']:
-            shares = [spent / target for spent, target, _ in s['planned'] if target > 0]
-            past = sum(1 for spent, _, hard in s['planned'] if spent > hard + 0.030)
+            shares = [spent / target for (spent, _), target, _ in s['planned'] if target > 0]
+            past = sum(1 for (spent, off), _, hard in s['planned'] if spent - off > hard + 0.030)
             line += f", moves 1-30: median {100 * median(shares):.0f}% of target, {past} of {len(s['planned'])} past the hard limit and overhead"
         print(line)
 
