@@ -10,7 +10,7 @@ namespace {
 // whole game, as if it had to last SuddenDeathMoves. A nearer control is planned as if a few more
 // moves than those to go were to come, the last move before it excepted.
 constexpr int PlannedMoves = 24;
-constexpr int SuddenDeathMoves = 30;
+constexpr int SuddenDeathMoves = 40;
 constexpr int SpareMoves = 3;
 int SpreadOver(int movesToGo) {
   return movesToGo == 1 ? 1 : movesToGo + SpareMoves < PlannedMoves ? movesToGo + SpareMoves : PlannedMoves;
