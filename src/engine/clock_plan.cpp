@@ -17,8 +17,9 @@ constexpr int ReserveDivisor = 20;
 // of its plan: planned for 16 moves 53%, for 24 50%, for 32 49.5%; the clock left at move 40 was 9%,
 // 20% and 30%. 24 keeps a reserve for long games at no measurable cost.
 constexpr int PlannedMovesLeft = 24;
-// With no increment the clock only shrinks, and a game may last 100 moves and more: planned for 30
-// moves, 10 games at 60+0 left 25-28% of the clock at move 40 and ran down to 0.46 s at the lowest.
+// With no increment the clock only shrinks, and a game may last 100 moves and more. At 30+0 against
+// the old clock, planned for 30 moves: 52.3% in 86 games, 28% of the clock left at move 40, 0.77 s at
+// the lowest; planned for 40: 52.7% in 94 games, 38% left, 1.36 s at the lowest.
 constexpr int SuddenDeathMovesLeft = 40;
 // The last move before a refill may use what it leaves unused, but not all of it: a slow GUI or a
 // busy machine could make it lose on time.
