@@ -67,10 +67,13 @@ void PlanClock(int64_t clockMs, int64_t incrementMs, int32_t movesToGo, int64_t 
   int64_t hard = target * HardLimitNum / HardLimitDen;
   if (hard > clock / HardLimitClockDivisor) hard = clock / HardLimitClockDivisor;
   if (suddenDeath && hard > clock * SuddenDeathHardLimitPercent / 100) hard = clock * SuddenDeathHardLimitPercent / 100;
-  // The last moves before a refill may plan past the caps: what they leave is lost. The scaling of
-  // the settings never takes a move past them; the target then gives way to the hard limit.
+  // The last moves before a refill may plan past the caps: what they leave is lost. With increments
+  // alone nothing is lost: past a fifth of a clock run low, a move spent the next moves' increments and
+  // left the clock a slow GUI away from a loss (94% of a 0.64 s clock at 60+0.6). Within the caps the
+  // clock settles at about five increments. The scaling of the settings never takes a move past
+  // them; the target then gives way to the hard limit.
   const int64_t uncapped = target < planned ? target : planned;
-  if (hard < uncapped) hard = uncapped;
+  if (movesToGo > 0 && hard < uncapped) hard = uncapped;
   if (hard > usable) hard = usable;
   if (target > hard) target = hard;
   limits.targetMs = Clamp32(target);
@@ -97,10 +100,10 @@ void PlanFixedTime(const GameClock& clock, SearchLimits& limits) {
 
 // Both clocks at zero with an increment to come: a control of increment only, or a GUI that keeps its
 // own clock and reports none (Knights sends "go wtime 0 btime 0 winc 2000", or "level 40 0 2" and no
-// "time"). Each move then has its increment. A clock run down in play has the opponent's beside it, and
-// is left as it is: a move at once.
-int64_t ClockToPlan(const GameClock& clock, int64_t incrementMs) {
-  return clock.lastClockMs == 0 && clock.opponentClockMs <= 0 && incrementMs > 0 ? incrementMs : clock.lastClockMs;
+// "time"). Each move then has its increment, as the last move before its own refill. A clock run down
+// in play has the opponent's beside it, and is left as it is: a move at once.
+bool IncrementIsTheClock(const GameClock& clock, int64_t incrementMs) {
+  return clock.lastClockMs == 0 && clock.opponentClockMs <= 0 && incrementMs > 0;
 }
 }  // namespace
 
@@ -111,7 +114,10 @@ SearchLimits LimitsForMove(const GameClock& clock) {
   if (clock.budgetKind == BudgetClock) {
     const int64_t increment = clock.levelClock ? clock.levelIncrementMs : clock.clockIncrementMs;
     const int32_t movesToGo = clock.levelClock ? MovesToGoInControl(clock) : clock.clockMovesToGo;
-    PlanClock(ClockToPlan(clock, increment), increment, movesToGo, clock.timeAdjust, limits);
+    if (IncrementIsTheClock(clock, increment))
+      PlanClock(increment, increment, 1, clock.timeAdjust, limits);
+    else
+      PlanClock(clock.lastClockMs, increment, movesToGo, clock.timeAdjust, limits);
   } else if (clock.budgetKind == BudgetFixedTime) {
     PlanFixedTime(clock, limits);
   } else if (clock.budgetKind == BudgetFixedDepth) {

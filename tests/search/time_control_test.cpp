@@ -71,12 +71,15 @@ TEST_F(TimeControlTest, IncrementsRaiseTheTargetButNeverPastTheClock) {
   AllotClock(10000, 200, 0);
   EXPECT_GT(Plan().targetMs, with + 80);
   EXPECT_LT(Plan().targetMs, with + 100);
-  // A large increment on a short clock: the move still keeps inside the clock.
-  for (int64_t clock : {1000, 200, 60}) {
-    SCOPED_TRACE(clock);
-    AllotClock(clock, 5000, 0);
-    EXPECT_GT(Plan().targetMs, 0);
-    EXPECT_LT(Plan().hardLimitMs, clock);
+  // A large increment on a short clock: no move takes more than a fifth of the clock, however much
+  // the increments to come would give: the next moves need them.
+  for (int64_t clock : {1000, 640, 200, 60}) {
+    for (int64_t increment : {600, 5000}) {
+      SCOPED_TRACE(testing::Message() << clock << " + " << increment);
+      AllotClock(clock, int32_t(increment), 0);
+      EXPECT_GT(Plan().targetMs, 0);
+      EXPECT_LE(Plan().hardLimitMs, std::max<int64_t>(clock / 5, 5));
+    }
   }
 }
 
