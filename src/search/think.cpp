@@ -373,14 +373,15 @@ SearchResult Think(Worker& w, const SearchLimits& limits, const SearchReporter* 
   // the best root move it has: the last finished iteration's, or one the unfinished iteration proved
   // better. Either way `best` is that move's score.
   Move bestMove = list[0];
-  const bool playsRootBest = searchShared.hardLimitReached || w.shownLength == 0;
-  if (searchShared.searchInterrupted && !playsRootBest) {
-    bestMove = w.shownLine[0];
-    best = w.shownScore;
-  } else if (searchShared.searchInterrupted && w.shownLength > 0 && !SameMove(w.shownLine[0], bestMove)) {
-    // The line shown is another move's: of the new best move only the move itself is sure.
-    w.shownLine[0] = bestMove;
-    w.shownLength = 1;
+  if (searchShared.searchInterrupted && w.shownLength > 0) {
+    if (!searchShared.hardLimitReached) {
+      bestMove = w.shownLine[0];
+      best = w.shownScore;
+    } else if (!SameMove(w.shownLine[0], bestMove)) {
+      // The line shown is another move's: of the new best move only the move itself is sure.
+      w.shownLine[0] = bestMove;
+      w.shownLength = 1;
+    }
   }
   memset(w.rootLines, 0, sizeof(w.rootLines));
   const uint64_t allNodes = w.nodeCount;
