@@ -363,7 +363,7 @@ SearchResult Think(Worker& w, const SearchLimits& limits, const SearchReporter* 
   }
 
   // The iterations, the helpers beside them on the same root.
-  StartHelpers(w);
+  w.sharesTree = StartHelpers(w) > 0;
   int16_t best = 0;
   int16_t lineScores[MaxMoves] = {};
   const int d = Iterate(w, list, n, best, lineScores, result.depth);
