@@ -73,12 +73,6 @@ enum class MoveEnd { Next, Cut, Stop };
 // Nodes at least this deep tell the other threads which moves they search.
 constexpr int DeferDepth = 3;
 
-// A move at this node, as the threads tell each other what they search.
-inline uint64_t MoveKey(const Worker& w, const Move& m) {
-  const uint64_t code = uint64_t(m.from) | uint64_t(m.to) << 10 | uint64_t(m.promotion) << 20;
-  return w.position.hashKey[w.position.ply] ^ ((code + 1) * 0x9E3779B97F4A7C15ull);
-}
-
 void DeferMove(Worker& w, int& count, const Move& m) {
   std::vector<Move>& moves = w.deferredOfPly[w.position.ply];
   if (size_t(count) == moves.size())

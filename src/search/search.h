@@ -184,12 +184,19 @@ void SetSearchThreads(int count);
 int SearchThreads();
 // The nodes of the running (or last) search over all its threads.
 uint64_t SearchNodes(const Worker& main);
+// Waits while the nodes every thread published come to `limit` or more, until the search stops.
+void HoldAtNodeLimit(uint64_t limit);
 // The helpers start on the main worker's root, each with its own copy of the position, and search
 // until StopHelpers; it returns once all of them have stopped. StartHelpers returns how many started.
 int StartHelpers(const Worker& main);
 void StopHelpers();
 // The moves the threads of a search are in, each by its key (position and move): a move one thread
 // searches, another takes up last.
+// The key of a move of the worker's position.
+inline uint64_t MoveKey(const Worker& w, const Move& m) {
+  const uint64_t code = uint64_t(m.from) | uint64_t(m.to) << 10 | uint64_t(m.promotion) << 20;
+  return w.position.hashKey[w.position.ply] ^ ((code + 1) * 0x9E3779B97F4A7C15ull);
+}
 bool AnotherThreadSearches(uint64_t moveKey);
 void StartMoveSearch(uint64_t moveKey);
 void EndMoveSearch(uint64_t moveKey);

@@ -218,6 +218,7 @@ void ResetWorker(Worker& w) {
   w.pollCountdown = 1;
   w.startPly = w.position.ply;
   w.tableStats = {};
+  w.publishedNodes.store(0, std::memory_order_relaxed);
 }
 
 // The depth limit is the main search's: the helpers deepen until it stops them, so that none of

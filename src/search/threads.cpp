@@ -1,4 +1,5 @@
 // search/threads.cpp — the helper threads: started once, each with its worker, woken for every search.
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -109,6 +110,15 @@ uint64_t SearchNodes(const Worker& main) {
   uint64_t nodes = main.nodeCount;
   for (const Worker* w : pool.workers) nodes += w->publishedNodes.load(std::memory_order_relaxed);
   return nodes;
+}
+
+void HoldAtNodeLimit(uint64_t limit) {
+  for (;;) {
+    uint64_t nodes = searchShared.mainWorker->publishedNodes.load(std::memory_order_relaxed);
+    for (const Worker* w : pool.workers) nodes += w->publishedNodes.load(std::memory_order_relaxed);
+    if (nodes < limit || searchShared.stopSearch) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 int StartHelpers(const Worker& main) {
