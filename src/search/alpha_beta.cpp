@@ -66,6 +66,21 @@ bool LaterMoveSearch(Worker& w, int depth, int16_t alpha, int16_t beta, int16_t 
   }
   return better;
 }
+
+// How a move of the list left its node: searched, with a cut, or stopped.
+enum class MoveEnd { Next, Cut, Stop };
+
+// Nodes at least this deep tell the other threads which moves they search.
+constexpr int DeferDepth = 3;
+
+void DeferMove(Worker& w, int& count, const Move& m) {
+  std::vector<Move>& moves = w.deferredOfPly[w.position.ply];
+  if (size_t(count) == moves.size())
+    moves.push_back(m);
+  else
+    moves[size_t(count)] = m;
+  count++;
+}
 }  // namespace
 
 int16_t AlphaBeta(Worker& w, int depth, int16_t alpha, int16_t beta) {
@@ -133,6 +148,39 @@ int16_t AlphaBeta(Worker& w, int depth, int16_t alpha, int16_t beta) {
   bool firstMove = true;
   Move* list = nullptr;
   int n = 0;
+  int deferred = 0;
+  // One move of the list after the line and table moves: the first with the full window, later ones on
+  // a null window first. The move is marked as searched for the other threads while its subtree runs.
+  auto searchMove = [&](const Move& m) {
+    const bool marked = w.sharesTree && depth >= DeferDepth;
+    const uint64_t key = marked ? MoveKey(w, m) : 0;
+    if (marked) StartMoveSearch(key);
+    bool better;
+    int16_t v;
+    if (firstMove) {
+      SetLineMove(w, line, m);
+      below.length = 0;
+      MakeMove(w, m);
+      v = int16_t(-AlphaBeta(w, depth - 1, int16_t(-beta), int16_t(-alpha)));
+      TakeBack(line, below);
+      firstMove = false;
+      better = true;
+    } else {
+      MakeMove(w, m);
+      better = LaterMoveSearch(w, depth, alpha, beta, best, line, below, v);
+    }
+    UnmakeMove(w);
+    if (marked) EndMoveSearch(key);
+    if (searchShared.stopSearch) return MoveEnd::Stop;
+    if (better) {
+      best = v;
+      bestMove = m;
+      WriteMoveInto(w, line, m);
+      if (best >= beta) return MoveEnd::Cut;
+      if (best > alpha) alpha = best;
+    }
+    return MoveEnd::Next;
+  };
 
   // The line move: what the previous iteration found best here
   Move lineMove{};
@@ -205,31 +253,19 @@ int16_t AlphaBeta(Worker& w, int depth, int16_t alpha, int16_t beta) {
     const Move m = NextBest(w, selection);
     if ((haveLine && SameMove(m, lineMove)) || (tableOptions.move && probe.depth >= 0 && SameMove(m, probe.move)))
       continue;
-    bool better;
-    int16_t v;
-    if (firstMove) {
-      SetLineMove(w, line, m);
-      below.length = 0;
-      MakeMove(w, m);
-      v = int16_t(-AlphaBeta(w, depth - 1, int16_t(-beta), int16_t(-alpha)));
-      TakeBack(line, below);
-      firstMove = false;
-      better = true;
-    } else {
-      MakeMove(w, m);
-      better = LaterMoveSearch(w, depth, alpha, beta, best, line, below, v);
+    // A move another thread is searching waits: its subtree may be in the table by the time it is taken up.
+    if (!firstMove && w.sharesTree && depth >= DeferDepth && AnotherThreadSearches(MoveKey(w, m))) {
+      DeferMove(w, deferred, m);
+      continue;
     }
-    UnmakeMove(w);
-    if (searchShared.stopSearch) {
-      return int16_t(-ScoreInfinity);
-    }
-    if (better) {
-      best = v;
-      bestMove = m;
-      WriteMoveInto(w, line, m);
-      if (best >= beta) break;
-      if (best > alpha) alpha = best;
-    }
+    const MoveEnd end = searchMove(m);
+    if (end == MoveEnd::Stop) return int16_t(-ScoreInfinity);
+    if (end == MoveEnd::Cut) goto endOfNode;
+  }
+  for (int i = 0; i < deferred; i++) {
+    const MoveEnd end = searchMove(w.deferredOfPly[w.position.ply][size_t(i)]);
+    if (end == MoveEnd::Stop) return int16_t(-ScoreInfinity);
+    if (end == MoveEnd::Cut) break;
   }
 
 endOfNode:

@@ -141,6 +141,10 @@ struct alignas(64) Worker : BoardContext {
   int depthOffset = 0;
   // A helper's node count as it last published it, for the main search's limits and reports.
   std::atomic<uint64_t> publishedNodes{0};
+  // Several threads search the tree: a node puts last the moves another thread is searching, kept
+  // per ply until the node's other moves are searched.
+  bool sharesTree = false;
+  std::vector<Move> deferredOfPly[MaxPlies];
 };
 extern Worker gameWorker;
 
@@ -180,10 +184,22 @@ void SetSearchThreads(int count);
 int SearchThreads();
 // The nodes of the running (or last) search over all its threads.
 uint64_t SearchNodes(const Worker& main);
+// Waits while the nodes every thread published come to `limit` or more, until the search stops.
+void HoldAtNodeLimit(uint64_t limit);
 // The helpers start on the main worker's root, each with its own copy of the position, and search
-// until StopHelpers; it returns once all of them have stopped.
-void StartHelpers(const Worker& main);
+// until StopHelpers; it returns once all of them have stopped. StartHelpers returns how many started.
+int StartHelpers(const Worker& main);
 void StopHelpers();
+// The moves the threads of a search are in, each by its key (position and move): a move one thread
+// searches, another takes up last.
+// The key of a move of the worker's position.
+inline uint64_t MoveKey(const Worker& w, const Move& m) {
+  const uint64_t code = uint64_t(m.from) | uint64_t(m.to) << 10 | uint64_t(m.promotion) << 20;
+  return w.position.hashKey[w.position.ply] ^ ((code + 1) * 0x9E3779B97F4A7C15ull);
+}
+bool AnotherThreadSearches(uint64_t moveKey);
+void StartMoveSearch(uint64_t moveKey);
+void EndMoveSearch(uint64_t moveKey);
 // A helper's part of a search: the root moves, the iterations, nothing reported.
 void HelperSearch(Worker& w);
 

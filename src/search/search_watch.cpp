@@ -72,9 +72,12 @@ void TimeRunningSearch(const SearchLimits& plan) {
 void PollDuringSearch(Worker& w) {
   w.pollCountdown = PollInterval;
   // A helper only tells the main search how far it has come: the input and the clock are the main
-  // thread's.
+  // thread's. Each thread publishes its count for the others.
+  w.publishedNodes.store(w.nodeCount, std::memory_order_relaxed);
   if (w.helper) {
-    w.publishedNodes.store(w.nodeCount, std::memory_order_relaxed);
+    // A node limit is the main thread's to apply: the helper waits there, for a helper that counted on
+    // while the main thread waited for a core would take the search far past the limit.
+    if (searchShared.limits.nodes) HoldAtNodeLimit(searchShared.limits.nodes);
     return;
   }
   if (searchShared.stopSearch) return;

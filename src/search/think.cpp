@@ -218,6 +218,7 @@ void ResetWorker(Worker& w) {
   w.pollCountdown = 1;
   w.startPly = w.position.ply;
   w.tableStats = {};
+  w.publishedNodes.store(0, std::memory_order_relaxed);
 }
 
 // The depth limit is the main search's: the helpers deepen until it stops them, so that none of
@@ -363,7 +364,7 @@ SearchResult Think(Worker& w, const SearchLimits& limits, const SearchReporter* 
   }
 
   // The iterations, the helpers beside them on the same root.
-  StartHelpers(w);
+  w.sharesTree = StartHelpers(w) > 0;
   int16_t best = 0;
   int16_t lineScores[MaxMoves] = {};
   const int d = Iterate(w, list, n, best, lineScores, result.depth);

@@ -1,4 +1,5 @@
 // search/threads.cpp — the helper threads: started once, each with its worker, woken for every search.
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -21,6 +22,13 @@ struct HelperPool {
   int pending = 0;              // a thread count asked for while a search ran: taken by the next one
 };
 HelperPool& pool = *new HelperPool;
+
+// The moves being searched, a few ways to a slot; 0 is a free way. A key lost to a full slot or
+// overwritten only costs the other threads a move searched twice.
+constexpr size_t BusySlots = size_t(1) << 15;
+constexpr int BusyWays = 4;
+std::atomic<uint64_t> busyMoves[BusySlots][BusyWays];
+inline std::atomic<uint64_t>* BusySlot(uint64_t key) { return busyMoves[key & (BusySlots - 1)]; }
 
 // A helper's life: wait for a search, search, report done; until asked to end.
 void HelperLoop(Worker* w, int index, uint32_t seen) {
@@ -104,7 +112,16 @@ uint64_t SearchNodes(const Worker& main) {
   return nodes;
 }
 
-void StartHelpers(const Worker& main) {
+void HoldAtNodeLimit(uint64_t limit) {
+  for (;;) {
+    uint64_t nodes = searchShared.mainWorker->publishedNodes.load(std::memory_order_relaxed);
+    for (const Worker* w : pool.workers) nodes += w->publishedNodes.load(std::memory_order_relaxed);
+    if (nodes < limit || searchShared.stopSearch) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+int StartHelpers(const Worker& main) {
   int pending = 0;
   {
     std::lock_guard<std::mutex> lock(pool.mutex);
@@ -112,8 +129,9 @@ void StartHelpers(const Worker& main) {
   }
   if (pending) SetSearchThreads(pending);
   std::lock_guard<std::mutex> lock(pool.mutex);
-  if (pool.workers.empty()) return;
+  if (pool.workers.empty()) return 0;
   for (Worker* w : pool.workers) {
+    w->sharesTree = true;
     w->position = main.position;
     CopyTerms(w->terms, main.terms);
     w->textSides = main.textSides;
@@ -122,6 +140,7 @@ void StartHelpers(const Worker& main) {
   pool.running = int(pool.workers.size());
   pool.generation++;
   pool.wake.notify_all();
+  return pool.running;
 }
 
 void StopHelpers() {
@@ -132,4 +151,30 @@ void StopHelpers() {
   searchShared.stopSearch = true;
   pool.settled.wait(lock, [] { return pool.running == 0; });
   searchShared.stopSearch = stopped;
+}
+
+bool AnotherThreadSearches(uint64_t moveKey) {
+  const std::atomic<uint64_t>* slot = BusySlot(moveKey);
+  for (int i = 0; i < BusyWays; i++)
+    if (slot[i].load(std::memory_order_relaxed) == moveKey) return true;
+  return false;
+}
+
+void StartMoveSearch(uint64_t moveKey) {
+  std::atomic<uint64_t>* slot = BusySlot(moveKey);
+  for (int i = 0; i < BusyWays; i++) {
+    const uint64_t held = slot[i].load(std::memory_order_relaxed);
+    if (held == moveKey) return;
+    if (held == 0) {
+      slot[i].store(moveKey, std::memory_order_relaxed);
+      return;
+    }
+  }
+  slot[0].store(moveKey, std::memory_order_relaxed);
+}
+
+void EndMoveSearch(uint64_t moveKey) {
+  std::atomic<uint64_t>* slot = BusySlot(moveKey);
+  for (int i = 0; i < BusyWays; i++)
+    if (slot[i].load(std::memory_order_relaxed) == moveKey) slot[i].store(0, std::memory_order_relaxed);
 }

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 #include "eval/eval.h"
 #include "table/table.h"
 #include "search/search.h"
@@ -164,6 +166,34 @@ TEST_F(AlphaBetaTest, ImplausibleTableMoveIsReportedAndIgnored) {
   MoveToText(*worker, bogus, text);
   EXPECT_EQ(output, std::string("# Illegal move: ") + text + "\n# Error (Illegal move): " + text + "\n");
   EXPECT_EQ(worker->illegalTtMoves, 1u);
+}
+
+// A node of a search beside other threads puts last the moves they are searching, and still searches
+// them: its score is the one the node has with every move in its place.
+TEST_F(AlphaBetaTest, MovesOtherThreadsSearchAreSearchedLast) {
+  const char* kiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+  SetUpPosition(kiwipete);
+  StartSearchHere();
+  const int16_t alone = Search(5);
+  const std::string aloneLine = lastLine;
+
+  // Every reply to every root move is marked as another thread's.
+  SetUpPosition(kiwipete);
+  std::vector<uint64_t> busy;
+  for (const Move& m : LegalMoves(*worker)) {
+    MakeMove(*worker, m);
+    for (const Move& reply : LegalMoves(*worker)) busy.push_back(MoveKey(*worker, reply));
+    UnmakeMove(*worker);
+  }
+  for (uint64_t key : busy) StartMoveSearch(key);
+  worker->sharesTree = true;
+  StartSearchHere();
+  const int16_t shared = Search(5);
+  for (uint64_t key : busy) EndMoveSearch(key);
+
+  EXPECT_GT(worker->deferredOfPly[1].size(), 0u) << "no reply was put last";
+  EXPECT_EQ(shared, alone);
+  EXPECT_EQ(lastLine, aloneLine);
 }
 
 }  // namespace

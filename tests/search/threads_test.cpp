@@ -65,9 +65,9 @@ TEST_F(ThreadedSearch, NodeLimitCountsEveryThread) {
     const SearchResult r = SearchAt(kiwipete, MaxSearchDepth, threads, limit);
     EXPECT_TRUE(IsLegalIn(kiwipete, r.move));
     EXPECT_GE(r.nodes, limit);
-    // Each helper publishes its count every few thousand nodes, and a helper may run on while the main
-    // thread waits for a core: the limit is overrun by a part, never by a multiple.
-    EXPECT_LT(r.nodes, 2 * limit);
+    // Each thread publishes its count every few thousand nodes and a helper waits at the limit, even
+    // while the main thread waits for a core: the limit is overrun by those few thousand a thread.
+    EXPECT_LT(r.nodes, limit + limit / 4);
   }
 }
 
