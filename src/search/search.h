@@ -136,7 +136,7 @@ struct alignas(64) Worker : BoardContext {
   int16_t shownScore = 0;
   Move shownLine[MaxLineLength];
   // A helper's worker searches beside the main search: it tells nobody, stops nothing and plays no
-  // move; it only fills the table the threads share. Odd helpers search each iteration one deeper.
+  // move; it only fills the table the threads share; some search each iteration one deeper.
   bool helper = false;
   int depthOffset = 0;
   // A helper's node count as it last published it, for the main search's limits and reports.

@@ -94,7 +94,6 @@ void SetSearchThreads(int count) {
     // until a search reaches them.
     Worker* w = new Worker;
     w->helper = true;
-    w->depthOffset = index & 1;
     pool.workers.push_back(w);
     pool.alive++;
     std::thread(HelperLoop, w, index, pool.generation).detach();
@@ -130,7 +129,12 @@ int StartHelpers(const Worker& main) {
   if (pending) SetSearchThreads(pending);
   std::lock_guard<std::mutex> lock(pool.mutex);
   if (pool.workers.empty()) return 0;
-  for (Worker* w : pool.workers) {
+  // Odd helpers search each iteration one ply deeper, and so does a lone helper: the main search then
+  // always finds some entries ahead of it in the table.
+  const int helpers = int(pool.workers.size());
+  for (int i = 0; i < helpers; i++) {
+    Worker* w = pool.workers[size_t(i)];
+    w->depthOffset = (i & 1) || helpers == 1 ? 1 : 0;
     w->sharesTree = true;
     w->position = main.position;
     CopyTerms(w->terms, main.terms);
