@@ -149,12 +149,12 @@ int16_t AlphaBeta(Worker& w, int depth, int16_t alpha, int16_t beta) {
   Move* list = nullptr;
   int n = 0;
   int deferred = 0;
+  // Beside other threads, a node this deep tells them its moves by their keys (0: it tells nothing).
+  const bool tellsMoves = w.sharesTree && depth >= DeferDepth;
   // One move of the list after the line and table moves: the first with the full window, later ones on
-  // a null window first. The move is marked as searched for the other threads while its subtree runs.
-  auto searchMove = [&](const Move& m) {
-    const bool marked = w.sharesTree && depth >= DeferDepth;
-    const uint64_t key = marked ? MoveKey(w, m) : 0;
-    if (marked) StartMoveSearch(key);
+  // a null window first. A move with a key is marked as searched while its subtree runs.
+  auto searchMove = [&](const Move& m, uint64_t key) {
+    if (key) StartMoveSearch(key);
     bool better;
     int16_t v;
     if (firstMove) {
@@ -170,7 +170,7 @@ int16_t AlphaBeta(Worker& w, int depth, int16_t alpha, int16_t beta) {
       better = LaterMoveSearch(w, depth, alpha, beta, best, line, below, v);
     }
     UnmakeMove(w);
-    if (marked) EndMoveSearch(key);
+    if (key) EndMoveSearch(key);
     if (searchShared.stopSearch) return MoveEnd::Stop;
     if (better) {
       best = v;
@@ -254,16 +254,18 @@ int16_t AlphaBeta(Worker& w, int depth, int16_t alpha, int16_t beta) {
     if ((haveLine && SameMove(m, lineMove)) || (tableOptions.move && probe.depth >= 0 && SameMove(m, probe.move)))
       continue;
     // A move another thread is searching waits: its subtree may be in the table by the time it is taken up.
-    if (!firstMove && w.sharesTree && depth >= DeferDepth && AnotherThreadSearches(MoveKey(w, m))) {
+    const uint64_t key = tellsMoves ? MoveKey(w, m) : 0;
+    if (key && !firstMove && AnotherThreadSearches(key)) {
       DeferMove(w, deferred, m);
       continue;
     }
-    const MoveEnd end = searchMove(m);
+    const MoveEnd end = searchMove(m, key);
     if (end == MoveEnd::Stop) return int16_t(-ScoreInfinity);
     if (end == MoveEnd::Cut) goto endOfNode;
   }
   for (int i = 0; i < deferred; i++) {
-    const MoveEnd end = searchMove(w.deferredOfPly[w.position.ply][size_t(i)]);
+    const Move& m = w.deferredOfPly[w.position.ply][size_t(i)];
+    const MoveEnd end = searchMove(m, MoveKey(w, m));
     if (end == MoveEnd::Stop) return int16_t(-ScoreInfinity);
     if (end == MoveEnd::Cut) break;
   }

@@ -139,7 +139,7 @@ struct alignas(64) Worker : BoardContext {
   // move; it only fills the table the threads share; some search each iteration one deeper.
   bool helper = false;
   int depthOffset = 0;
-  // A helper's node count as it last published it, for the main search's limits and reports.
+  // The thread's node count as it last published it, for the other threads' limits and reports.
   std::atomic<uint64_t> publishedNodes{0};
   // Several threads search the tree: a node puts last the moves another thread is searching, kept
   // per ply until the node's other moves are searched.
@@ -191,8 +191,7 @@ void HoldAtNodeLimit(uint64_t limit);
 int StartHelpers(const Worker& main);
 void StopHelpers();
 // The moves the threads of a search are in, each by its key (position and move): a move one thread
-// searches, another takes up last.
-// The key of a move of the worker's position.
+// searches, another takes up last. A key of 0 stands for none, so such a move is never marked.
 inline uint64_t MoveKey(const Worker& w, const Move& m) {
   const uint64_t code = uint64_t(m.from) | uint64_t(m.to) << 10 | uint64_t(m.promotion) << 20;
   return w.position.hashKey[w.position.ply] ^ ((code + 1) * 0x9E3779B97F4A7C15ull);

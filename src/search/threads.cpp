@@ -105,16 +105,19 @@ int SearchThreads() {
   return pool.pending ? pool.pending : int(pool.workers.size()) + 1;
 }
 
-uint64_t SearchNodes(const Worker& main) {
-  uint64_t nodes = main.nodeCount;
+namespace {
+uint64_t HelperNodes() {
+  uint64_t nodes = 0;
   for (const Worker* w : pool.workers) nodes += w->publishedNodes.load(std::memory_order_relaxed);
   return nodes;
 }
+}  // namespace
+
+uint64_t SearchNodes(const Worker& main) { return main.nodeCount + HelperNodes(); }
 
 void HoldAtNodeLimit(uint64_t limit) {
   for (;;) {
-    uint64_t nodes = searchShared.mainWorker->publishedNodes.load(std::memory_order_relaxed);
-    for (const Worker* w : pool.workers) nodes += w->publishedNodes.load(std::memory_order_relaxed);
+    const uint64_t nodes = searchShared.mainWorker->publishedNodes.load(std::memory_order_relaxed) + HelperNodes();
     if (nodes < limit || searchShared.stopSearch) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
