@@ -170,8 +170,8 @@ struct MoveCounters {
 // position's entries; the search takes it from the table as it starts. Base nullptr: no table.
 struct KeyPrefetch {
   const char* base;
-  uint32_t mask;  // index bits of one level
-  uint32_t entryBytes;
+  uint32_t mask;       // index bits of one level
+  uint32_t slotBytes;  // a slot's two entries, side by side in one cache line
 };
 
 // What the transposition table saw of one context's probes and stores: each search counts its own.
@@ -216,13 +216,10 @@ struct BoardContext {
   Move moveFrames[MaxPlies][MaxMoves];
 };
 
-// Starts loading both entries a key maps to, so that a later probe finds them in the cache.
+// Starts loading the slot a key maps to, both its entries, so that a later probe finds them in the cache.
 inline void PrefetchKey(const BoardContext& ctx, uint64_t key) {
   const KeyPrefetch& at = ctx.keyPrefetch;
-  if (!at.base) return;
-  const uint32_t i = uint32_t(key) & at.mask;
-  __builtin_prefetch(at.base + size_t(i) * at.entryBytes);
-  __builtin_prefetch(at.base + (size_t(i) + at.mask + 1) * at.entryBytes);
+  if (at.base) __builtin_prefetch(at.base + size_t(uint32_t(key) & at.mask) * at.slotBytes);
 }
 
 // Starts loading the table entries of the position that m, not yet made, leads to.

@@ -29,9 +29,11 @@ constexpr int MaxStartPly = 455;
 // The ply of the search's root, from which entries are aged and mate distances counted.
 void SetTableRoot(uint16_t rootPly);
 
+// 16 bytes: the two entries of a slot lie side by side in 32 bytes, in one cache line of the table.
 struct TtEntry {
-  uint32_t word[5];
+  uint32_t word[4];
 };
+static_assert(sizeof(TtEntry) == 16, "a slot's two entries fill half a cache line");
 
 struct TtProbe {
   int depth;  // -1: no entry
@@ -62,6 +64,11 @@ constexpr int32_t MaxTableMegabytes = 1024;
 // Each level needs at least 2^7 entries: word 0 keeps the bits above the index beside depth and flag.
 constexpr int MinTableBits = 8;
 int TableBitsForMegabytes(int32_t megabytes);
+// A size in megabytes buys the table it always has: 20 bytes are counted an entry, 16 for the entry
+// and the rest left to the engine beside it, so that the whole engine stays within the memory it is given.
+constexpr int EntryBudgetBytes = 20;
+// The megabytes a table of 2^bits entries is counted at, at least 1: the size that gives it back.
+int32_t MegabytesForTableBits(int bits);
 uint32_t ExpectedCollisions(uint32_t keys);
 void ReleaseTransTable();
 // Where the table lies, for a search to start loading entries ahead of its probes.

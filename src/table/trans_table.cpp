@@ -27,22 +27,24 @@ void LockTableSize(int bits) {
 }
 int ttIndexBits = 0;
 
-// Word 0: bound flag in bits 0-1, depth in bits 2-6, the key's low word above the index bits.
-// Word 1: the key's high word XOR words 0, 2, 3 and 4, so that an entry whose words two searches wrote
+// Word 0: bound flag in bits 0-1, depth in bits 2-6, age stamp in bits 7-14, and above them the key's
+// low word from bit KeyShift() up (the bits the index does not already give).
+// Word 1: the key's high word XOR words 0, 2 and 3, so that an entry whose words two searches wrote
 // at once fails the key test instead of lending one position's move to another.
 // Word 2: value + ScoreInfinity in bits 0-14, move kind 15-17, promotion 18-19, to 20-25, from 26-31.
+// Word 3: the subtree's node count.
 // Several threads probe and store without a lock: each word is loaded and stored whole, and an entry
 // is read into a copy first, so that a test and the decoding read the same words.
 namespace {
 inline uint32_t LoadWord(const uint32_t& word) { return __atomic_load_n(&word, __ATOMIC_RELAXED); }
 inline void StoreWord(uint32_t& word, uint32_t value) { __atomic_store_n(&word, value, __ATOMIC_RELAXED); }
 inline TtEntry Load(const TtEntry& e) {
-  return {{LoadWord(e.word[0]), LoadWord(e.word[1]), LoadWord(e.word[2]), LoadWord(e.word[3]), LoadWord(e.word[4])}};
+  return {{LoadWord(e.word[0]), LoadWord(e.word[1]), LoadWord(e.word[2]), LoadWord(e.word[3])}};
 }
 inline void Store(TtEntry& e, const TtEntry& c) {
-  for (int i = 0; i < 5; i++) StoreWord(e.word[i], c.word[i]);
+  for (int i = 0; i < 4; i++) StoreWord(e.word[i], c.word[i]);
 }
-inline uint32_t DataCheck(const TtEntry& e) { return e.word[0] ^ e.word[2] ^ e.word[3] ^ e.word[4]; }
+inline uint32_t DataCheck(const TtEntry& e) { return e.word[0] ^ e.word[2] ^ e.word[3]; }
 
 const char* const keepNames[5] = {"New", "Old", "Deep", "Big1", "BigAll"};
 const char* YesNo(bool on) { return on ? "true" : "false"; }
@@ -50,19 +52,27 @@ const char* YesNo(bool on) { return on ? "true" : "false"; }
 inline uint32_t LowWord(uint64_t key) { return uint32_t(key); }
 inline uint32_t HighWord(uint64_t key) { return uint32_t(key >> 32); }
 inline uint32_t IndexMask() { return (1u << ttIndexBits) - 1; }
+// Word 0 keeps the key's low word from here up: the bits above the index, and above the stamp too when
+// the index is short (a table of under 2^16 entries then checks a few key bits fewer, 49 at least).
+inline int KeyShift() { return ttIndexBits > 15 ? ttIndexBits : 15; }
+inline uint32_t KeyBits(uint32_t word) { return word >> KeyShift(); }
 inline int Flag(const TtEntry& e) { return e.word[0] & 3; }  // a BoundKind
 inline int Depth(const TtEntry& e) { return (e.word[0] >> 2) & 31; }
+inline int Stamp(const TtEntry& e) { return (e.word[0] >> 7) & 0xFF; }
+// The two levels of a slot lie side by side, so that one probe's second look finds its entry in the
+// cache line the first one loaded.
+inline TtEntry& Entry(uint32_t index, int level) { return transTable[2 * size_t(index) + level]; }
 
 inline bool Matches(const TtEntry& e, uint64_t key) {
   return Flag(e) != BoundNone && (e.word[1] ^ DataCheck(e)) == HighWord(key) &&
-         (e.word[0] >> ttIndexBits) == (LowWord(key) >> ttIndexBits);
+         KeyBits(e.word[0]) == KeyBits(LowWord(key));
 }
 
 // The stamp keeps 8 bits only, so the age is measured against a root ply of at most MaxStartPly:
 // deeper into a long game the stamps would wrap and fresh entries would look old.
 inline bool IsOld(const TtEntry& e) {
   const int root = tableRootPly > MaxStartPly ? MaxStartPly : int(tableRootPly);
-  return int(e.word[4] & 0xFF) + tableOptions.ageLimit < root;
+  return Stamp(e) + tableOptions.ageLimit < root;
 }
 
 inline int Distance(BoardContext& ctx) { return int(ctx.position.ply) - int(tableRootPly); }
@@ -80,7 +90,8 @@ void Write(BoardContext& ctx, TtEntry& slot, uint64_t key, int depth, int flag, 
   if (depth > 31) depth = 31;
   if (depth < 0) depth = 0;
   TtEntry e;
-  e.word[0] = (LowWord(key) & ~IndexMask()) | uint32_t(depth) << 2 | uint32_t(flag & 3);
+  e.word[0] = KeyBits(LowWord(key)) << KeyShift() | uint32_t(tableRootPly & 0xFF) << 7 | uint32_t(depth) << 2 |
+              uint32_t(flag & 3);
   uint32_t packedValue = uint32_t(ToStored(ctx, value) + ScoreInfinity) & 0x7FFF;
   e.word[2] = packedValue | uint32_t(moveKindIndex[m.flags & 63]) << 15 |
               uint32_t(m.promotion ? promotionIndex[m.promotion & 127] : 0) << 18 |
@@ -88,7 +99,6 @@ void Write(BoardContext& ctx, TtEntry& slot, uint64_t key, int depth, int flag, 
               uint32_t(squareIndex[m.from < SquareCount ? m.from : 0]) << 26;
   // A subtree past 2^32 nodes is kept as the largest size the word holds, never as its low bits.
   e.word[3] = size < UINT32_MAX ? uint32_t(size) : UINT32_MAX;
-  e.word[4] = tableRootPly & 0xFF;
   e.word[1] = HighWord(key) ^ DataCheck(e);
   Store(slot, e);
 }
@@ -126,7 +136,7 @@ void ChooseKeepMethod() {
 
 KeyPrefetch TableLocation() {
   if (!transTable) return {nullptr, 0, 0};
-  return {reinterpret_cast<const char*>(transTable), (1u << ttIndexBits) - 1, uint32_t(sizeof(TtEntry))};
+  return {reinterpret_cast<const char*>(transTable), (1u << ttIndexBits) - 1, uint32_t(2 * sizeof(TtEntry))};
 }
 
 void ReleaseTransTable() {
@@ -219,7 +229,8 @@ void InitTransTable() {
   // that no message of a failed one can land in the middle of it.
   const unsigned long entries = 1ul << n;
   const bool sized = AllocateTransTable(n);
-  Say("Initializing transposition table (%lu entries * %d) --> %lu bytes\n", entries, 20, entries * 20);
+  Say("Initializing transposition table (%lu entries * %d) --> %lu bytes\n", entries, int(sizeof(TtEntry)),
+      entries * sizeof(TtEntry));
   if (!sized) {
     const unsigned long kept = 2ul << ttIndexBits;
     Say("# %lu entries cannot be allocated: the table keeps %lu entries (%lu bytes)\n", entries, kept,
@@ -235,12 +246,12 @@ bool ProbeTransTable(BoardContext& ctx, TtProbe& r) {
   const uint64_t key = ctx.position.hashKey[ctx.position.ply];
   const uint32_t i = LowWord(key) & IndexMask();
   ctx.tableStats.reads++;
-  TtEntry e = Load(transTable[i]);
+  TtEntry e = Load(Entry(i, 0));
   if (Flag(e) == BoundNone) return false;
   if (!Matches(e, key)) {
     if (!tableOptions.twoLevel) return false;
     ctx.tableStats.reads++;
-    e = Load(transTable[i + (1u << ttIndexBits)]);
+    e = Load(Entry(i, 1));
     if (!Matches(e, key)) return false;
   }
   ctx.tableStats.hits++;
@@ -251,7 +262,7 @@ bool ProbeTransTable(BoardContext& ctx, TtProbe& r) {
 void StoreTransTable(BoardContext& ctx, int depth, int flag, const Move& m, int16_t value, uint64_t size) {
   const uint64_t key = ctx.position.hashKey[ctx.position.ply];
   const uint32_t i = LowWord(key) & IndexMask();
-  TtEntry& firstSlot = transTable[i];
+  TtEntry& firstSlot = Entry(i, 0);
   const TtEntry first = Load(firstSlot);
   ctx.tableStats.writes++;
   if (Flag(first) == BoundNone || Matches(first, key)) {
@@ -259,7 +270,7 @@ void StoreTransTable(BoardContext& ctx, int depth, int flag, const Move& m, int1
     return;
   }
   if (tableOptions.twoLevel) {
-    TtEntry& second = transTable[i + (1u << ttIndexBits)];
+    TtEntry& second = Entry(i, 1);
     if (tableOptions.timeStamp && IsOld(first)) {
       Store(second, first);
       Write(ctx, firstSlot, key, depth, flag, m, value, size);
@@ -299,21 +310,28 @@ void StoreTransTable(BoardContext& ctx, int depth, int flag, const Move& m, int1
   if (write) Write(ctx, firstSlot, key, depth, flag, m, value, size);
 }
 
-void AgeTransTable() {
-  const uint32_t count = tableOptions.twoLevel ? 2u << ttIndexBits : 1u << ttIndexBits;
-  for (uint32_t i = 0; i < count; i++)
-    if (Flag(transTable[i]) != BoundNone && IsOld(transTable[i])) transTable[i].word[0] = 0;
-}
-
 namespace {
-uint32_t Capacity() { return tableOptions.twoLevel ? 2u << ttIndexBits : 1u << ttIndexBits; }
-}  // namespace
-
-uint32_t CountUsedEntries() {
+int Levels() { return tableOptions.twoLevel ? 2 : 1; }
+uint32_t Capacity() { return uint32_t(Levels()) << ttIndexBits; }
+bool Used(const TtEntry& e) { return (LoadWord(e.word[0]) & 3) != 0; }
+// Entries of the levels in use in the first `slots` slots.
+uint32_t CountUsedIn(uint32_t slots) {
   uint32_t used = 0;
-  for (uint32_t i = 0, c = Capacity(); i < c; i++) used += (LoadWord(transTable[i].word[0]) & 3) != 0;
+  for (uint32_t i = 0; i < slots; i++)
+    for (int level = 0; level < Levels(); level++) used += Used(Entry(i, level));
   return used;
 }
+}  // namespace
+
+void AgeTransTable() {
+  for (uint32_t i = 0, slots = 1u << ttIndexBits; i < slots; i++)
+    for (int level = 0; level < Levels(); level++) {
+      TtEntry& e = Entry(i, level);
+      if (Flag(e) != BoundNone && IsOld(e)) e.word[0] = 0;
+    }
+}
+
+uint32_t CountUsedEntries() { return CountUsedIn(1u << ttIndexBits); }
 
 double FillPercentage() { return CountUsedEntries() * 100.0 / Capacity(); }
 
@@ -322,21 +340,25 @@ uint32_t ExpectedCollisions(uint32_t keys) {
   return uint32_t(k - c * (1.0 - std::exp(-k / c)));
 }
 
-// The largest table of 2^bits entries that fits in the megabytes (2^20 bytes each) a GUI allows it.
+// The largest table of 2^bits entries that fits in the megabytes (2^20 bytes each) a GUI allows it, each
+// entry counted at EntryBudgetBytes.
 int TableBitsForMegabytes(int32_t megabytes) {
   const int64_t allowed = int64_t(megabytes < 1                   ? 1
                                   : megabytes > MaxTableMegabytes ? MaxTableMegabytes
                                                                   : megabytes)
                           << 20;
   int bits = MinTableBits;
-  while ((int64_t(sizeof(TtEntry)) << (bits + 1)) <= allowed) bits++;
+  while ((int64_t(EntryBudgetBytes) << (bits + 1)) <= allowed) bits++;
   return bits;
 }
 
-// Thousandths of the table in use, from a sample of its first entries.
+// Thousandths of the table in use, from a sample of its first 1000 entries.
 int FillPermille() {
   const uint32_t n = Capacity() < 1000 ? Capacity() : 1000;
-  uint32_t used = 0;
-  for (uint32_t i = 0; i < n; i++) used += (LoadWord(transTable[i].word[0]) & 3) != 0;
-  return n ? int(used * 1000 / n) : 0;
+  return n ? int(CountUsedIn(n / Levels()) * 1000 / n) : 0;
+}
+
+int32_t MegabytesForTableBits(int bits) {
+  const int64_t megabytes = (int64_t(EntryBudgetBytes) << bits) >> 20;
+  return megabytes < 1 ? 1 : int32_t(megabytes);
 }

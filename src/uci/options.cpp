@@ -72,11 +72,8 @@ void PrintOptions() {
          std::to_string(o.min) + " max " + std::to_string(o.max));
 }
 
-// The megabytes the table has, at least 1: the Hash a refused size leaves.
-int32_t TableMegabytes() {
-  const int64_t megabytes = (int64_t(sizeof(TtEntry)) << (ttIndexBits + 1)) >> 20;
-  return megabytes < 1 ? 1 : int32_t(megabytes);
-}
+// The Hash the table there is built for: the Hash a refused size leaves.
+int32_t TableMegabytes() { return MegabytesForTableBits(ttIndexBits + 1); }
 
 // A Hash whose table cannot be had: the table keeps the size it has, and so does the option.
 void RefuseHash(int32_t asked) {

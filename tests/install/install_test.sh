@@ -59,9 +59,9 @@ while IFS= read -r line; do
 done <<<"$manual"
 # Phrases the page must hold: sections, every hash option with its size, how to run it.
 phrases=("NAME" "SYNOPSIS" "DESCRIPTION" "OPTIONS" "XBOARD PROTOCOL" "UCI PROTOCOL" "SETTINGS FILE" "FILES"
-    "EXAMPLES" "EXIT STATUS" "-hash-3 16 bits, 1,310,720 bytes" "-hash-6 17 bits, 2,621,440 bytes"
-    "-hash-12 18 bits, 5,242,880 bytes" "-hash-22 20 bits, 20,971,520 bytes" "-hash-32 19 bits, 10,485,760 bytes"
-    "-hash-82 22 bits, 83,886,080 bytes" "-hash-164 23 bits, 167,772,160 bytes" "xboard -fcp mirvane -fd"
+    "EXAMPLES" "EXIT STATUS" "-hash-3 16 bits, 1,048,576 bytes" "-hash-6 17 bits, 2,097,152 bytes"
+    "-hash-12 18 bits, 4,194,304 bytes" "-hash-22 20 bits, 16,777,216 bytes" "-hash-32 19 bits, 8,388,608 bytes"
+    "-hash-82 22 bits, 67,108,864 bytes" "-hash-164 23 bits, 134,217,728 bytes" "xboard -fcp mirvane -fd"
     "./mirvane.ini" "share/doc/mirvane/mirvane.ini" "first command the engine reads is uci" "Clear Hash")
 flat=$(tr -s ' \n' '  ' <<<"$manual")
 for phrase in "${phrases[@]}"; do

@@ -316,6 +316,34 @@ TEST_F(TransTableTest, OldEntriesAreSweptOrReplaced) {
   EXPECT_EQ(ProbeAt(kKeyA).depth, -1);
 }
 
+// Word 0 holds the flag, the depth, the age stamp and key bits side by side. With every field at its
+// largest and the key's low word clear where the stamp lies and set elsewhere, each still reads back
+// whole, and a key one bit away in any kept part is another position: at the smallest table, the tests'
+// size and a large one.
+TEST_F(TransTableTest, FlagDepthStampAndKeyShareTheFirstWordWithoutMixing) {
+  for (int bits : {MinTableBits, TestTableBits, 21}) {
+    SCOPED_TRACE(bits);
+    ASSERT_TRUE(AllocateTransTable(bits));
+    tableOptions.ageLimit = 10;
+    const uint64_t key = 0x80000001FFFF807Full;
+    SetTableRoot(255);
+    StoreAt(key, 31, BoundLower, -7, 5);
+    const TtProbe r = ProbeAt(key);
+    EXPECT_EQ(r.depth, 31);
+    EXPECT_EQ(r.flag, BoundLower);
+    EXPECT_EQ(r.value, -7);
+    // The lowest and highest key bits above both the index and the stamp, and the high word's ends.
+    const int lowestKept = bits - 1 > 15 ? bits - 1 : 15;
+    for (int bit : {lowestKept, 31, 32, 63}) EXPECT_EQ(ProbeAt(key ^ (1ull << bit)).depth, -1) << bit;
+    SetTableRoot(265);  // stamp 255 + 10 is not below 265: still young
+    AgeTransTable();
+    EXPECT_EQ(ProbeAt(key).depth, 31);
+    SetTableRoot(266);
+    AgeTransTable();
+    EXPECT_EQ(ProbeAt(key).depth, -1);
+  }
+}
+
 TEST_F(TransTableTest, NothingAgesUnderTheStandardLimit) {
   ASSERT_EQ(tableOptions.ageLimit, 720);
   SetTableRoot(0);
@@ -342,18 +370,32 @@ TEST_F(TransTableTest, UsageFigures) {
   EXPECT_DOUBLE_EQ(FillPercentage(), 2 * 100.0 / 32768);  // the second level is not counted
 }
 
+// hashfull is read from the first thousand entries: with two levels those are both levels of the first
+// slots, so that a table whose second level fills is not shown as less full than it is.
+TEST_F(TransTableTest, FillPermilleSamplesBothLevels) {
+  for (uint64_t slot = 0; slot < 10; slot++) {
+    StoreAt(0xA5A5A5A500000000ull | slot, 1, BoundExact, 1, 1);
+    StoreAt(0x5A5A5A5A00010000ull | slot, 1, BoundExact, 2, 1);
+  }
+  EXPECT_EQ(CountUsedEntries(), 20u);
+  EXPECT_EQ(FillPermille(), 20);
+  tableOptions.twoLevel = false;
+  EXPECT_EQ(FillPermille(), 10);
+}
+
 }  // namespace
 
 // Two threads storing into one slot at once can leave an entry whose words come from both stores. Such
 // an entry is found under neither key: it would lend one position's bound, value and move to the other.
 TEST_F(TransTableTest, AnEntryTornBetweenTwoStoresIsFoundUnderNeitherKey) {
-  const uint32_t slot = uint32_t(kKeyA) & ((1u << ttIndexBits) - 1);
+  // The first level of the key's slot: the two levels of a slot lie side by side.
+  const uint32_t slot = 2 * (uint32_t(kKeyA) & ((1u << ttIndexBits) - 1));
   StoreAt(kKeyA, 5, BoundExact, 111, 10);
   const TtEntry a = transTable[slot];
   Fresh();
   StoreAt(kKeyD, 7, BoundLower, 222, 20);
   const TtEntry d = transTable[slot];
-  // Word 4, the age stamp, is the same for both: a mix differs from a whole entry in words 0 to 3.
+  // Every mix of the four words that is neither whole entry.
   for (int fromA = 1; fromA < 15; fromA++) {
     SCOPED_TRACE(fromA);
     TtEntry torn = d;

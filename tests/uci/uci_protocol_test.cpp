@@ -489,14 +489,14 @@ TEST(UciProtocol, Hash64StaysWithin64Megabytes) {
   EngineProcess engine;
   ASSERT_TRUE(engine.Converse({"uci", "setoption name Hash value 64", "position startpos", "go depth 5"}, "bestmove"));
   const long resident = engine.ResidentKilobytes();
-  // The table of 2^21 entries, 40 MB, is all touched when it is cleared.
-  EXPECT_GT(resident, 40 << 10);
+  // The table of 2^21 entries, 32 MB, is all touched when it is cleared.
+  EXPECT_GT(resident, 32 << 10);
   EXPECT_LT(resident, 64 << 10);
   engine.Send("quit");
   EXPECT_TRUE(engine.ReadToEnd());
 }
 
-// Under "ulimit -v 500000" a Hash of 1024 MB (a table of 640 MB) cannot be had: it is refused in a line
+// Under "ulimit -v 500000" a Hash of 1024 MB (a table of 512 MB) cannot be had: it is refused in a line
 // of its own, the engine keeps the table it has (or, with none yet, the largest that can be had) and
 // plays on. A size that fits afterwards is taken without a word.
 TEST(UciProtocol, AHashThatCannotBeAllocatedIsRefused) {

@@ -55,8 +55,8 @@ inline const std::string DrawDeclined =
 // The transposition-table set-up listing printed at every new game.
 inline std::string TableListing(int bits, const std::string& keepMethod = "New") {
   char size[128];
-  snprintf(size, sizeof(size), "Initializing transposition table (%lu entries * 20) --> %lu bytes\n", 1ul << bits,
-           (1ul << bits) * 20);
+  snprintf(size, sizeof(size), "Initializing transposition table (%lu entries * 16) --> %lu bytes\n", 1ul << bits,
+           (1ul << bits) * 16);
   return "Choosing default transpo 1\n"
          "Choosing default ref 1\n"
          "Choosing default nrTtBits " +

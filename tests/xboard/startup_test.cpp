@@ -115,8 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // After a recognised option "memory" changes nothing, whatever its number.
                       HashCase{{"-hash-6"}, {"memory 3"}, 17}, HashCase{{"-hash-6"}, {"memory 164"}, 17},
                       HashCase{{"-hash-164"}, {"memory 17"}, 23},
-                      // "memory" builds the largest table of 20-byte entries that fits in its megabytes (2^20 bytes):
-                      // 10 MB hold 2^19 entries exactly; below 1 MB counts as 1.
+                      // "memory" builds the largest table that fits in its megabytes (2^20 bytes), each entry counted
+                      // at 20 bytes: 10 MB hold 2^19 entries exactly; below 1 MB counts as 1.
                       HashCase{{}, {"memory 10"}, 19}, HashCase{{}, {"memory 9"}, 18}, HashCase{{}, {"memory 1"}, 15},
                       HashCase{{}, {"memory 0"}, 15}, HashCase{{}, {"memory -4"}, 15}, HashCase{{}, {"memory 17"}, 19},
                       HashCase{{}, {"memory 26"}, 20}, HashCase{{}, {"memory 49"}, 21}, HashCase{{}, {"memory 64"}, 21},
@@ -124,13 +124,13 @@ INSTANTIATE_TEST_SUITE_P(
                       HashCase{{}, {"memory 3", "memory 256"}, 23}, HashCase{{}, {"memory 12", "memory"}, 19},
                       HashCase{{}, {"memory 12", "memory lots"}, 19}));
 
-// "memory 64" builds a table of 2^21 entries (40 MB): the whole engine stays within 64 MB.
+// "memory 64" builds a table of 2^21 entries (32 MB): the whole engine stays within 64 MB.
 TEST(ProtocolStartup, Memory64StaysWithin64Megabytes) {
   EngineProcess engine;
   ASSERT_TRUE(engine.Converse({"xboard", "memory 64", "new", "sd 4", "go", "ping 1"}, "pong 1\n"));
-  EXPECT_NE(engine.Output().find("(2097152 entries * 20) --> 41943040 bytes"), std::string::npos) << engine.Output();
+  EXPECT_NE(engine.Output().find("(2097152 entries * 16) --> 33554432 bytes"), std::string::npos) << engine.Output();
   const long resident = engine.ResidentKilobytes();
-  EXPECT_GT(resident, 40 << 10);
+  EXPECT_GT(resident, 32 << 10);
   EXPECT_LT(resident, 64 << 10);
   engine.Send("quit");
   EXPECT_TRUE(engine.ReadToEnd());
@@ -154,7 +154,7 @@ TEST(ProtocolStartup, TheManualsMemoryExamplesAreTheTablesBuilt) {
     // The table built by the new game after "memory", not the one set up before "xboard".
     const std::string out = After(RunEngine({"xboard", "memory " + megabytes, "new"}).output, "feature done=0\n");
     char built[96];
-    snprintf(built, sizeof(built), "(%lu entries * 20) --> %lu bytes\n", 1ul << bits, 20ul << bits);
+    snprintf(built, sizeof(built), "(%lu entries * 16) --> %lu bytes\n", 1ul << bits, 16ul << bits);
     EXPECT_EQ(CountOf(out, built), 1) << "memory " << megabytes << "\n" << out;
   }
   EXPECT_GE(examples, 3) << "the manual gives no examples of memory";

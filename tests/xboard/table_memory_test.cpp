@@ -5,7 +5,7 @@
 
 namespace {
 
-// Under "ulimit -v 500000" a table of 1024 MB (640 MB of entries) cannot be had beside the one there.
+// Under "ulimit -v 500000" a table of 1024 MB (512 MB of entries) cannot be had beside the one there.
 TEST(TableMemory, AMemorySizeThatCannotBeHadIsRefusedOnItsOwnLine) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer reserves more address space than the limit leaves";
@@ -13,8 +13,8 @@ TEST(TableMemory, AMemorySizeThatCannotBeHadIsRefusedOnItsOwnLine) {
   EngineProcess engine({}, "", MIRVANE_BINARY, 500000);
   ASSERT_TRUE(engine.Converse({"xboard", "protover 2", "memory 1024", "new", "ping 1"}, "pong 1")) << engine.Output();
   const std::string& out = engine.Output();
-  EXPECT_NE(out.find("\n# Initializing transposition table (33554432 entries * 20) --> 671088640 bytes\n"
-                     "# 33554432 entries cannot be allocated: the table keeps 524288 entries (10485760 bytes)\n"),
+  EXPECT_NE(out.find("\n# Initializing transposition table (33554432 entries * 16) --> 536870912 bytes\n"
+                     "# 33554432 entries cannot be allocated: the table keeps 524288 entries (8388608 bytes)\n"),
             std::string::npos)
       << out;
   // The engine plays on with the table it kept.
