@@ -61,7 +61,8 @@ double FillPercentage();
 int FillPermille();
 // The largest table that fits in a size in megabytes, the size taken into 1..MaxTableMegabytes.
 constexpr int32_t MaxTableMegabytes = 1024;
-// Each level needs at least 2^7 entries: word 0 keeps the bits above the index beside depth and flag.
+// Each level needs at least 2^7 entries: the index gives the key's low 7 bits, whose place in word 0 the
+// flag and the depth take.
 constexpr int MinTableBits = 8;
 int TableBitsForMegabytes(int32_t megabytes);
 // A size in megabytes buys the table it always has: 20 bytes are counted an entry, 16 for the entry

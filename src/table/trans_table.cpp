@@ -52,13 +52,14 @@ const char* YesNo(bool on) { return on ? "true" : "false"; }
 inline uint32_t LowWord(uint64_t key) { return uint32_t(key); }
 inline uint32_t HighWord(uint64_t key) { return uint32_t(key >> 32); }
 inline uint32_t IndexMask() { return (1u << ttIndexBits) - 1; }
+constexpr int StampShift = 7, StampBits = 8;
 // Word 0 keeps the key's low word from here up: the bits above the index, and above the stamp too when
 // the index is short (a table of under 2^16 entries then checks a few key bits fewer, 49 at least).
-inline int KeyShift() { return ttIndexBits > 15 ? ttIndexBits : 15; }
+inline int KeyShift() { return ttIndexBits > StampShift + StampBits ? ttIndexBits : StampShift + StampBits; }
 inline uint32_t KeyBits(uint32_t word) { return word >> KeyShift(); }
 inline int Flag(const TtEntry& e) { return e.word[0] & 3; }  // a BoundKind
 inline int Depth(const TtEntry& e) { return (e.word[0] >> 2) & 31; }
-inline int Stamp(const TtEntry& e) { return (e.word[0] >> 7) & 0xFF; }
+inline int Stamp(const TtEntry& e) { return (e.word[0] >> StampShift) & ((1 << StampBits) - 1); }
 // The two levels of a slot lie side by side, so that one probe's second look finds its entry in the
 // cache line the first one loaded.
 inline TtEntry& Entry(uint32_t index, int level) { return transTable[2 * size_t(index) + level]; }
@@ -90,8 +91,8 @@ void Write(BoardContext& ctx, TtEntry& slot, uint64_t key, int depth, int flag, 
   if (depth > 31) depth = 31;
   if (depth < 0) depth = 0;
   TtEntry e;
-  e.word[0] = KeyBits(LowWord(key)) << KeyShift() | uint32_t(tableRootPly & 0xFF) << 7 | uint32_t(depth) << 2 |
-              uint32_t(flag & 3);
+  const uint32_t stamp = tableRootPly & ((1u << StampBits) - 1);
+  e.word[0] = KeyBits(LowWord(key)) << KeyShift() | stamp << StampShift | uint32_t(depth) << 2 | uint32_t(flag & 3);
   uint32_t packedValue = uint32_t(ToStored(ctx, value) + ScoreInfinity) & 0x7FFF;
   e.word[2] = packedValue | uint32_t(moveKindIndex[m.flags & 63]) << 15 |
               uint32_t(m.promotion ? promotionIndex[m.promotion & 127] : 0) << 18 |

@@ -61,6 +61,13 @@ class TransTableTest : public ::testing::Test {
     return r;
   }
 
+  // The probe result for the key after the table is aged at a root ply.
+  TtProbe AgedAt(uint16_t rootPly, uint64_t key) {
+    SetTableRoot(rootPly);
+    AgeTransTable();
+    return ProbeAt(key);
+  }
+
   // The board whose key the stores and probes go by.
   std::unique_ptr<BoardContext> board = NewBoard("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
 };
@@ -281,12 +288,8 @@ TEST_F(TransTableTest, OldEntriesAreSweptOrReplaced) {
   tableOptions.ageLimit = 10;
   SetTableRoot(0);
   StoreAt(kKeyA, 5, 1, 11, 1000);
-  SetTableRoot(10);  // stamp 0 + 10 is not below 10: still young
-  AgeTransTable();
-  EXPECT_EQ(ProbeAt(kKeyA).value, 11);
-  SetTableRoot(11);
-  AgeTransTable();
-  EXPECT_EQ(ProbeAt(kKeyA).depth, -1);
+  EXPECT_EQ(AgedAt(10, kKeyA).value, 11);  // stamp 0 + 10 is not below 10: still young
+  EXPECT_EQ(AgedAt(11, kKeyA).depth, -1);
 
   // With time stamps a colliding store moves an old first occupant down without a collision,
   // even under Old, whose first occupant would otherwise stay.
@@ -335,12 +338,8 @@ TEST_F(TransTableTest, FlagDepthStampAndKeyShareTheFirstWordWithoutMixing) {
     // The lowest and highest key bits above both the index and the stamp, and the high word's ends.
     const int lowestKept = bits - 1 > 15 ? bits - 1 : 15;
     for (int bit : {lowestKept, 31, 32, 63}) EXPECT_EQ(ProbeAt(key ^ (1ull << bit)).depth, -1) << bit;
-    SetTableRoot(265);  // stamp 255 + 10 is not below 265: still young
-    AgeTransTable();
-    EXPECT_EQ(ProbeAt(key).depth, 31);
-    SetTableRoot(266);
-    AgeTransTable();
-    EXPECT_EQ(ProbeAt(key).depth, -1);
+    EXPECT_EQ(AgedAt(265, key).depth, 31);  // stamp 255 + 10 is not below 265: still young
+    EXPECT_EQ(AgedAt(266, key).depth, -1);
   }
 }
 
@@ -348,9 +347,7 @@ TEST_F(TransTableTest, NothingAgesUnderTheStandardLimit) {
   ASSERT_EQ(tableOptions.ageLimit, 720);
   SetTableRoot(0);
   StoreAt(kKeyA, 5, 1, 11, 1000);
-  SetTableRoot(MaxStartPly);
-  AgeTransTable();
-  EXPECT_EQ(ProbeAt(kKeyA).value, 11);
+  EXPECT_EQ(AgedAt(MaxStartPly, kKeyA).value, 11);
   tableOptions.keep = KeepOld;
   StoreAt(kKeyB, 1, 2, 22, 1);
   EXPECT_EQ(board->tableStats.collisions, 1u);
